@@ -1,0 +1,25 @@
+# A gauge module is built twice from the same sources: a static library that the tests link, and a shared
+# library for the host that exports only ImportTable and Linkage, as the simulator expects.
+function(add_gauge_module name static_lib)
+  add_library(${name} SHARED ${CMAKE_SOURCE_DIR}/cmake/module_anchor.cpp)
+  target_link_libraries(${name} PRIVATE -Wl,--whole-archive ${static_lib} -Wl,--no-whole-archive)
+  target_link_libraries(${name} PRIVATE $<TARGET_PROPERTY:${static_lib},INTERFACE_LINK_LIBRARIES>)
+  target_link_options(${name} PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/gauge_exports.map
+                      -Wl,--no-undefined)
+  set_target_properties(${name} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/gauge_exports.map
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/modules)
+endfunction()
+
+# One test program per folder of tests; every *_test.cpp in it is compiled in.
+function(add_test_folder name)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  add_executable(${name} ${_srcs})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
+                             TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+endfunction()

@@ -1,0 +1,123 @@
+// simhost: the simulator stand-in. Loads gauge modules, drives their gauges and plays a scenario.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "host/scenario.h"
+#include "host/sim_host.h"
+#include "platform/os/clock.h"
+#include "platform/os/paths.h"
+
+namespace {
+
+const char* kHelp = R"(usage: simhost [options] --scenario FILE
+
+Plays the simulator for the cockpit's gauge modules: loads each module library (lib<name>.so) with dlopen,
+fills its ImportTable with the panel services, calls module init, installs the gauges the scenario names and
+drives them with the panel-service numbers in the simulator's order (install; per frame update and draw;
+kill), while it advances simulated time. Token 604 is the elapsed simulated time.
+
+options:
+  --modules a,b,...   modules to load before the scenario starts (fmgs, mapdeck, monitordeck, crewlink)
+  --module-dir DIR    folder of the module libraries (default: the folder of simhost, then ../modules)
+  --scenario FILE     the scenario to play (commands in the README)
+  --out DIR           where PNG pictures go (default: out)
+  --documents DIR     the user's Documents folder (default: $HOME/Documents)
+  --simulator DIR     the simulator's folder (default: the working folder)
+  --rate R            simulation rate: 1, 0.25, 0.125 ... (default 1)
+  --realtime          run the platform clock at wall-clock speed (default: as fast as possible)
+  --frame-rate HZ     gauge frames per second of platform time (default 18)
+  --verbose           print every passed check
+  --help              this text
+
+Exit status: 0 when every check passed, 1 when a check failed, 2 when the scenario could not be played.
+)";
+
+std::string DefaultModuleFolder(const char* argv0) {
+  char buf[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  std::string exe = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string(argv0);
+  const size_t slash = exe.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : exe.substr(0, slash);
+  return dir + "/../modules";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string modules, module_dir, scenario, documents, simulator;
+  host::ScenarioOptions options;
+  double rate = 1.0, frame_rate = 18.0;
+  bool realtime = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](const char* name) -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "simhost: %s needs a value\n", name);
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    } else if (a == "--modules") modules = value("--modules");
+    else if (a == "--module-dir") module_dir = value("--module-dir");
+    else if (a == "--scenario") scenario = value("--scenario");
+    else if (a == "--out") options.out_folder = value("--out");
+    else if (a == "--documents") documents = value("--documents");
+    else if (a == "--simulator") simulator = value("--simulator");
+    else if (a == "--rate") rate = std::atof(value("--rate").c_str());
+    else if (a == "--frame-rate") frame_rate = std::atof(value("--frame-rate").c_str());
+    else if (a == "--realtime") realtime = true;
+    else if (a == "--verbose") options.verbose = true;
+    else {
+      std::fprintf(stderr, "simhost: unknown option %s (see --help)\n", a.c_str());
+      return 2;
+    }
+  }
+  if (scenario.empty()) {
+    std::fprintf(stderr, "simhost: --scenario is required (see --help)\n");
+    return 2;
+  }
+  if (rate <= 0 || frame_rate <= 0) {
+    std::fprintf(stderr, "simhost: --rate and --frame-rate must be positive\n");
+    return 2;
+  }
+
+  if (!documents.empty()) os::SetDocumentsFolder(documents);
+  if (!simulator.empty()) os::SetSimulatorFolder(simulator);
+  // The installer's part: the modules expect their folder in the Documents folder to exist.
+  os::MakeFolders(os::DocumentsFolder() + "/Kestrane/Tessaro");
+
+  os::SetClockMode(realtime ? os::ClockMode::Real : os::ClockMode::Virtual);
+  os::AttachThread();  // this thread is the simulator's gauge thread
+
+  int status;
+  {
+    host::SimHost sim;
+    sim.SetModuleFolder(module_dir.empty() ? DefaultModuleFolder(argv[0]) : module_dir);
+    sim.SetRate(rate);
+    sim.SetFrameRate(frame_rate);
+    std::istringstream list(modules);
+    std::string name;
+    std::string error;
+    while (std::getline(list, name, ',')) {
+      if (!name.empty() && !sim.LoadModule(name, &error)) {
+        std::fprintf(stderr, "simhost: %s\n", error.c_str());
+        return 2;
+      }
+    }
+    host::ScenarioPlayer player(sim, options);
+    const int failed = player.PlayFile(scenario);
+    sim.Shutdown();
+    std::printf("simhost: %d check(s) passed, %d failed; simulated time %.2f s\n", player.checks_passed(),
+                player.checks_failed(), sim.SimTime());
+    status = failed < 0 ? 2 : failed > 0 ? 1 : 0;
+  }
+  os::DetachThread();
+  return status;
+}

@@ -1,0 +1,338 @@
+#include "host/scenario.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/os/clock.h"
+#include "platform/os/paths.h"
+
+namespace host {
+namespace {
+
+bool ParseDouble(const std::string& s, double* out) {
+  std::istringstream in(s);
+  in.imbue(std::locale::classic());
+  in >> *out;
+  return !in.fail() && in.peek() == EOF;
+}
+
+bool ParseInt(const std::string& s, int* out) {
+  double d;
+  if (!ParseDouble(s, &d) || d != std::floor(d)) return false;
+  *out = static_cast<int>(d);
+  return true;
+}
+
+// Splits "KEY=VALUE" words of a command into a map; the other words stay in order.
+void SplitOptions(const std::vector<std::string>& args, std::vector<std::string>* plain,
+                  std::map<std::string, std::string>* options) {
+  for (const std::string& a : args) {
+    const size_t eq = a.find('=');
+    if (eq != std::string::npos && eq > 0)
+      (*options)[a.substr(0, eq)] = a.substr(eq + 1);
+    else
+      plain->push_back(a);
+  }
+}
+
+bool Compare(double a, const std::string& op, double b, bool* ok) {
+  constexpr double eps = 1e-9;
+  if (op == "==") *ok = std::fabs(a - b) <= eps;
+  else if (op == "!=") *ok = std::fabs(a - b) > eps;
+  else if (op == "<") *ok = a < b;
+  else if (op == "<=") *ok = a <= b + eps;
+  else if (op == ">") *ok = a > b;
+  else if (op == ">=") *ok = a >= b - eps;
+  else return false;
+  return true;
+}
+
+std::string ReadWholeFile(const std::string& host_path, bool* found) {
+  std::ifstream in(host_path, std::ios::binary);
+  *found = static_cast<bool>(in);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The module's folder in the Documents folder, as a host path.
+std::string TessaroHostFolder() { return os::MapPath(os::DocumentsFolder() + "\\Kestrane\\Tessaro"); }
+
+}  // namespace
+
+std::string ResolveIn(const std::string& folder, const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  return folder + "/" + name;
+}
+
+ScenarioPlayer::ScenarioPlayer(SimHost& sim, ScenarioOptions options) : sim_(sim), options_(std::move(options)) {
+  AddBuiltins();
+}
+
+void ScenarioPlayer::AddCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
+
+void ScenarioPlayer::Check(bool ok, const std::string& what) {
+  if (ok) {
+    ++checks_passed_;
+    if (options_.verbose) std::printf("%s: ok: %s\n", location_.c_str(), what.c_str());
+  } else {
+    ++checks_failed_;
+    std::printf("%s: CHECK FAILED: %s\n", location_.c_str(), what.c_str());
+  }
+}
+
+bool ScenarioPlayer::SplitLine(const std::string& line, std::vector<std::string>* words, std::string* error) {
+  words->clear();
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i >= line.size() || line[i] == '#') break;
+    std::string word;
+    bool quoted_any = false;
+    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) {
+      if (line[i] == '"') {
+        quoted_any = true;
+        ++i;
+        bool closed = false;
+        while (i < line.size()) {
+          char c = line[i++];
+          if (c == '"') {
+            closed = true;
+            break;
+          }
+          if (c == '\\' && i < line.size()) {
+            char n = line[i++];
+            c = n == 'n' ? '\n' : n == 'r' ? '\r' : n == 't' ? '\t' : n;
+          }
+          word.push_back(c);
+        }
+        if (!closed) {
+          *error = "unterminated quote";
+          return false;
+        }
+      } else {
+        word.push_back(line[i++]);
+      }
+    }
+    if (!word.empty() || quoted_any) words->push_back(word);
+  }
+  return true;
+}
+
+int ScenarioPlayer::PlayFile(const std::string& path) {
+  bool found = false;
+  const std::string text = ReadWholeFile(path, &found);
+  if (!found) {
+    std::printf("%s: cannot read the scenario\n", path.c_str());
+    return -1;
+  }
+  return PlayText(text, path);
+}
+
+int ScenarioPlayer::PlayText(const std::string& text, const std::string& source_name) {
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    location_ = source_name + ":" + std::to_string(number);
+    std::vector<std::string> words;
+    std::string error;
+    if (!SplitLine(line, &words, &error)) {
+      std::printf("%s: %s\n", location_.c_str(), error.c_str());
+      return -1;
+    }
+    if (words.empty()) continue;
+    auto it = commands_.find(words[0]);
+    if (it == commands_.end()) {
+      std::printf("%s: unknown command '%s'\n", location_.c_str(), words[0].c_str());
+      return -1;
+    }
+    const std::vector<std::string> args(words.begin() + 1, words.end());
+    if (!it->second(args, &error)) {
+      std::printf("%s: %s: %s\n", location_.c_str(), words[0].c_str(), error.c_str());
+      return -1;
+    }
+  }
+  return checks_failed_;
+}
+
+void ScenarioPlayer::AddBuiltins() {
+  AddCommand("load", [this](const auto& a, std::string* e) {
+    if (a.empty()) return (*e = "usage: load MODULE...", false);
+    for (const auto& m : a)
+      if (!sim_.LoadModule(m, e)) return false;
+    return true;
+  });
+
+  AddCommand("gauge", [this](const auto& a, std::string* e) {
+    std::vector<std::string> plain;
+    std::map<std::string, std::string> opt;
+    SplitOptions(a, &plain, &opt);
+    if (plain.size() != 3 || !opt.count("size"))
+      return (*e = "usage: gauge NAME MODULE GAUGE size=WxH [param=TEXT] [format=rgb555|argb32]", false);
+    GaugeSpec spec;
+    spec.name = plain[0];
+    spec.module = plain[1];
+    spec.gauge_name = plain[2];
+    if (opt.count("param")) {
+      spec.has_parameters = true;
+      spec.parameters = opt["param"];
+    }
+    if (std::sscanf(opt["size"].c_str(), "%dx%d", &spec.width, &spec.height) != 2)
+      return (*e = "size must be WxH", false);
+    const std::string format = opt.count("format") ? opt["format"] : "argb32";
+    if (format == "rgb555") spec.format = gauge::PixelFormat::Rgb555;
+    else if (format == "argb32") spec.format = gauge::PixelFormat::Argb32;
+    else return (*e = "format must be rgb555 or argb32", false);
+    return sim_.InstallGauge(spec, e);
+  });
+
+  AddCommand("kill", [this](const auto& a, std::string* e) {
+    if (a.size() != 1) return (*e = "usage: kill NAME", false);
+    return sim_.KillGauge(a[0], e);
+  });
+
+  AddCommand("unload", [this](const auto& a, std::string* e) {
+    if (!a.empty()) return (*e = "usage: unload", false);
+    sim_.Shutdown();
+    return true;
+  });
+
+  AddCommand("rate", [this](const auto& a, std::string* e) {
+    double r;
+    if (a.size() != 1 || !ParseDouble(a[0], &r) || r <= 0) return (*e = "usage: rate R (R > 0)", false);
+    sim_.SetRate(r);
+    return true;
+  });
+
+  AddCommand("run", [this](const auto& a, std::string* e) {
+    double s;
+    if (a.size() != 1 || !ParseDouble(a[0], &s) || s < 0) return (*e = "usage: run SECONDS", false);
+    sim_.Run(s);
+    return true;
+  });
+
+  AddCommand("lvar", [this](const auto& a, std::string* e) {
+    double v;
+    if (a.size() != 2 || !ParseDouble(a[1], &v)) return (*e = "usage: lvar NAME VALUE", false);
+    sim_.panel().SetLVar(a[0], v);
+    return true;
+  });
+
+  AddCommand("token", [this](const auto& a, std::string* e) {
+    int id;
+    double v;
+    if (a.size() != 2 || !ParseInt(a[0], &id) || !ParseDouble(a[1], &v)) return (*e = "usage: token ID VALUE", false);
+    if (id == 604) return (*e = "token 604 is the host's simulated time", false);
+    sim_.panel().SetToken(id, v);
+    return true;
+  });
+
+  AddCommand("avar", [this](const auto& a, std::string* e) {
+    int id, index;
+    double v;
+    if ((a.size() != 3 && a.size() != 4) || !ParseInt(a[0], &id) || !ParseInt(a[1], &index) ||
+        !ParseDouble(a[2], &v))
+      return (*e = "usage: avar ID INDEX VALUE [UNITS]", false);
+    sim_.panel().SetAircraftVar(id, index, v, a.size() == 4 ? a[3] : "number");
+    return true;
+  });
+
+  AddCommand("write", [](const auto& a, std::string* e) {
+    if (a.size() != 2) return (*e = "usage: write FILE TEXT (FILE under the Documents folder's Tessaro folder)", false);
+    const std::string name = os::SafeBaseName(a[0]);
+    if (name.empty() || name != a[0]) return (*e = "FILE must be a plain file name", false);
+    os::MakeFolders(TessaroHostFolder());
+    std::ofstream out(TessaroHostFolder() + "/" + name, std::ios::binary | std::ios::trunc);
+    out << a[1];
+    return static_cast<bool>(out) || (*e = "cannot write " + name, false);
+  });
+
+  AddCommand("remove", [](const auto& a, std::string* e) {
+    if (a.size() != 1 || os::SafeBaseName(a[0]) != a[0]) return (*e = "usage: remove FILE", false);
+    std::remove((TessaroHostFolder() + "/" + a[0]).c_str());
+    return true;
+  });
+
+  AddCommand("png", [this](const auto& a, std::string* e) {
+    if (a.size() != 2) return (*e = "usage: png GAUGE FILE", false);
+    GaugeInstanceHost* g = sim_.FindGauge(a[0]);
+    if (!g) return (*e = "no gauge " + a[0], false);
+    const draw::RgbaImage picture =
+        g->pictures_taken > 0 ? g->last_picture : draw::SurfaceToRgba(g->elements.front()->surface);
+    os::MakeFolders(options_.out_folder);
+    const std::string path = ResolveIn(options_.out_folder, a[1]);
+    if (!draw::WritePng(path, picture, e)) return false;
+    std::printf("picture of %s: %s\n", a[0].c_str(), path.c_str());
+    return true;
+  });
+
+  AddCommand("echo", [](const auto& a, std::string*) {
+    for (size_t i = 0; i < a.size(); ++i) std::printf("%s%s", i ? " " : "", a[i].c_str());
+    std::printf("\n");
+    return true;
+  });
+
+  AddCommand("check", [this](const auto& a, std::string* e) {
+    if (a.empty()) return (*e = "usage: check lvar|log|nolog|picture ...", false);
+    const std::string& what = a[0];
+    if (what == "lvar") {
+      double v;
+      bool ok;
+      if (a.size() != 4 || !ParseDouble(a[3], &v)) return (*e = "usage: check lvar NAME OP VALUE", false);
+      const double actual = sim_.panel().GetLVar(a[1]);
+      if (!Compare(actual, a[2], v, &ok)) return (*e = "OP is one of == != < <= > >=", false);
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.9g", actual);
+      Check(ok, "L:" + a[1] + " " + a[2] + " " + a[3] + " (is " + buf + ")");
+      return true;
+    }
+    if (what == "log") {
+      if (a.size() < 3) return (*e = "usage: check log FILE TEXT [TEXT...] (each found after the previous)", false);
+      bool found = false;
+      const std::string text = ReadWholeFile(TessaroHostFolder() + "/" + os::SafeBaseName(a[1]), &found);
+      if (!found) {
+        Check(false, a[1] + " exists");
+        return true;
+      }
+      size_t pos = 0;
+      for (size_t i = 2; i < a.size(); ++i) {
+        const size_t at = text.find(a[i], pos);
+        if (at == std::string::npos) {
+          Check(false, a[1] + " has \"" + a[i] + "\"" + (i > 2 ? " after \"" + a[i - 1] + "\"" : ""));
+          return true;
+        }
+        pos = at + a[i].size();
+      }
+      Check(true, a[1] + " has " + std::to_string(a.size() - 2) + " text(s) in order");
+      return true;
+    }
+    if (what == "nolog") {
+      if (a.size() != 2) return (*e = "usage: check nolog FILE", false);
+      bool found = false;
+      ReadWholeFile(TessaroHostFolder() + "/" + os::SafeBaseName(a[1]), &found);
+      Check(!found, a[1] + " does not exist");
+      return true;
+    }
+    if (what == "picture") {
+      if (a.size() != 3 || (a[2] != "black" && a[2] != "notblack"))
+        return (*e = "usage: check picture GAUGE black|notblack", false);
+      GaugeInstanceHost* g = sim_.FindGauge(a[1]);
+      if (!g) return (*e = "no gauge " + a[1], false);
+      const draw::RgbaImage pic =
+          g->pictures_taken > 0 ? g->last_picture : draw::SurfaceToRgba(g->elements.front()->surface);
+      bool black = true;
+      for (size_t i = 0; i < pic.pixels.size() && black; i += 4)
+        black = pic.pixels[i] == 0 && pic.pixels[i + 1] == 0 && pic.pixels[i + 2] == 0;
+      Check(black == (a[2] == "black"), "picture of " + a[1] + " is " + a[2]);
+      return true;
+    }
+    return (*e = "unknown check '" + what + "'", false);
+  });
+}
+
+}  // namespace host

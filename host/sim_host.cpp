@@ -1,0 +1,186 @@
+#include "host/sim_host.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/os/clock.h"
+
+namespace host {
+
+namespace {
+constexpr int32_t kElapsedSimTimeToken = 604;
+}
+
+SimHost::SimHost() {
+  panel_.Bind();
+  clock_base_ = os::ClockSeconds();
+  panel_.SetTokenSource(kElapsedSimTimeToken, [this] { return SimTime(); });
+}
+
+SimHost::~SimHost() { Shutdown(); }
+
+double SimHost::SimTime() const { return sim_base_ + rate_ * (os::ClockSeconds() - clock_base_); }
+
+void SimHost::SetRate(double rate) {
+  sim_base_ = SimTime();
+  clock_base_ = os::ClockSeconds();
+  rate_ = rate;
+}
+
+bool SimHost::LoadModule(const std::string& name, std::string* error) {
+  for (const auto& m : modules_)
+    if (m->name == name) return true;
+  auto m = std::make_unique<LoadedModule>();
+  m->name = name;
+  m->path = module_folder_ + "/lib" + name + ".so";
+  m->handle = ::dlopen(m->path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!m->handle) {
+    *error = std::string("cannot load ") + m->path + ": " + ::dlerror();
+    return false;
+  }
+  m->import_table = static_cast<gauge::ImportTableData*>(::dlsym(m->handle, "ImportTable"));
+  m->linkage = static_cast<gauge::LinkageData*>(::dlsym(m->handle, "Linkage"));
+  if (!m->import_table || !m->linkage) {
+    *error = m->path + " does not export ImportTable and Linkage";
+    ::dlclose(m->handle);
+    return false;
+  }
+  // The services table goes in before module init, as the simulator does it.
+  m->import_table->panels.services = panel_.Bind();
+  if (m->linkage->module_init) m->linkage->module_init();
+  modules_.push_back(std::move(m));
+  return true;
+}
+
+GaugeInstanceHost* SimHost::FindGauge(const std::string& name) {
+  for (auto& g : gauges_)
+    if (g->name == name) return g.get();
+  return nullptr;
+}
+
+bool SimHost::InstallGauge(const GaugeSpec& spec, std::string* error) {
+  if (FindGauge(spec.name)) {
+    *error = "gauge " + spec.name + " is installed already";
+    return false;
+  }
+  LoadedModule* module = nullptr;
+  for (auto& m : modules_)
+    if (m->name == spec.module) module = m.get();
+  if (!module) {
+    *error = "module " + spec.module + " is not loaded";
+    return false;
+  }
+  const gauge::GaugeHeader* declared = nullptr;
+  for (gauge::GaugeHeader* h : module->linkage->gauge_table) {
+    if (!h) break;
+    if (h->gauge_name && spec.gauge_name == h->gauge_name) declared = h;
+  }
+  if (!declared) {
+    *error = "module " + spec.module + " has no gauge " + spec.gauge_name;
+    return false;
+  }
+  if (spec.width <= 0 || spec.height <= 0 || spec.width > 8192 || spec.height > 8192) {
+    *error = "bad surface size for " + spec.name;
+    return false;
+  }
+
+  // Each instance gets its own copy of the header and its elements, as the simulator makes them.
+  auto g = std::make_unique<GaugeInstanceHost>();
+  g->name = spec.name;
+  g->module = module;
+  g->header = *declared;
+  g->parameters = spec.parameters;
+  g->has_parameters = spec.has_parameters;
+  g->header.parameters = g->has_parameters ? g->parameters.c_str() : nullptr;
+  g->header.user_data = 0;
+  const int bytes_per_pixel = spec.format == gauge::PixelFormat::Rgb555 ? 2 : 4;
+  const int pitch = (spec.width * bytes_per_pixel + 3) & ~3;
+  g->pixels.assign(static_cast<size_t>(pitch) * spec.height, 0);
+  for (gauge::ElementHeader** e = declared->elements_list; e && *e; ++e) {
+    auto copy = std::make_unique<gauge::ElementHeader>(**e);
+    copy->surface.width = spec.width;
+    copy->surface.height = spec.height;
+    copy->surface.row_pitch = pitch;
+    copy->surface.format = spec.format;
+    copy->surface.pixels = g->pixels.data();
+    copy->surface.bitmap = g->pixels.data();
+    copy->image_flags |= gauge::IMAGE_ON_SCREEN;
+    g->element_list.push_back(copy.get());
+    g->elements.push_back(std::move(copy));
+  }
+  g->element_list.push_back(nullptr);
+  g->header.elements_list = g->element_list.data();
+
+  GaugeInstanceHost& ref = *g;
+  gauges_.push_back(std::move(g));
+  for (int32_t s : {gauge::PANEL_SERVICE_PRE_QUERY, gauge::PANEL_SERVICE_POST_QUERY,
+                    gauge::PANEL_SERVICE_PRE_INSTALL, gauge::PANEL_SERVICE_POST_INSTALL,
+                    gauge::PANEL_SERVICE_PRE_INITIALIZE, gauge::PANEL_SERVICE_POST_INITIALIZE,
+                    gauge::PANEL_SERVICE_CONNECT_TO_WINDOW})
+    CallGauge(ref, s);
+  return true;
+}
+
+bool SimHost::KillGauge(const std::string& name, std::string* error) {
+  auto it = std::find_if(gauges_.begin(), gauges_.end(), [&](const auto& g) { return g->name == name; });
+  if (it == gauges_.end()) {
+    *error = "no gauge " + name;
+    return false;
+  }
+  for (int32_t s : {gauge::PANEL_SERVICE_DISCONNECT, gauge::PANEL_SERVICE_PRE_KILL, gauge::PANEL_SERVICE_POST_KILL})
+    CallGauge(**it, s);
+  gauges_.erase(it);
+  return true;
+}
+
+void SimHost::Shutdown() {
+  std::string ignored;
+  while (!gauges_.empty()) KillGauge(gauges_.back()->name, &ignored);
+  while (!modules_.empty()) {
+    LoadedModule& m = *modules_.back();
+    if (m.linkage->module_deinit) m.linkage->module_deinit();
+    m.import_table->panels.services = nullptr;
+    ::dlclose(m.handle);
+    modules_.pop_back();
+  }
+}
+
+void SimHost::CallGauge(GaugeInstanceHost& g, int32_t service) {
+  if (g.header.gauge_callback) g.header.gauge_callback(&g.header, service, 0);
+}
+
+void SimHost::Frame() {
+  for (auto& g : gauges_) {
+    for (int32_t s : {gauge::PANEL_SERVICE_PRE_UPDATE, gauge::PANEL_SERVICE_POST_UPDATE,
+                      gauge::PANEL_SERVICE_PRE_GENERATE, gauge::PANEL_SERVICE_POST_GENERATE,
+                      gauge::PANEL_SERVICE_PRE_DRAW, gauge::PANEL_SERVICE_POST_DRAW})
+      CallGauge(*g, s);
+    // A cleared on-screen flag is a new picture: take it and mark it as shown.
+    if (!g->elements.empty()) {
+      gauge::ElementHeader& e = *g->elements.front();
+      if (!(e.image_flags & gauge::IMAGE_ON_SCREEN)) {
+        g->last_picture = draw::SurfaceToRgba(e.surface);
+        ++g->pictures_taken;
+        e.image_flags |= gauge::IMAGE_ON_SCREEN;
+      }
+    }
+  }
+  for (auto& hook : frame_hooks_) hook();
+}
+
+void SimHost::Run(double simulated_seconds) {
+  if (simulated_seconds <= 0) return;
+  const double end = SimTime() + simulated_seconds;
+  while (SimTime() < end - 1e-9) {
+    Frame();
+    // Sleep to the next frame, but not past the end of the run.
+    const double left_platform = (end - SimTime()) / std::max(rate_, 1e-6);
+    const double step = std::min(frame_period_, left_platform);
+    os::Sleep(static_cast<uint32_t>(std::max(1.0, std::ceil(step * 1000.0 - 1e-6))));
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,93 @@
+#pragma once
+// The simulator stand-in: loads gauge modules, fills their ImportTable, installs gauge instances with their
+// surfaces, and drives their life with the panel-service numbers while it advances simulated time.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/draw/png_image.h"
+#include "platform/gauge/gauge.h"
+#include "platform/gauge/panel_store.h"
+
+namespace host {
+
+struct LoadedModule {
+  std::string name;
+  std::string path;
+  void* handle = nullptr;
+  gauge::ImportTableData* import_table = nullptr;
+  gauge::LinkageData* linkage = nullptr;
+};
+
+struct GaugeInstanceHost {
+  std::string name;  // the scenario's name for the instance
+  LoadedModule* module = nullptr;
+  gauge::GaugeHeader header{};
+  std::string parameters;
+  bool has_parameters = false;
+  std::vector<std::unique_ptr<gauge::ElementHeader>> elements;
+  std::vector<gauge::ElementHeader*> element_list;
+  std::vector<uint8_t> pixels;
+  draw::RgbaImage last_picture;  // the picture taken when the module last published one
+  int pictures_taken = 0;
+};
+
+struct GaugeSpec {
+  std::string name;
+  std::string module;
+  std::string gauge_name;
+  bool has_parameters = false;
+  std::string parameters;
+  int width = 0;
+  int height = 0;
+  gauge::PixelFormat format = gauge::PixelFormat::Argb32;
+};
+
+class SimHost {
+ public:
+  SimHost();
+  ~SimHost();
+
+  void SetModuleFolder(const std::string& folder) { module_folder_ = folder; }
+  // Loads lib<name>.so from the module folder and calls its module init; false with a message on failure.
+  bool LoadModule(const std::string& name, std::string* error);
+  bool InstallGauge(const GaugeSpec& spec, std::string* error);
+  bool KillGauge(const std::string& name, std::string* error);
+  // Kills every gauge (last installed first) and unloads the modules.
+  void Shutdown();
+
+  // Simulation rate: simulated seconds per platform second.
+  void SetRate(double rate);
+  double Rate() const { return rate_; }
+  void SetFrameRate(double frames_per_second) { frame_period_ = 1.0 / frames_per_second; }
+  // Runs frames until the given simulated time has passed.
+  void Run(double simulated_seconds);
+  double SimTime() const;
+
+  gauge::PanelStore& panel() { return panel_; }
+  GaugeInstanceHost* FindGauge(const std::string& name);
+  const std::vector<std::unique_ptr<LoadedModule>>& modules() const { return modules_; }
+
+  // Called once per frame after the gauges' draw services (the scenario's panel logic hooks in here).
+  void AddFrameHook(std::function<void()> hook) { frame_hooks_.push_back(std::move(hook)); }
+
+ private:
+  void Frame();
+  void CallGauge(GaugeInstanceHost& g, int32_t service);
+
+  gauge::PanelStore panel_;
+  std::string module_folder_;
+  std::vector<std::unique_ptr<LoadedModule>> modules_;
+  std::vector<std::unique_ptr<GaugeInstanceHost>> gauges_;
+  std::vector<std::function<void()>> frame_hooks_;
+  double rate_ = 1.0;
+  double frame_period_ = 1.0 / 18.0;  // platform seconds between gauge frames
+  // Simulated time is sim_base_ + rate_ * (platform clock - clock_base_).
+  double sim_base_ = 0.0;
+  double clock_base_ = 0.0;
+};
+
+}  // namespace host
