@@ -1,0 +1,57 @@
+#include "fmgs/core/log.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "fmgs_fixture.h"
+
+namespace {
+
+TEST(LogLine, StampsFlushesAndKeepsPercentSigns) {
+  fmgs_test::TempDocuments docs;
+  ASSERT_TRUE(OpenFmgsLog(TessaroFolder() + "FMGS.log"));
+  LogLine(g_fmgsLog, "FP change: %s inserted.\n", "WPT%1");
+  LogText(g_fmgsLog, "continued %d%%\n", 5);
+  // Flushed line by line: readable before the file is closed.
+  const std::string text = docs.ReadFile("FMGS.log");
+  CloseFmgsLog();
+  EXPECT_TRUE(std::regex_match(text, std::regex(R"(\[\d\d/\d\d/\d{4} \d\d:\d\d:\d\d:\d{3}\]: FP change: )"
+                                                R"(WPT%1 inserted\.\ncontinued 5%\n)")))
+      << text;
+}
+
+TEST(LogLine, DoesNothingWhileClosedAndCutsOverlongTexts) {
+  fmgs_test::TempDocuments docs;
+  LogLine(nullptr, "dropped %d\n", 1);
+  LogText(nullptr, "dropped\n");
+  ASSERT_TRUE(OpenFmgsLog(TessaroFolder() + "FMGS.log"));
+  const std::string huge(5000, 'x');
+  LogText(g_fmgsLog, "%s", huge.c_str());
+  CloseFmgsLog();
+  EXPECT_EQ(docs.ReadFile("FMGS.log").size(), 2523u);
+}
+
+TEST(AlternateHeading, FirstLetterDecides) {
+  fmgs_test::TempDocuments docs;
+  const std::string ini = TessaroFolder() + "FMGS.ini";
+  const struct {
+    const char* file;
+    bool expected;
+  } cases[] = {
+      {"[Common]\nAlternateHeading=Tru\n", true},
+      {"[Common]\nAlternateHeading=true\n", true},
+      {"[common]\nalternateheading=False\n", false},
+      {"[Common]\nAlternateHeading=yes\n", false},
+      {"[Common]\nAlternateHeading=\n", false},
+      {"[Common]\nLogging=1\n", true},  // missing key: default "true"
+  };
+  for (const auto& c : cases) {
+    docs.WriteFile("FMGS.ini", c.file);
+    EXPECT_EQ(AlternateHeading(ini), c.expected) << c.file;
+  }
+  std::filesystem::remove(docs.tessaro() / "FMGS.ini");
+  EXPECT_TRUE(AlternateHeading(ini));
+}
+
+}  // namespace

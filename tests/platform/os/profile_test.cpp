@@ -1,0 +1,71 @@
+#include "platform/os/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/os/paths.h"
+
+namespace {
+
+class ProfileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("profile_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+    return (dir_ / name).string();
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(ProfileTest, IntegersFollowWindowsRules) {
+  const std::string crlf = Write("a.ini",
+                                 "; comment\r\n[Common]\r\nLogging=0\r\nLead=12abc\r\nWord=abc\r\nNeg=-7\r\n"
+                                 "Empty=\r\n  Spaced  =  42  \r\n[Other]\r\nLogging=5\r\n");
+  struct Case {
+    const char* section;
+    const char* key;
+    int expected;
+  } cases[] = {
+      {"Common", "Logging", 0}, {"common", "LOGGING", 0},  // names match without regard to case
+      {"Common", "Lead", 12},   {"Common", "Word", 0},     {"Common", "Neg", -7},
+      {"Common", "Empty", 0},   {"Common", "Spaced", 42},  {"Common", "Missing", 99},
+      {"Other", "Logging", 5},  {"Nowhere", "Logging", 99},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(os::GetPrivateProfileInt(c.section, c.key, 99, crlf), c.expected) << c.section << "/" << c.key;
+  EXPECT_EQ(os::GetPrivateProfileInt("Common", "Logging", 1, (dir_ / "absent.ini").string()), 1);
+}
+
+TEST_F(ProfileTest, StringsDistinguishEmptyFromMissingAndCutToTheBuffer) {
+  const std::string lf = Write("b.ini", "[FBW]\nName=\"quoted value\"\nEmpty=\nLong=abcdefghij\n");
+  EXPECT_EQ(os::GetPrivateProfileString("fbw", "name", "d", lf), "quoted value");
+  EXPECT_EQ(os::GetPrivateProfileString("FBW", "Empty", "default", lf), "");
+  EXPECT_EQ(os::GetPrivateProfileString("FBW", "Missing", "default", lf), "default");
+  char buf[5];
+  EXPECT_EQ(os::GetPrivateProfileString("FBW", "Long", "", buf, sizeof buf, lf), 4u);
+  EXPECT_STREQ(buf, "abcd");
+}
+
+TEST_F(ProfileTest, WindowsPathsAreMappedAndFoundWithoutRegardToCase) {
+  std::filesystem::create_directories(dir_ / "Kestrane" / "Tessaro");
+  Write("Kestrane/Tessaro/FMGS.ini", "[Common]\nLogging=3\n");
+  const std::string windows_path = dir_.string() + "\\kestrane\\TESSARO\\fmgs.INI";
+  EXPECT_EQ(os::MapPath(windows_path), (dir_ / "Kestrane/Tessaro/FMGS.ini").string());
+  EXPECT_EQ(os::GetPrivateProfileInt("Common", "Logging", 1, windows_path), 3);
+}
+
+TEST(SafeBaseName, KeepsOnlyTheLastComponentOnBothSeparators) {
+  EXPECT_EQ(os::SafeBaseName("C:\\x\\a/../../../../t.FLT"), "t.FLT");
+  EXPECT_EQ(os::SafeBaseName("plain.fms"), "plain.fms");
+  EXPECT_EQ(os::SafeBaseName("dir/.."), "");
+  EXPECT_EQ(os::SafeBaseName("dir\\"), "");
+}
+
+}  // namespace
