@@ -138,6 +138,9 @@ void PreKillMain(gauge::GaugeHeader* gauge) {
     root->unitRecord = nullptr;
     delete root->frameTimer;
     root->frameTimer = nullptr;
+    // 2-D instances still installed lose their records with the root; they re-register if a main instance
+    // comes back. Freed here, or nothing would ever free them.
+    root->instances.DeleteAll();
     g_fmgsRoot.store(nullptr);
     delete root;
   }
