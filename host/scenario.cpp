@@ -223,6 +223,24 @@ void ScenarioPlayer::AddBuiltins() {
     return true;
   });
 
+  // An MCDU key pressed the way the panel does: the key L:var goes to 1; once the module has taken it
+  // ("MCDU_KeysClear" 1) the key goes back to 0, then "MCDU_KeysClear" too. A key not taken within 2 s of
+  // simulated time is a failed check.
+  AddCommand("press", [this](const auto& a, std::string* e) {
+    if (a.empty()) return (*e = "usage: press KEY_LVAR...", false);
+    gauge::PanelStore& panel = sim_.panel();
+    for (const std::string& key : a) {
+      panel.SetLVar(key, 1);
+      for (double waited = 0; panel.GetLVar("MCDU_KeysClear") == 0 && waited < 2.0; waited += 0.05)
+        sim_.Run(0.05);
+      const bool taken = panel.GetLVar("MCDU_KeysClear") != 0;
+      panel.SetLVar(key, 0);
+      panel.SetLVar("MCDU_KeysClear", 0);
+      if (!taken) Check(false, "the MCDU takes " + key);
+    }
+    return true;
+  });
+
   AddCommand("token", [this](const auto& a, std::string* e) {
     int id;
     double v;
@@ -239,6 +257,15 @@ void ScenarioPlayer::AddBuiltins() {
         !ParseDouble(a[2], &v))
       return (*e = "usage: avar ID INDEX VALUE [UNITS]", false);
     sim_.panel().SetAircraftVar(id, index, v, a.size() == 4 ? a[3] : "number");
+    return true;
+  });
+
+  // A variable of the user aircraft in the simulated world, as the simulator connection reads it, in the units
+  // given; the names are the simulator's ("PLANE LATITUDE", "EXIT OPEN:1").
+  AddCommand("simvar", [this](const auto& a, std::string* e) {
+    double v;
+    if (a.size() != 3 || !ParseDouble(a[1], &v)) return (*e = "usage: simvar NAME VALUE UNITS", false);
+    if (!sim_.world().SetVariable(a[0], v, a[2])) return (*e = "unknown units '" + a[2] + "'", false);
     return true;
   });
 
@@ -316,6 +343,34 @@ void ScenarioPlayer::AddBuiltins() {
       bool found = false;
       ReadWholeFile(TessaroHostFolder() + "/" + os::SafeBaseName(a[1]), &found);
       Check(!found, a[1] + " does not exist");
+      return true;
+    }
+    if (what == "picture" && a.size() >= 3 && a[2] == "cells") {
+      // Cells of W x H pixels side by side from (X, Y), one per pattern character: 'X' a cell with a pixel
+      // that is not black, '.' a cell without.
+      double x0, y0, w, h;
+      if (a.size() != 8 || !ParseDouble(a[3], &x0) || !ParseDouble(a[4], &y0) || !ParseDouble(a[5], &w) ||
+          !ParseDouble(a[6], &h) || w <= 0 || h <= 0 || a[7].find_first_not_of("X.") != std::string::npos)
+        return (*e = "usage: check picture GAUGE cells X Y W H PATTERN (X lit, . dark)", false);
+      GaugeInstanceHost* g = sim_.FindGauge(a[1]);
+      if (!g) return (*e = "no gauge " + a[1], false);
+      const draw::RgbaImage pic =
+          g->pictures_taken > 0 ? g->last_picture : draw::SurfaceToRgba(g->elements.front()->surface);
+      std::string seen;
+      for (size_t k = 0; k < a[7].size(); ++k) {
+        const int xa = static_cast<int>(std::floor(x0 + k * w));
+        const int xb = static_cast<int>(std::floor(x0 + (k + 1) * w));
+        bool lit = false;
+        for (int y = static_cast<int>(y0); y < static_cast<int>(y0 + h); ++y)
+          for (int x = xa; x < xb; ++x)
+            if (x >= 0 && y >= 0 && x < pic.width && y < pic.height) {
+              const uint8_t* p = &pic.pixels[(static_cast<size_t>(y) * pic.width + x) * 4];
+              lit = lit || p[0] != 0 || p[1] != 0 || p[2] != 0;
+            }
+        seen += lit ? 'X' : '.';
+      }
+      Check(seen == a[7],
+            "picture of " + a[1] + " has cells " + a[7] + (seen == a[7] ? "" : " (has " + seen + ")"));
       return true;
     }
     if (what == "picture") {

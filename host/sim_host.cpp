@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -16,6 +17,8 @@ constexpr int32_t kElapsedSimTimeToken = 604;
 
 SimHost::SimHost() {
   panel_.Bind();
+  world_.Bind();
+  world_.SetVariable("SIMULATION RATE", rate_, "number");
   clock_base_ = os::ClockSeconds();
   panel_.SetTokenSource(kElapsedSimTimeToken, [this] { return SimTime(); });
 }
@@ -28,6 +31,7 @@ void SimHost::SetRate(double rate) {
   sim_base_ = SimTime();
   clock_base_ = os::ClockSeconds();
   rate_ = rate;
+  world_.SetVariable("SIMULATION RATE", rate, "number");
 }
 
 bool SimHost::LoadModule(const std::string& name, std::string* error) {
@@ -153,6 +157,11 @@ void SimHost::CallGauge(GaugeInstanceHost& g, int32_t service) {
 }
 
 void SimHost::Frame() {
+  // The simulation frame first: the world moves on and every connection gets its messages on this thread.
+  const double now = SimTime();
+  world_.Step(now - world_time_);
+  world_time_ = now;
+  world_.Dispatch();
   for (auto& g : gauges_) {
     for (int32_t s : {gauge::PANEL_SERVICE_PRE_UPDATE, gauge::PANEL_SERVICE_POST_UPDATE,
                       gauge::PANEL_SERVICE_PRE_GENERATE, gauge::PANEL_SERVICE_POST_GENERATE,
@@ -161,10 +170,12 @@ void SimHost::Frame() {
     // A cleared on-screen flag is a new picture: take it and mark it as shown.
     if (!g->elements.empty()) {
       gauge::ElementHeader& e = *g->elements.front();
-      if (!(e.image_flags & gauge::IMAGE_ON_SCREEN)) {
+      // A module may publish from its own render thread: the flag is the hand-over of the pixels.
+      std::atomic_ref<uint32_t> flags(e.image_flags);
+      if (!(flags.load(std::memory_order_acquire) & gauge::IMAGE_ON_SCREEN)) {
         g->last_picture = draw::SurfaceToRgba(e.surface);
         ++g->pictures_taken;
-        e.image_flags |= gauge::IMAGE_ON_SCREEN;
+        flags.fetch_or(gauge::IMAGE_ON_SCREEN, std::memory_order_release);
       }
     }
   }

@@ -11,6 +11,7 @@
 #include "platform/draw/png_image.h"
 #include "platform/gauge/gauge.h"
 #include "platform/gauge/panel_store.h"
+#include "platform/sim/world.h"
 
 namespace host {
 
@@ -68,6 +69,8 @@ class SimHost {
   double SimTime() const;
 
   gauge::PanelStore& panel() { return panel_; }
+  // The simulated world the modules' simulator connections talk to: the user aircraft's variables and events.
+  sim::World& world() { return world_; }
   GaugeInstanceHost* FindGauge(const std::string& name);
   const std::vector<std::unique_ptr<LoadedModule>>& modules() const { return modules_; }
 
@@ -79,6 +82,8 @@ class SimHost {
   void CallGauge(GaugeInstanceHost& g, int32_t service);
 
   gauge::PanelStore panel_;
+  sim::World world_;
+  double world_time_ = 0.0;  // simulated time of the world's last step
   std::string module_folder_;
   std::vector<std::unique_ptr<LoadedModule>> modules_;
   std::vector<std::unique_ptr<GaugeInstanceHost>> gauges_;

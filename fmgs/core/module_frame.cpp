@@ -5,7 +5,11 @@
 #include <new>
 #include <string>
 
+#include "fmgs/core/fmgc_data.h"
+#include "fmgs/core/fmgs_clock.h"
 #include "fmgs/core/fmgs_root.h"
+#include "fmgs/mcdu/mcdu_device.h"
+#include "fmgs/mcdu/mcdu_painter.h"
 #include "fmgs/core/log.h"
 #include "fmgs/core/update_thread.h"
 #include "platform/draw/png_image.h"
@@ -74,9 +78,16 @@ void PostInstallMain(gauge::GaugeHeader* gauge) {
   g_updateThreadStop = 0;
   g_pipeThreadStop = 0;
 
+  root->painter = new (std::nothrow) cMCDUPainter();  // 2: the MCDU screen painter
   root->frameEvent = new os::Event(true, true);
   root->unitRecord = new UnitRecord();
   root->frameTimer = new cFrameTimer();
+  // 7: the FMGC hub with its plans. (8, the ISA reset of the plans, comes with the prediction context.)
+  root->fmgcData = new (std::nothrow) cFMGC_Data(root);
+  // 9: the MCDU with its pages. It reaches the hub through a link that the hub does not offer yet.
+  if (root->fmgcData)
+    root->mcdu = new (std::nothrow) cMCDU_Device(root->fmgcData->perfContext, root->fmgcData, nullptr);
+  root->clock = new (std::nothrow) cFMGS_Clock(root);  // 10 (the GPS receiver and radios come before it)
 
   NewInstance(root, gauge);
 
@@ -134,6 +145,14 @@ void PreKillMain(gauge::GaugeHeader* gauge) {
     delete instance;
     gauge->user_data = 0;
 
+    delete root->mcdu;
+    root->mcdu = nullptr;
+    delete root->painter;
+    root->painter = nullptr;
+    delete root->fmgcData;
+    root->fmgcData = nullptr;
+    delete root->clock;
+    root->clock = nullptr;
     delete root->unitRecord;
     root->unitRecord = nullptr;
     delete root->frameTimer;
@@ -196,7 +215,8 @@ void PostDraw(gauge::GaugeHeader* gauge, bool main) {
   instance->rowPitch = surface.row_pitch;
   instance->pixels = surface.pixels;
   const McduLayout& layout = main ? kMainLayout : k2DLayout;
-  (void)layout;
+  PaintMcduScreen(instance, root->painter, root->mcdu, layout.xOffset, layout.yOffset, layout.xScale,
+                  layout.yScale);
 
   if (root->frameEvent && !root->frameEvent->IsSignalled()) root->frameEvent->Set();
   element->image_flags &= ~gauge::IMAGE_ON_SCREEN;

@@ -2,9 +2,12 @@
 
 #include <cerrno>
 
+#include "fmgs/core/fmgc_data.h"
+#include "fmgs/core/fmgs_clock.h"
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/log.h"
 #include "fmgs/core/named_var.h"
+#include "fmgs/mcdu/mcdu_device.h"
 #include "platform/os/clock.h"
 
 std::atomic<uint8_t> g_updateThreadStop{0};
@@ -35,6 +38,7 @@ void cFrameTimer::Update() {
 double cFrameTimer::Elapsed() const { return previous == -1.0 ? 0.0 : now - previous; }
 
 PassReport RunUpdatePass(cFMGS_Root* root) {
+  if (root->mcdu) root->mcdu->PollKeyLVars();  // 2: the MCDU keys, paused or not
   const uint32_t counter = (g_passCounter.load(std::memory_order_relaxed) + 1) % 10;
   g_passCounter.store(counter, std::memory_order_relaxed);
   const bool tenthPass = counter == 0;
@@ -48,6 +52,10 @@ PassReport RunUpdatePass(cFMGS_Root* root) {
       timer->Update();
       return {PassResult::Sampled, false};
     }
+    // The simulation block; its last step is the timer sample.
+    if (root->mcdu) root->mcdu->Update();          // 1: the MCDU device
+    if (root->fmgcData) root->fmgcData->Update();  // 4: the FMGC cycle
+    if (root->clock) root->clock->Update();        // 7: the clock
     timer->Update();
     result = PassResult::RanBlock;
   }

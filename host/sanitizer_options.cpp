@@ -1,0 +1,6 @@
+// What the leak checker is told about the libraries the modules bring into this process: fontconfig keeps the
+// configuration it loads until the process ends (only FcFini frees it, and no module may call that while
+// another may still draw text).
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}

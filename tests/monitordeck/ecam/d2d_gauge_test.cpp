@@ -1,0 +1,386 @@
+#include "monitordeck/ecam/d2d_gauge.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+#include "../../platform/draw/golden.h"
+#include "module_fixture.h"
+#include "platform/os/clock.h"
+#include "platform/os/paths.h"
+
+namespace monitordeck {
+namespace {
+
+using draw::testing::MatchesGolden;
+
+TEST(TextModes, NumberAndLabelTexts) {
+  const struct {
+    const char* text;
+    int mode;
+    double value;
+    std::string expected;
+  } numbers[] = {
+      {"5.2", 4, 5.2, "5!2"},         {"25.31", 4, 25.31, "25!3"},
+      {"125.5", 4, 125.5, "125!5"},   {"7", 5, 7, std::string("7\0\0", 3)},
+      {"1234.5", 5, 1234.5, "1234."}, {"-25.3", 4, -25.3, "-25"},
+      {"12", 2, 12, "!12"},
+  };
+  for (const auto& c : numbers) EXPECT_EQ(PrepareNumberText(c.text, c.mode, c.value), c.expected) << c.text;
+  EXPECT_EQ(PrepareLabelText("12", 2), "!12");
+  EXPECT_EQ(PrepareLabelText("AB", 3), std::string("AB\0\0\0", 5));
+  EXPECT_EQ(PrepareLabelText("ABCDEFG", 3), "ABCDE");
+  EXPECT_EQ(PrepareLabelText("1.2.3", 4), "1!2!3");
+  EXPECT_EQ(PrepareLabelText("1.2", 1), "1.2");
+  EXPECT_EQ(DoubleToString(25.31), "25.31");
+  EXPECT_EQ(DoubleToString(1234567.0), "1.23457e+06");
+  EXPECT_EQ(FormatFixed(3, 1.5), "1.500");
+  EXPECT_EQ(WidenString("A;@"), L"A;@");
+}
+
+TEST(Brightness, VeilByKnob) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double knob, alpha;
+    bool blue;
+  } cases[] = {{0, 1.0, false},  {10, 0.5, false}, {16, 0.2, false}, {17.9, 0.11, false}, {18, 0.02, true},
+               {19, 0.08, true}, {20, 0.16, true}, {25, 0.16, true}, {-1, 1.0, false},    {nan, 1.0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.knob);
+    EXPECT_NEAR(BrightnessAlpha(c.knob), c.alpha, 1e-12);
+    const draw::Color color = BrightnessColor(c.knob);
+    EXPECT_NEAR(color.a, c.alpha, 1e-6);
+    EXPECT_EQ(color.b > 0.3f, c.blue);
+  }
+}
+
+// A gauge object drawing on a canvas of its own, inside one frame.
+class Primitives : public testing::ModuleSession {
+ protected:
+  Primitives() : ModuleSession(false) {}
+  void SetUp() override {
+    ModuleSession::SetUp();
+    RegisterNamedVars();
+    g.mode = 1;
+    g.renderTarget = std::make_unique<draw::Canvas>(340, 340);
+    g.CreateBrushes();
+    g.FontSizeA = 12, g.FontSizeB = 10, g.FontSizeC = 10, g.FontSizeD = 11.5f, g.FontSizeE = 16;
+    g.StrokeWidth = 1.35f;
+    g.CreateTextFormats();
+    g.renderTarget->BeginDraw();
+    g.renderTarget->Clear({0, 0, 0, 1});
+  }
+  draw::RgbaImage End() {
+    EXPECT_EQ(g.renderTarget->EndDraw(), draw::DrawResult::Ok);
+    return g.renderTarget->Snapshot();
+  }
+  static bool Inked(const draw::RgbaImage& img, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint8_t* p = &img.pixels[(static_cast<size_t>(y) * img.width + x) * 4];
+        if (p[0] + p[1] + p[2] > 150) return true;
+      }
+    return false;
+  }
+  D2DGauge g;
+};
+
+TEST_F(Primitives, ArcsDotsTicksAndTexts) {
+  g.DrawArc(g.brushGreen, 30, -30, 80, 80, 50, 2, false);   // across 0 degrees
+  g.DrawArc(g.brushWhite, 210, -30, 250, 80, 50, 2, true);  // a dial's large sweep
+  g.DrawArc(g.brushAmber, 120, 60, 80, 80, 40, 2, false);   // a small sector over the top
+  g.DrawDotOnCircle(g.brushCyan, 90, 250, 80, 50, 340, 340, 0);
+  for (double a = 210; a >= -30; a -= 30) g.DrawRadialTick(g.brushWhite, a, 250, 80, 50, 340, 340, 4, 2);
+  g.DrawRadialTick(g.brushRed, 400, 250, 80, 50, 340, 340, 40, 0);  // above 360: nothing
+  g.DrawNumberText(g.FormatEcam12.get(), g.brushGreen, {0, 0, 160, 320}, "85.2", 4, 85.2);
+  g.DrawLabelText(g.FormatEcam10Right.get(), g.brushCyan, {170, 150, 330, 170}, "FLX 44;", 1);
+  g.DrawLabelText(g.FormatDisp12.get(), g.brushAmber, {340, 400, 0, 0}, "N1 @", 1);
+  g.DrawScaledLine(g.brushGrey, 2, 10, 180, 330, 180);
+  g.ApplyTransform(draw::Matrix::Translation(0, 120));
+  g.ApplyTransform(draw::Matrix::Rotation(90, {170, 100}));  // acts before the translation
+  g.DrawScaledLine(g.brushMagenta, 2, 160, 100, 180, 100);
+  g.ResetTransform();
+  const draw::RgbaImage img = End();
+  // The arc across 0 shows on the right of its circle only; the tick at 400 degrees left nothing.
+  EXPECT_TRUE(Inked(img, 128, 76, 134, 84));
+  EXPECT_FALSE(Inked(img, 26, 76, 34, 84));
+  for (size_t i = 0; i < img.pixels.size(); i += 4)
+    ASSERT_FALSE(img.pixels[i] > 200 && img.pixels[i + 1] < 60 && img.pixels[i + 2] < 60)
+        << "a red tick at " << i / 4;
+  EXPECT_TRUE(MatchesGolden(img, "ecam_primitives.png"));
+}
+
+TEST_F(Primitives, WarningWindowShowsLineOneAndTheLastSix) {
+  state().varBlock->WarningWindowEnd = 13;
+  for (int line = 1; line <= 13; ++line)
+    g.DrawWarningLine(line == 1 ? g.brushRed : g.brushCyan, line == 1 ? 1 : 0, line,
+                      line == 1 ? "ENG 1 FIRE" : "LINE " + std::to_string(line), line == 1 ? 60 : 0, -40,
+                      false);
+  for (int line = 1; line <= 9; ++line) g.DrawMemoLine(g.brushGreen, line, "MEMO " + std::to_string(line));
+  const draw::RgbaImage img = End();
+  // Rows are (10 + 3.25) units apart from 224; row 1 holds line 1, rows 2 to 7 lines 8 to 13.
+  auto row_y = [](int row) { return static_cast<int>(13.25 * row + 224); };
+  for (int row = 1; row <= 7; ++row) EXPECT_TRUE(Inked(img, 10, row_y(row) - 4, 100, row_y(row) + 4)) << row;
+  EXPECT_FALSE(Inked(img, 10, row_y(8) - 2, 100, 340));
+  // Memo lines 1 to 8 at x 225, rows 13 units apart; line 9 is not drawn.
+  EXPECT_TRUE(Inked(img, 225, 13 * 8 + 224 - 4, 300, 13 * 8 + 224 + 4));
+  EXPECT_FALSE(Inked(img, 225, 13 * 9 + 224 - 3, 300, 340));
+  EXPECT_TRUE(MatchesGolden(img, "ecam_warning_lines.png"));
+
+  // With the window at 7 a line 8 is not drawn at all.
+  state().varBlock->WarningWindowEnd = 7;
+  g.renderTarget->BeginDraw();
+  g.renderTarget->Clear({0, 0, 0, 1});
+  g.DrawWarningLine(g.brushCyan, 0, 8, "HIDDEN", 0, 0, false);
+  EXPECT_FALSE(Inked(End(), 0, 0, 340, 340));
+}
+
+TEST_F(Primitives, BrightnessOverlayFollowsItsKnob) {
+  store().SetLVar("TS_MPL_ECAMU_Power", 18);
+  GetNamedVar(LV_TS_MPL_ECAMU_Power);
+  PollNamedVars();
+  g.renderTarget->FillRectangle({0, 0, 340, 340}, {1, 1, 1, 1});
+  g.DrawUpperBrightness();
+  draw::RgbaImage img = End();
+  // 2 % of blue-grey over white.
+  EXPECT_NEAR(img.pixels[0], 255 * 0.98 + 0.2838 * 255 * 0.02, 1.5);
+  EXPECT_NEAR(img.pixels[2], 255 * 0.98 + 0.4005 * 255 * 0.02, 1.5);
+  EXPECT_EQ(g.upperKnobCache, 18);
+  store().SetLVar("TS_MPL_ECAMU_Power", 0);
+  PollNamedVars();
+  g.renderTarget->BeginDraw();
+  g.renderTarget->FillRectangle({0, 0, 340, 340}, {1, 1, 1, 1});
+  g.DrawUpperBrightness();
+  img = End();
+  EXPECT_EQ(img.pixels[0], 1);  // blacked out with the near-black veil
+}
+
+// A gauge life driven as the simulator drives it, on the platform's virtual clock.
+class GaugeLife : public testing::ModuleSession {
+ protected:
+  struct Instance {
+    gauge::ElementHeader element{
+        gauge::ELEMENT_TYPE_STATIC_IMAGE, kEcamBitmapResource, 0, 0, kEcamImageFlags, {}};
+    gauge::ElementHeader* list[2] = {&element, nullptr};
+    gauge::GaugeHeader header{};
+    std::vector<uint8_t> pixels;
+    draw::RgbaImage picture;  // the last picture taken
+    int pictures = 0;
+  };
+  void SetUp() override {
+    ModuleSession::SetUp();
+    clock_ = std::make_unique<os::VirtualClockScope>();
+  }
+  void TearDown() override {
+    ModuleSession::TearDown();
+    clock_.reset();
+  }
+  void Install(Instance& g, gauge::GaugeHeader* declared, int size = 340) {
+    g.header = *declared;
+    g.header.elements_list = g.list;
+    g.pixels.assign(static_cast<size_t>(size) * size * 4, 0);
+    g.element.surface = {size, size, size * 4, gauge::PixelFormat::Argb32, g.pixels.data(), g.pixels.data()};
+    g.element.image_flags = kEcamImageFlags | gauge::IMAGE_ON_SCREEN;
+    Call(g, gauge::PANEL_SERVICE_CONNECT_TO_WINDOW);
+    Call(g, gauge::PANEL_SERVICE_PRE_INITIALIZE);
+  }
+  void Call(Instance& g, int32_t service) { g.header.gauge_callback(&g.header, service, 0); }
+  // Simulator frames for the given platform milliseconds: pre-draw, then take a published picture.
+  void Run(std::vector<Instance*> gauges, int ms) {
+    for (int t = 0; t < ms; t += 20) {
+      for (Instance* g : gauges) {
+        Call(*g, gauge::PANEL_SERVICE_PRE_DRAW);
+        std::atomic_ref<uint32_t> flags(g->element.image_flags);
+        if (!(flags.load(std::memory_order_acquire) & gauge::IMAGE_ON_SCREEN)) {
+          g->picture = draw::SurfaceToRgba(g->element.surface);
+          ++g->pictures;
+          flags.fetch_or(gauge::IMAGE_ON_SCREEN, std::memory_order_release);
+        }
+      }
+      os::Sleep(20);
+    }
+  }
+  static const draw::RgbaImage& Picture(const Instance& g) { return g.picture; }
+  static bool AllBlack(const draw::RgbaImage& img) {
+    for (size_t i = 0; i < img.pixels.size(); i += 4)
+      if (img.pixels[i] || img.pixels[i + 1] || img.pixels[i + 2]) return false;
+    return true;
+  }
+  gauge::GaugeHeader* Declared(int i) { return Linkage.gauge_table[i]; }
+  std::unique_ptr<os::VirtualClockScope> clock_;
+};
+
+TEST_F(GaugeLife, EntryDataOfTheModule) {
+  EXPECT_EQ(Linkage.module_id, 0x13);
+  EXPECT_EQ(Linkage.module_version, 0x900u);
+  ASSERT_NE(Declared(0), nullptr);
+  EXPECT_STREQ(Declared(0)->gauge_name, "TS_ECAMU");
+  EXPECT_STREQ(Declared(1)->gauge_name, "TS_ECAML");
+  EXPECT_EQ(Declared(2), nullptr);
+  EXPECT_EQ(Declared(0)->elements_list[0]->image_flags, 0x2024u);
+  EXPECT_EQ(Declared(0)->elements_list[0]->resource_id, 4096);
+  EXPECT_EQ(Declared(1)->size_x_mm, 340);
+}
+
+TEST_F(GaugeLife, PoweredFramesShowTheOverlayUnpoweredOnlyBlack) {
+  store().SetLVar("DC_ESS_Avail", 1);
+  store().SetLVar("TS_MPL_ECAMU_Power", 20);
+  store().SetLVar("TS_MPL_ECAML_Power", 20);
+  Instance upper, lower;
+  Install(upper, Declared(0));
+  Install(lower, Declared(1));
+  Run({&upper, &lower}, 600);
+  ASSERT_GT(upper.pictures, 3);
+  ASSERT_GT(lower.pictures, 3);
+  EXPECT_TRUE(state().WorkerHandle);
+  // Brightness 20: a 16 % blue-grey veil over black.
+  const draw::RgbaImage lit = Picture(upper);
+  EXPECT_NEAR(lit.pixels[0], 0.2838 * 255 * 0.16, 1.5);
+  EXPECT_NEAR(lit.pixels[2], 0.4005 * 255 * 0.16, 1.5);
+  EXPECT_FALSE(AllBlack(Picture(lower)));
+
+  store().SetLVar("DC_ESS_Avail", 0);
+  Run({&upper, &lower}, 300);
+  EXPECT_TRUE(AllBlack(Picture(upper)));
+  EXPECT_TRUE(AllBlack(Picture(lower)));
+
+  // The simulator may disconnect before the kill: the object stops its thread first.
+  Call(upper, gauge::PANEL_SERVICE_DISCONNECT);
+  Call(upper, gauge::PANEL_SERVICE_PRE_KILL);
+  Call(lower, gauge::PANEL_SERVICE_PRE_KILL);
+  Call(lower, gauge::PANEL_SERVICE_DISCONNECT);
+  EXPECT_EQ(upper.header.user_data, 0u);
+  EXPECT_EQ(lower.header.user_data, 0u);
+}
+
+TEST_F(GaugeLife, RenderTargetWaitsForTheRecordsAndADeviceContext) {
+  Instance upper;
+  Install(upper, Declared(0));
+  upper.element.surface.pixels = nullptr;  // no device context yet
+  Run({&upper}, 200);
+  auto* object = reinterpret_cast<D2DGauge*>(upper.header.user_data);
+  EXPECT_TRUE(state().RegistrationDone);
+  EXPECT_FALSE(object->renderThread);
+  upper.element.surface.pixels = upper.pixels.data();
+  Run({&upper}, 200);
+  EXPECT_TRUE(object->renderThread);
+  EXPECT_GT(upper.pictures, 0);
+  Call(upper, gauge::PANEL_SERVICE_PRE_KILL);
+  Run({&upper}, 20);  // takes a picture the thread published before it stopped
+  const int pictures = upper.pictures;
+  Run({&upper}, 200);  // no new thread after the kill
+  EXPECT_EQ(upper.pictures, pictures);
+  Call(upper, gauge::PANEL_SERVICE_DISCONNECT);
+}
+
+// Counts who draws the warning area and who may change its state; takes a CLR press as the warning
+// display does.
+class Probe : public D2DGauge {
+ public:
+  void DrawWarnings() override {
+    ++calls;
+    if (!UpdatesUpperState()) return;
+    ++owner_calls;
+    if (GetNamedVar(LV_TS_ECAM_CLR_Act) == 1) {
+      SetNamedVar(0, LV_TS_ECAM_CLR_Act);
+      ++presses_taken;
+    }
+  }
+  static std::atomic<int> presses_taken;
+  std::atomic<int> calls{0}, owner_calls{0};
+};
+std::atomic<int> Probe::presses_taken{0};
+
+TEST_F(GaugeLife, WithTheUpperDisplayOffBothThreadsDrawItButOneKeepsItsState) {
+  store().SetLVar("DC_ESS_Avail", 1);
+  store().SetLVar("TS_MPL_ECAMU_Power", 0);
+  store().SetLVar("TS_MPL_ECAML_Power", 20);
+  Instance upper, lower;
+  Install(upper, Declared(0));
+  Install(lower, Declared(1));
+  // The objects the callbacks made give way to probes of the same mode.
+  for (auto [instance, mode] : {std::pair{&upper, 1}, std::pair{&lower, 2}}) {
+    delete reinterpret_cast<D2DGauge*>(instance->header.user_data);
+    auto* p = new Probe();
+    p->mode = mode;
+    p->element = &instance->element;
+    instance->header.user_data = reinterpret_cast<uintptr_t>(p);
+  }
+  Probe::presses_taken = 0;
+  Run({&upper, &lower}, 400);
+  auto* up = reinterpret_cast<Probe*>(upper.header.user_data);
+  auto* low = reinterpret_cast<Probe*>(lower.header.user_data);
+  EXPECT_GT(low->calls, 2);  // the lower display shows the upper display's content
+  EXPECT_EQ(low->owner_calls, 0);
+  EXPECT_EQ(up->owner_calls.load(), up->calls.load());
+  // The lower display's content is the upper one's under the lower display's own brightness.
+  EXPECT_NEAR(Picture(lower).pixels[2], 0.4005 * 255 * 0.16, 1.5);
+  EXPECT_EQ(Picture(upper).pixels[2], 1);
+
+  for (int press = 0; press < 3; ++press) {
+    store().SetLVar("TS_ECAM_CLR_Act", 1);
+    Run({&upper, &lower}, 200);
+  }
+  EXPECT_EQ(Probe::presses_taken, 3);  // each press taken once
+  Call(upper, gauge::PANEL_SERVICE_PRE_KILL);
+  Call(lower, gauge::PANEL_SERVICE_PRE_KILL);
+  Call(upper, gauge::PANEL_SERVICE_DISCONNECT);
+  Call(lower, gauge::PANEL_SERVICE_DISCONNECT);
+  EXPECT_EQ(GetSharedState().upperStateOwner.load(), nullptr);
+}
+
+TEST_F(GaugeLife, IaeLayoutLatchesUntilTheObjectIsRecreated) {
+  RegisterNamedVars();
+  D2DGauge g;
+  g.mode = 1;
+  g.renderTarget = std::make_unique<draw::Canvas>(340, 170);  // a flat target: s = 0.5
+  store().SetLVar("DC_ESS_Avail", 1);
+  GetNamedVar(LV_DC_ESS_Avail);
+  GetNamedVar(LV_TS_TypeIdent);
+  PollNamedVars();
+  g.UpperFrame();
+  EXPECT_FLOAT_EQ(g.RowY1, 48 * 0.5f);
+  EXPECT_EQ(g.RowY2, 0);  // not set by the CFM layout
+  EXPECT_NEAR(g.FontSizeA, 12 * std::sqrt(340.0 * 340 + 170 * 170) / 480.8, 1e-4);
+  store().SetLVar("TS_TypeIdent", 21);
+  PollNamedVars();
+  g.UpperFrame();
+  EXPECT_EQ(g.iaeLayout, 1);
+  EXPECT_FLOAT_EQ(g.RowY1, 158 * 0.5f);
+  EXPECT_FLOAT_EQ(g.RowY2, 38 * 0.5f);
+  store().SetLVar("TS_TypeIdent", 22);
+  PollNamedVars();
+  g.UpperFrame();
+  EXPECT_EQ(g.iaeLayout, 1);
+  EXPECT_FLOAT_EQ(g.DialY1, 158 * 0.5f);
+  g.LowerFrame();
+  EXPECT_FLOAT_EQ(g.LowerPos6, 202 * 0.5f);
+  EXPECT_NEAR(g.FontSizeC, 10.5 * std::sqrt(340.0 * 340 + 170 * 170) / 480.8, 1e-4);
+}
+
+TEST(DisplaySettings, SubstringsOfAnyLine) {
+  const std::string saved = os::DocumentsFolder();
+  const std::string docs = ::testing::TempDir() + "/ecam_settings_docs";
+  std::filesystem::create_directories(docs + "/Kestrane/Tessaro");
+  os::SetDocumentsFolder(docs);
+  const std::string ini = docs + "/Kestrane/Tessaro/ECAM_D2DLog.ini";
+  std::remove(ini.c_str());
+  EXPECT_FALSE(ReadDisplaySetting(0));
+  EXPECT_FALSE(ReadDisplaySetting(1));
+  std::ofstream(ini) << "[Display]\r\nxxSOFTWARE_RENDER=1yy\r\nGROUND_FDE=00";
+  EXPECT_TRUE(ReadDisplaySetting(0));
+  EXPECT_TRUE(ReadDisplaySetting(1));
+  std::ofstream(ini) << "SOFTWARE_RENDER=0\nGROUND_FDE=1\n";
+  EXPECT_FALSE(ReadDisplaySetting(0));
+  EXPECT_FALSE(ReadDisplaySetting(1));
+  os::SetDocumentsFolder(saved);
+}
+
+}  // namespace
+}  // namespace monitordeck
