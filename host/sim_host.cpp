@@ -164,9 +164,14 @@ void SimHost::Frame() {
   world_.Dispatch();
   for (auto& g : gauges_) {
     for (int32_t s : {gauge::PANEL_SERVICE_PRE_UPDATE, gauge::PANEL_SERVICE_POST_UPDATE,
-                      gauge::PANEL_SERVICE_PRE_GENERATE, gauge::PANEL_SERVICE_POST_GENERATE,
-                      gauge::PANEL_SERVICE_PRE_DRAW, gauge::PANEL_SERVICE_POST_DRAW})
+                      gauge::PANEL_SERVICE_PRE_GENERATE, gauge::PANEL_SERVICE_POST_GENERATE})
       CallGauge(*g, s);
+    // An element that asks for it is erased before its gauge draws, so that nothing drawn outside the area a
+    // gauge repaints is left over from the frame before.
+    for (auto& e : g->elements)
+      if (e->image_flags & gauge::IMAGE_USE_ERASE)
+        std::memset(e->surface.pixels, 0, static_cast<size_t>(e->surface.row_pitch) * e->surface.height);
+    for (int32_t s : {gauge::PANEL_SERVICE_PRE_DRAW, gauge::PANEL_SERVICE_POST_DRAW}) CallGauge(*g, s);
     // A cleared on-screen flag is a new picture: take it and mark it as shown.
     if (!g->elements.empty()) {
       gauge::ElementHeader& e = *g->elements.front();

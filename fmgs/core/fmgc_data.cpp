@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fmgs/core/flight_plan.h"
+#include "fmgs/core/fmgc_mcdu_link.h"
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/log.h"
 #include "fmgs/core/named_var.h"
@@ -87,9 +88,12 @@ cFMGC_Data::cFMGC_Data(cFMGS_Root* root_) : root(root_ ? root_ : g_fmgsRoot.load
   adiruInUse = nullptr;
   autoResetDone = 0;
   longStraightsAlternate = os::GetPrivateProfileInt("Common", "LongStraights_Alternate", 3, settings);
+  mcduLink = new cFmgcMcduLink(this);
 }
 
 cFMGC_Data::~cFMGC_Data() {
+  delete mcduLink;
+  mcduLink = nullptr;
   {
     std::lock_guard<os::CriticalSection> lock(fpLock);
     for (int i : {kActivePlan, kAltnPlan, kSecPlan, kSecAltnPlan, kTmpyPlan, kOffsetPlan, kAltnTmpyPlan,

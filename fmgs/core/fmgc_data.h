@@ -20,6 +20,7 @@
 
 class cADIRU_Device;
 class cFMGC_Data;
+class cFmgcMcduLink;
 class cFlightPlan;
 class cPerfContext;
 struct cFMGS_Root;
@@ -223,4 +224,6 @@ class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans {
   double leverPos2 = 0.0;
   int32_t longStraightsAlternate = 3;  // [Common] "LongStraights_Alternate"
   char documentsFolder[260] = {};      // user's Documents + "\Kestrane\Tessaro\"
+  // What the MCDU device and its pages use of the hub; owned, built last and deleted first.
+  cFmgcMcduLink* mcduLink = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fmgs/core/fmgc_data.h"
+#include "fmgs/core/fmgc_mcdu_link.h"
 #include "fmgs/core/fmgs_clock.h"
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/mcdu/mcdu_device.h"
@@ -84,9 +85,10 @@ void PostInstallMain(gauge::GaugeHeader* gauge) {
   root->frameTimer = new cFrameTimer();
   // 7: the FMGC hub with its plans. (8, the ISA reset of the plans, comes with the prediction context.)
   root->fmgcData = new (std::nothrow) cFMGC_Data(root);
-  // 9: the MCDU with its pages. It reaches the hub through a link that the hub does not offer yet.
+  // 9: the MCDU with its pages, reaching the hub through the hub's link (which the hub deletes after it).
   if (root->fmgcData)
-    root->mcdu = new (std::nothrow) cMCDU_Device(root->fmgcData->perfContext, root->fmgcData, nullptr);
+    root->mcdu = new (std::nothrow)
+        cMCDU_Device(root->fmgcData->perfContext, root->fmgcData, root->fmgcData->mcduLink);
   root->clock = new (std::nothrow) cFMGS_Clock(root);  // 10 (the GPS receiver and radios come before it)
 
   NewInstance(root, gauge);

@@ -100,15 +100,20 @@ size_t cNavDatabase::IndexMemoryBytes() {
          shared_.airportsTxt.MemoryBytes() + shared_.procFiles.MemoryBytes();
 }
 
+bool cNavDatabase::FormatQueryIdent(const char* format, va_list args, int maxLength, char* ident) {
+  char text[kQueryTextSize];
+  std::vsnprintf(text, sizeof text, format, args);
+  return QueryIdent(text, maxLength, ident);
+}
+
 bool cNavDatabase::QueryAirport(const char* format, ...) {
   std::lock_guard<std::recursive_mutex> lock(shared_.mutex);
-  char text[kQueryTextSize];
+  char ident[kQueryTextSize];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  const bool parsed = FormatQueryIdent(format, args, 5, ident);
   va_end(args);
-  char ident[kQueryTextSize];
-  if (!QueryIdent(text, 5, ident)) {
+  if (!parsed) {
     os::MessageBox("FMGS: General error #1001.", "Info", os::kMbIconInformation);
     airportFound = 0;
     return false;
@@ -129,13 +134,12 @@ cNavAirport* cNavDatabase::TakeAirport() {
 
 bool cNavDatabase::QueryRunway(const char* format, ...) {
   std::lock_guard<std::recursive_mutex> lock(shared_.mutex);
-  char text[kQueryTextSize];
+  char ident[kQueryTextSize];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  const bool parsed = FormatQueryIdent(format, args, 10, ident);
   va_end(args);
-  char ident[kQueryTextSize];
-  if (!QueryIdent(text, 10, ident)) {
+  if (!parsed) {
     os::MessageBox("FMGS: General error #1003.", "Info", os::kMbIconInformation);
     runwayFound = 0;
     return false;
@@ -147,13 +151,12 @@ bool cNavDatabase::QueryRunway(const char* format, ...) {
 
 bool cNavDatabase::QueryWaypoint(const char* format, ...) {
   std::lock_guard<std::recursive_mutex> lock(shared_.mutex);
-  char text[kQueryTextSize];
+  char ident[kQueryTextSize];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  const bool parsed = FormatQueryIdent(format, args, 5, ident);
   va_end(args);
-  char ident[kQueryTextSize];
-  if (!QueryIdent(text, 5, ident)) {
+  if (!parsed) {
     os::MessageBox("FMGS: General error #1004.", "Info", os::kMbIconInformation);
     waypointFound = 0;
     return false;
@@ -281,29 +284,4 @@ bool cNavDatabase::CollectCandidates(cList<cLookupCandidate>* candidates, const 
     add(cLookupCandidate::kAirport, 0, a.ident, a.latitude, a.longitude, 0.0);
   }
   return candidates->Count() > 0;
-}
-
-namespace {
-std::mutex g_module_database_mutex;
-cNavDatabase* g_module_database = nullptr;
-}  // namespace
-
-cNavDatabase* OpenModuleNavDatabase() {
-  std::lock_guard<std::mutex> lock(g_module_database_mutex);
-  if (!g_module_database) {
-    g_module_database = new cNavDatabase();
-    g_module_database->Open(TessaroFolder().c_str(), false);
-  }
-  return g_module_database;
-}
-
-cNavDatabase* ModuleNavDatabase() {
-  std::lock_guard<std::mutex> lock(g_module_database_mutex);
-  return g_module_database;
-}
-
-void CloseModuleNavDatabase() {
-  std::lock_guard<std::mutex> lock(g_module_database_mutex);
-  delete g_module_database;
-  g_module_database = nullptr;
 }

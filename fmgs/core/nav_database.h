@@ -7,6 +7,7 @@
 // in the database (current records, result lists, cursors, found flags) until the next query of its kind,
 // so a caller that shares the database with another thread holds Lock() across the query and its use of
 // the result. The lock is re-entrant.
+#include <cstdarg>
 #include <cstdint>
 #include <mutex>
 
@@ -74,13 +75,8 @@ class cNavDatabase {
   void ReadCycleInfo(int slot, const char* folder);
   // The identifier of an "id='...'" query text, at most maxLength characters; false when not of that form.
   static bool QueryIdent(const char* text, int maxLength, char* ident);
+  // The identifier of a query given as a printf-style text.
+  static bool FormatQueryIdent(const char* format, va_list args, int maxLength, char* ident);
 
   cNavDataShared shared_;
 };
-
-// Until the FMGC hub owns the database: the module's one database, for the MCDU device and the pages.
-// OpenModuleNavDatabase opens it on the module's Documents folder (once; later calls return the same one);
-// CloseModuleNavDatabase closes and deletes it at the module's kill.
-cNavDatabase* OpenModuleNavDatabase();
-cNavDatabase* ModuleNavDatabase();
-void CloseModuleNavDatabase();

@@ -8,7 +8,11 @@
 #include "fmgs/core/named_var.h"
 #include "fmgs/mcdu/mcdu_fmgc_link.h"
 #include "fmgs/mcdu/mcdu_keys.h"
+#include "fmgs/mcdu/page_aircraft_data.h"
+#include "fmgs/mcdu/page_data_index.h"
+#include "fmgs/mcdu/page_duplicate_names.h"
 #include "fmgs/mcdu/page_menu.h"
+#include "fmgs/mcdu/page_navaid_lookup.h"
 #include "platform/os/profile.h"
 
 namespace {
@@ -26,6 +30,14 @@ CMCDUPage* CreatePage(int id, cMCDU_Device* device) {
       menu->BuildScreen();
       return menu;
     }
+    case kPageDataIndex:
+      return new cMCDUPage_DataIndex(device);
+    case kPageDuplicateName:
+      return new cMCDUPage_DuplicateName(device);
+    case kPageNavaidLookup:
+      return new cMCDUPage_NavaidLookup(device);
+    case kPageAircraftData:
+      return new cMCDUPage_AircraftData(device);
     default:
       return nullptr;
   }
@@ -209,6 +221,16 @@ bool cMCDU_Device::DismissOldestMessage() {
   if (!list) return false;
   list->pop_front();
   return true;
+}
+
+std::deque<McduMessage> cMCDU_Device::NormalMessages() const {
+  std::lock_guard<std::mutex> lock(messageLock_);
+  return normalMessages;
+}
+
+void cMCDU_Device::SetNormalMessages(std::deque<McduMessage> list) {
+  std::lock_guard<std::mutex> lock(messageLock_);
+  normalMessages = std::move(list);
 }
 
 void cMCDU_Device::SelectByFunctionKey(int page, int argument) {

@@ -17,6 +17,7 @@
 
 #include "fmgs/core/electric_device.h"
 #include "fmgs/core/list.h"
+#include "fmgs/core/nav_records.h"
 #include "fmgs/mcdu/mcdu_page.h"
 #include "fmgs/mcdu/mcdu_text_item.h"
 #include "platform/os/sync.h"
@@ -51,9 +52,17 @@ enum McduPageId : int32_t {
   kPageApprPerf = 15,
   kPageGoAroundPerf = 16,
   kPageDuplicateName = 17,
+  kPageWaypointLookup = 18,
   kPageNewWaypoint = 19,
+  kPageStoredWaypoints = 20,
+  kPageNavaidLookup = 21,
   kPageNewNavaid = 22,
+  kPageStoredNavaids = 23,
+  kPageRunwayLookup = 24,
+  kPageStoredRunways = 26,
   kPageAircraftData = 27,
+  kPagePositionMonitor = 28,
+  kPageGpsMonitor = 30,
   kPageAlternate = 31,
   kPageRadNav = 32,
   kPageDir = 33,
@@ -107,6 +116,10 @@ class cMCDU_Device : public cElectricDeviceAC {
   bool ShownMessage(McduMessage* out) const;
   // Removes the oldest normal message, else the oldest amber one; false when both lists are empty.
   bool DismissOldestMessage();
+  // A copy of the normal list, and its replacement (the identifier resolution takes back the messages of
+  // its trial parses).
+  std::deque<McduMessage> NormalMessages() const;
+  void SetNormalMessages(std::deque<McduMessage> list);
 
   int CurrentPageId() const { return history[historyIndex].page; }
   CMCDUPage* CurrentPage() const;
@@ -131,6 +144,9 @@ class cMCDU_Device : public cElectricDeviceAC {
   std::deque<McduMessage> normalMessages;
   std::deque<McduMessage> amberMessages;
   cList<cFPWaypoint*> waypointList;  // waypoints of the plan in use offered by OFFSET and DIR TO (not owned)
+  // The candidates of an identifier entry (first and second place); DUPLICATE NAMES shows one of them and
+  // leaves it sorted nearest first.
+  cList<cLookupCandidate> candidates[2];
   char scratchpad[25] = {};
   uint8_t clrFlag = 0;                              // CLR pressed on an empty scratchpad
   std::atomic<uint8_t> remoteDisplayMode{0};        // 0 off, 1 key pipe, 2 key pipe and screen image

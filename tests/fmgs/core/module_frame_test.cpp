@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "fmgs/core/fmgc_data.h"
+#include "fmgs/core/fmgc_mcdu_link.h"
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/log.h"
 #include "fmgs/core/update_thread.h"
+#include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs_fixture.h"
 #include "platform/os/clock.h"
 
@@ -50,6 +53,11 @@ TEST_F(ModuleFrameTest, MainInstanceBuildsTheRootAndLogsItsStart) {
   EXPECT_NE(root->frameTimer, nullptr);
   EXPECT_NE(root->frameEvent, nullptr);
   EXPECT_EQ(root->unitRecord->distanceUnit, 2);
+  // The MCDU reaches the hub through the hub's own link.
+  ASSERT_NE(root->mcdu, nullptr);
+  ASSERT_NE(root->fmgcData, nullptr);
+  EXPECT_EQ(root->mcdu->link, static_cast<cMcduFmgcLink*>(root->fmgcData->mcduLink));
+  EXPECT_NE(root->mcdu->link, nullptr);
   main.Frame();
   main.Kill();
   EXPECT_EQ(g_fmgsRoot.load(), nullptr);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/mcdu/mcdu_keys.h"
@@ -17,18 +18,23 @@ using Calls = std::vector<std::string>;
 
 class DeviceTest : public McduTest {};
 
-TEST_F(DeviceTest, StartsOnAircraftStatusEvenBeforeThatPageExists) {
+TEST_F(DeviceTest, StartsOnAircraftStatus) {
   auto device = MakeDevice({});
   EXPECT_EQ(device->CurrentPageId(), kPageAircraftData);
   EXPECT_EQ(device->historyIndex, 0);
-  EXPECT_EQ(device->CurrentPage(), nullptr);
+  ASSERT_NE(device->CurrentPage(), nullptr);
   EXPECT_EQ(device->brightness, 75.0);
   EXPECT_EQ(device->keyboardMessageTimer.load(), -1);
   EXPECT_NE(device->Page(kPageMenu), nullptr);
-  // Nothing to paint but the end of the list.
+  // The start page was activated and published for the painter, even without a hub behind it.
   McduScreenCopy screen;
   device->CopyScreen(&screen);
-  EXPECT_EQ(screen.items[0].row, kMcduEndRow);
+  bool label = false;
+  for (const McduTextItem& item : screen.items) {
+    if (item.row < 0 || item.row > 13) break;
+    label = label || std::string(item.text) == " ACTIVE NAV DATA BASE";
+  }
+  EXPECT_TRUE(label);
 }
 
 TEST_F(DeviceTest, RemoteDisplayModeComesFromTheSettings) {
