@@ -122,59 +122,52 @@ cFPWaypoint* cFlightPlan::TodWpt() const {
   return nullptr;
 }
 
+namespace {
+
+// The index step of a search direction ('+' forward, '-' backward); 0 for anything else.
+int DirectionStep(char direction) { return direction == '+' ? 1 : direction == '-' ? -1 : 0; }
+
+// From index (excluded) in the direction, the index of the skip+1-th waypoint that is wanted; -1 when none.
+template <class Wanted>
+int SearchWpt(const cList<cFPWaypoint*>& wpts, int index, int step, int skip, Wanted wanted) {
+  for (int i = index + step; i >= 0 && i < wpts.Count(); i += step) {
+    if (!wanted(wpts.At(i))) continue;
+    if (skip-- > 0) continue;
+    return i;
+  }
+  return -1;
+}
+
+bool IsReal(const cFPWaypoint* w) { return !w->IsPseudo(); }
+bool IsLeg(const cFPWaypoint* w) { return w->legType != 0; }
+
+}  // namespace
+
 int cFlightPlan::SkipPseudo(int index, char direction) const {
   const cFPWaypoint* w = WptAt(index);
   if (!w || !w->IsPseudo()) return index;
-  int step;
-  if (direction == '+')
-    step = 1;
-  else if (direction == '-')
-    step = -1;
-  else
-    return -1;
-  for (int i = index + step; i >= 0 && i < wpts.Count(); i += step)
-    if (!wpts.At(i)->IsPseudo()) return i;
-  return -1;
+  const int step = DirectionStep(direction);
+  return step ? SearchWpt(wpts, index, step, 0, IsReal) : -1;
 }
 
 cFPWaypoint* cFlightPlan::RealWptAt(int* index, int skip, char direction) const {
   cFPWaypoint* w = WptAt(*index);
-  if (!w) return nullptr;
-  if (!w->IsPseudo()) return w;
-  int step;
-  if (direction == '+')
-    step = 1;
-  else if (direction == '-')
-    step = -1;
-  else
-    return nullptr;
-  int remaining = skip;
-  for (int i = *index + step; i >= 0 && i < wpts.Count(); i += step) {
-    if (wpts.At(i)->IsPseudo()) continue;
-    if (remaining-- > 0) continue;
-    *index = i;
-    return wpts.At(i);
-  }
-  return nullptr;
+  if (!w || !w->IsPseudo()) return w;
+  const int step = DirectionStep(direction);
+  const int found = step ? SearchWpt(wpts, *index, step, skip, IsReal) : -1;
+  if (found < 0) return nullptr;
+  *index = found;
+  return wpts.At(found);
 }
 
 cFPWaypoint* cFlightPlan::LegWptAt(int* index, char direction) const {
   cFPWaypoint* w = WptAt(*index);
-  if (!w) return nullptr;
-  if (w->legType != 0) return w;
-  int step;
-  if (direction == '+')
-    step = 1;
-  else if (direction == '-')
-    step = -1;
-  else
-    return nullptr;
-  for (int i = *index + step; i >= 0 && i < wpts.Count(); i += step) {
-    if (wpts.At(i)->legType == 0) continue;
-    *index = i;
-    return wpts.At(i);
-  }
-  return nullptr;
+  if (!w || IsLeg(w)) return w;
+  const int step = DirectionStep(direction);
+  const int found = step ? SearchWpt(wpts, *index, step, 0, IsLeg) : -1;
+  if (found < 0) return nullptr;
+  *index = found;
+  return wpts.At(found);
 }
 
 int cFlightPlan::CountOpenLegs(int index) const {
