@@ -64,16 +64,26 @@ int main(int argc, char** argv) {
     if (a == "--help" || a == "-h") {
       std::fputs(kHelp, stdout);
       return 0;
-    } else if (a == "--modules") modules = value("--modules");
-    else if (a == "--module-dir") module_dir = value("--module-dir");
-    else if (a == "--scenario") scenario = value("--scenario");
-    else if (a == "--out") options.out_folder = value("--out");
-    else if (a == "--documents") documents = value("--documents");
-    else if (a == "--simulator") simulator = value("--simulator");
-    else if (a == "--rate") rate = std::atof(value("--rate").c_str());
-    else if (a == "--frame-rate") frame_rate = std::atof(value("--frame-rate").c_str());
-    else if (a == "--realtime") realtime = true;
-    else if (a == "--verbose") options.verbose = true;
+    } else if (a == "--modules")
+      modules = value("--modules");
+    else if (a == "--module-dir")
+      module_dir = value("--module-dir");
+    else if (a == "--scenario")
+      scenario = value("--scenario");
+    else if (a == "--out")
+      options.out_folder = value("--out");
+    else if (a == "--documents")
+      documents = value("--documents");
+    else if (a == "--simulator")
+      simulator = value("--simulator");
+    else if (a == "--rate")
+      rate = std::atof(value("--rate").c_str());
+    else if (a == "--frame-rate")
+      frame_rate = std::atof(value("--frame-rate").c_str());
+    else if (a == "--realtime")
+      realtime = true;
+    else if (a == "--verbose")
+      options.verbose = true;
     else {
       std::fprintf(stderr, "simhost: unknown option %s (see --help)\n", a.c_str());
       return 2;

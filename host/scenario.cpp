@@ -39,13 +39,20 @@ void SplitOptions(const std::vector<std::string>& args, std::vector<std::string>
 
 bool Compare(double a, const std::string& op, double b, bool* ok) {
   constexpr double eps = 1e-9;
-  if (op == "==") *ok = std::fabs(a - b) <= eps;
-  else if (op == "!=") *ok = std::fabs(a - b) > eps;
-  else if (op == "<") *ok = a < b;
-  else if (op == "<=") *ok = a <= b + eps;
-  else if (op == ">") *ok = a > b;
-  else if (op == ">=") *ok = a >= b - eps;
-  else return false;
+  if (op == "==")
+    *ok = std::fabs(a - b) <= eps;
+  else if (op == "!=")
+    *ok = std::fabs(a - b) > eps;
+  else if (op == "<")
+    *ok = a < b;
+  else if (op == "<=")
+    *ok = a <= b + eps;
+  else if (op == ">")
+    *ok = a > b;
+  else if (op == ">=")
+    *ok = a >= b - eps;
+  else
+    return false;
   return true;
 }
 
@@ -67,11 +74,14 @@ std::string ResolveIn(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-ScenarioPlayer::ScenarioPlayer(SimHost& sim, ScenarioOptions options) : sim_(sim), options_(std::move(options)) {
+ScenarioPlayer::ScenarioPlayer(SimHost& sim, ScenarioOptions options)
+    : sim_(sim), options_(std::move(options)) {
   AddBuiltins();
 }
 
-void ScenarioPlayer::AddCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
+void ScenarioPlayer::AddCommand(const std::string& name, Command command) {
+  commands_[name] = std::move(command);
+}
 
 void ScenarioPlayer::Check(bool ok, const std::string& what) {
   if (ok) {
@@ -185,9 +195,12 @@ void ScenarioPlayer::AddBuiltins() {
     if (std::sscanf(opt["size"].c_str(), "%dx%d", &spec.width, &spec.height) != 2)
       return (*e = "size must be WxH", false);
     const std::string format = opt.count("format") ? opt["format"] : "argb32";
-    if (format == "rgb555") spec.format = gauge::PixelFormat::Rgb555;
-    else if (format == "argb32") spec.format = gauge::PixelFormat::Argb32;
-    else return (*e = "format must be rgb555 or argb32", false);
+    if (format == "rgb555")
+      spec.format = gauge::PixelFormat::Rgb555;
+    else if (format == "argb32")
+      spec.format = gauge::PixelFormat::Argb32;
+    else
+      return (*e = "format must be rgb555 or argb32", false);
     return sim_.InstallGauge(spec, e);
   });
 
@@ -244,7 +257,8 @@ void ScenarioPlayer::AddBuiltins() {
   AddCommand("token", [this](const auto& a, std::string* e) {
     int id;
     double v;
-    if (a.size() != 2 || !ParseInt(a[0], &id) || !ParseDouble(a[1], &v)) return (*e = "usage: token ID VALUE", false);
+    if (a.size() != 2 || !ParseInt(a[0], &id) || !ParseDouble(a[1], &v))
+      return (*e = "usage: token ID VALUE", false);
     if (id == 604) return (*e = "token 604 is the host's simulated time", false);
     sim_.panel().SetToken(id, v);
     return true;
@@ -260,8 +274,8 @@ void ScenarioPlayer::AddBuiltins() {
     return true;
   });
 
-  // A variable of the user aircraft in the simulated world, as the simulator connection reads it, in the units
-  // given; the names are the simulator's ("PLANE LATITUDE", "EXIT OPEN:1").
+  // A variable of the user aircraft in the simulated world, as the simulator connection reads it, in the
+  // units given; the names are the simulator's ("PLANE LATITUDE", "EXIT OPEN:1").
   AddCommand("simvar", [this](const auto& a, std::string* e) {
     double v;
     if (a.size() != 3 || !ParseDouble(a[1], &v)) return (*e = "usage: simvar NAME VALUE UNITS", false);
@@ -270,7 +284,8 @@ void ScenarioPlayer::AddBuiltins() {
   });
 
   AddCommand("write", [](const auto& a, std::string* e) {
-    if (a.size() != 2) return (*e = "usage: write FILE TEXT (FILE under the Documents folder's Tessaro folder)", false);
+    if (a.size() != 2)
+      return (*e = "usage: write FILE TEXT (FILE under the Documents folder's Tessaro folder)", false);
     const std::string name = os::SafeBaseName(a[0]);
     if (name.empty() || name != a[0]) return (*e = "FILE must be a plain file name", false);
     os::MakeFolders(TessaroHostFolder());
@@ -319,7 +334,8 @@ void ScenarioPlayer::AddBuiltins() {
       return true;
     }
     if (what == "log") {
-      if (a.size() < 3) return (*e = "usage: check log FILE TEXT [TEXT...] (each found after the previous)", false);
+      if (a.size() < 3)
+        return (*e = "usage: check log FILE TEXT [TEXT...] (each found after the previous)", false);
       bool found = false;
       const std::string text = ReadWholeFile(TessaroHostFolder() + "/" + os::SafeBaseName(a[1]), &found);
       if (!found) {

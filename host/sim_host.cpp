@@ -120,10 +120,10 @@ bool SimHost::InstallGauge(const GaugeSpec& spec, std::string* error) {
 
   GaugeInstanceHost& ref = *g;
   gauges_.push_back(std::move(g));
-  for (int32_t s : {gauge::PANEL_SERVICE_PRE_QUERY, gauge::PANEL_SERVICE_POST_QUERY,
-                    gauge::PANEL_SERVICE_PRE_INSTALL, gauge::PANEL_SERVICE_POST_INSTALL,
-                    gauge::PANEL_SERVICE_PRE_INITIALIZE, gauge::PANEL_SERVICE_POST_INITIALIZE,
-                    gauge::PANEL_SERVICE_CONNECT_TO_WINDOW})
+  for (int32_t s :
+       {gauge::PANEL_SERVICE_PRE_QUERY, gauge::PANEL_SERVICE_POST_QUERY, gauge::PANEL_SERVICE_PRE_INSTALL,
+        gauge::PANEL_SERVICE_POST_INSTALL, gauge::PANEL_SERVICE_PRE_INITIALIZE,
+        gauge::PANEL_SERVICE_POST_INITIALIZE, gauge::PANEL_SERVICE_CONNECT_TO_WINDOW})
     CallGauge(ref, s);
   return true;
 }
@@ -134,7 +134,8 @@ bool SimHost::KillGauge(const std::string& name, std::string* error) {
     *error = "no gauge " + name;
     return false;
   }
-  for (int32_t s : {gauge::PANEL_SERVICE_DISCONNECT, gauge::PANEL_SERVICE_PRE_KILL, gauge::PANEL_SERVICE_POST_KILL})
+  for (int32_t s :
+       {gauge::PANEL_SERVICE_DISCONNECT, gauge::PANEL_SERVICE_PRE_KILL, gauge::PANEL_SERVICE_POST_KILL})
     CallGauge(**it, s);
   gauges_.erase(it);
   return true;

@@ -36,19 +36,19 @@ struct cFMGS_Root {
   ~cFMGS_Root();
 
   UnitRecord* unitRecord = nullptr;
-  cADIRU_Device* adiru = nullptr;        // slot 0
-  cFrameTimer* frameTimer = nullptr;     // slot 1
-  cFMGC_Data* fmgcData = nullptr;        // slot 2
-  cMCDU_Device* mcdu = nullptr;          // slot 3
-  cMCDUPainter* painter = nullptr;       // slot 4
-  cGPSReceiv* gps = nullptr;             // slot 5
+  cADIRU_Device* adiru = nullptr;          // slot 0
+  cFrameTimer* frameTimer = nullptr;       // slot 1
+  cFMGC_Data* fmgcData = nullptr;          // slot 2
+  cMCDU_Device* mcdu = nullptr;            // slot 3
+  cMCDUPainter* painter = nullptr;         // slot 4
+  cGPSReceiv* gps = nullptr;               // slot 5
   cFCU_Selection* fcuSelection = nullptr;  // slot 6
-  cRadioSet* radioSet = nullptr;         // slot 7
-  cFMGS_Clock* clock = nullptr;          // slot 8
-  void* savedWindowProc = nullptr;       // slot 9
-  os::Thread* updateThread = nullptr;    // slot 10
+  cRadioSet* radioSet = nullptr;           // slot 7
+  cFMGS_Clock* clock = nullptr;            // slot 8
+  void* savedWindowProc = nullptr;         // slot 9
+  os::Thread* updateThread = nullptr;      // slot 10
 
-  std::atomic<uint8_t> busy{0};  // set by the company-route loader while it rebuilds pages and plans
+  std::atomic<uint8_t> busy{0};     // set by the company-route loader while it rebuilds pages and plans
   os::Event* frameEvent = nullptr;  // manual reset; null until created
   cList<GaugeInstance*> instances;  // does not own the records
   int32_t lastInstanceId = 1;       // so that the first id given is 2

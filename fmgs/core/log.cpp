@@ -64,7 +64,8 @@ void LogModuleVersion(const void* module_instance) {
     else
       version = value;
   }
-  LogLine(g_fmgsLog, "Module version: %s. Date/time: %s.\n", version.empty() ? "N/A" : version.c_str(), "N/A");
+  LogLine(g_fmgsLog, "Module version: %s. Date/time: %s.\n", version.empty() ? "N/A" : version.c_str(),
+          "N/A");
 }
 
 bool OpenFmgsLog(const std::string& module_path) {

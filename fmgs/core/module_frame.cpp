@@ -9,10 +9,10 @@
 #include "fmgs/core/fmgc_mcdu_link.h"
 #include "fmgs/core/fmgs_clock.h"
 #include "fmgs/core/fmgs_root.h"
-#include "fmgs/mcdu/mcdu_device.h"
-#include "fmgs/mcdu/mcdu_painter.h"
 #include "fmgs/core/log.h"
 #include "fmgs/core/update_thread.h"
+#include "fmgs/mcdu/mcdu_device.h"
+#include "fmgs/mcdu/mcdu_painter.h"
 #include "platform/draw/png_image.h"
 #include "platform/os/clock.h"
 #include "platform/os/profile.h"
@@ -35,7 +35,8 @@ constexpr int32_t kBitmapResource = 103;
 constexpr uint32_t kImageFlags = gauge::IMAGE_USE_TRANSPARENCY | gauge::IMAGE_USE_ERASE |
                                  gauge::IMAGE_USE_BRIGHT | gauge::IMAGE_CREATE_DIBSECTION;
 
-gauge::ElementHeader g_staticImage = {gauge::ELEMENT_TYPE_STATIC_IMAGE, kBitmapResource, 0, 0, kImageFlags, {}};
+gauge::ElementHeader g_staticImage = {
+    gauge::ELEMENT_TYPE_STATIC_IMAGE, kBitmapResource, 0, 0, kImageFlags, {}};
 gauge::ElementHeader* g_elements[] = {&g_staticImage, nullptr};
 
 gauge::GaugeHeader g_fmgs1Header = {
@@ -236,7 +237,8 @@ void FmgsDllMain(const void* module_instance, uint32_t reason, void* reserved) {
   g_moduleInstance = module_instance;
   const std::string file = os::ModuleFileName(module_instance ? module_instance : &g_fmgs1Header);
   if (!file.empty())
-    os::RegisterVersionInfo(file, kVersionInfo, static_cast<int>(sizeof kVersionInfo / sizeof kVersionInfo[0]));
+    os::RegisterVersionInfo(file, kVersionInfo,
+                            static_cast<int>(sizeof kVersionInfo / sizeof kVersionInfo[0]));
 }
 
 void FmgsModuleInit() { g_imagingStarted = true; }

@@ -27,11 +27,11 @@ extern std::atomic<uint32_t> g_passCounter;
 
 // What one pass did.
 enum class PassResult {
-  Sampled,         // took a timer sample only (first samples, or simulated time stood still)
-  RanBlock,        // ran the simulation block
-  Paused,          // "Pause_code" set: the block was skipped
-  StopRequested,   // the stop flag was set during the pass
-  NoFrameTimer,    // the frame timer is missing: the thread ends without a word
+  Sampled,        // took a timer sample only (first samples, or simulated time stood still)
+  RanBlock,       // ran the simulation block
+  Paused,         // "Pause_code" set: the block was skipped
+  StopRequested,  // the stop flag was set during the pass
+  NoFrameTimer,   // the frame timer is missing: the thread ends without a word
 };
 
 struct PassReport {

@@ -26,14 +26,27 @@ struct UnitInfo {
 
 UnitInfo InfoOf(const std::string& lower_name) {
   static const std::map<std::string, UnitInfo> table = {
-      {"meter", {1, 1.0}},         {"meters", {1, 1.0}},         {"feet", {1, 0.3048}},
-      {"foot", {1, 0.3048}},       {"kilometer", {1, 1000.0}},   {"kilometers", {1, 1000.0}},
-      {"nautical mile", {1, 1852.0}}, {"nautical miles", {1, 1852.0}},
-      {"degrees", {2, M_PI / 180.0}}, {"degree", {2, M_PI / 180.0}}, {"radians", {2, 1.0}},
-      {"radian", {2, 1.0}},        {"knots", {3, 1852.0 / 3600.0}}, {"knot", {3, 1852.0 / 3600.0}},
-      {"meters per second", {3, 1.0}}, {"feet per second", {3, 0.3048}},
-      {"feet per minute", {3, 0.3048 / 60.0}}, {"hertz", {4, 1.0}}, {"hz", {4, 1.0}},
-      {"khz", {4, 1000.0}},        {"mhz", {4, 1e6}},
+      {"meter", {1, 1.0}},
+      {"meters", {1, 1.0}},
+      {"feet", {1, 0.3048}},
+      {"foot", {1, 0.3048}},
+      {"kilometer", {1, 1000.0}},
+      {"kilometers", {1, 1000.0}},
+      {"nautical mile", {1, 1852.0}},
+      {"nautical miles", {1, 1852.0}},
+      {"degrees", {2, M_PI / 180.0}},
+      {"degree", {2, M_PI / 180.0}},
+      {"radians", {2, 1.0}},
+      {"radian", {2, 1.0}},
+      {"knots", {3, 1852.0 / 3600.0}},
+      {"knot", {3, 1852.0 / 3600.0}},
+      {"meters per second", {3, 1.0}},
+      {"feet per second", {3, 0.3048}},
+      {"feet per minute", {3, 0.3048 / 60.0}},
+      {"hertz", {4, 1.0}},
+      {"hz", {4, 1.0}},
+      {"khz", {4, 1000.0}},
+      {"mhz", {4, 1e6}},
   };
   auto it = table.find(lower_name);
   return it == table.end() ? UnitInfo{0, 1.0} : it->second;
@@ -87,11 +100,15 @@ bool SvcUnregisterCallback(const char* name) {
 }
 
 PanelServices g_table = {
-    SvcCheck,        SvcRegister,       SvcNameOf,         SvcGet,
-    SvcGetTyped,     SvcSet,            SvcSetTyped,       SvcUnits,
-    SvcSimVar,       SvcAircraftVarGet, SvcInitializeVar,  SvcLookupVar,
-    SvcTrigger,      SvcAddHandler,     SvcRemoveHandler,  SvcRegisterCallback,
-    SvcGetCallback,  SvcUnregisterCallback,
+    SvcCheck,         SvcRegister,
+    SvcNameOf,        SvcGet,
+    SvcGetTyped,      SvcSet,
+    SvcSetTyped,      SvcUnits,
+    SvcSimVar,        SvcAircraftVarGet,
+    SvcInitializeVar, SvcLookupVar,
+    SvcTrigger,       SvcAddHandler,
+    SvcRemoveHandler, SvcRegisterCallback,
+    SvcGetCallback,   SvcUnregisterCallback,
 };
 
 }  // namespace

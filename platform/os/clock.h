@@ -3,8 +3,8 @@
 // the modules at real speed or on virtual time.
 //
 // Virtual time stands still while any attached thread runs and jumps to the earliest wake-up once every
-// attached thread waits on the clock (a sleep, an event, a join or an idle scope). A one-hour flight then plays
-// in seconds, and the same scenario gives the same passes every time.
+// attached thread waits on the clock (a sleep, an event, a join or an idle scope). A one-hour flight then
+// plays in seconds, and the same scenario gives the same passes every time.
 #include <cstdint>
 
 namespace os {

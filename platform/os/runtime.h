@@ -21,8 +21,8 @@ constexpr int kRandMax = 32767;
 void CrtSrand(uint32_t seed);
 int CrtRand();
 
-// Version information of a module ("\StringFileInfo\00090000\ProductVersion" and the like). A module registers
-// its table once; lookups by module file name stand in for the version resource.
+// Version information of a module ("\StringFileInfo\00090000\ProductVersion" and the like). A module
+// registers its table once; lookups by module file name stand in for the version resource.
 struct VersionEntry {
   const char* key;
   const char* value;

@@ -22,7 +22,8 @@ void Event::Reset() {
 
 bool Event::Wait(int64_t timeout_ms) {
   auto lock = detail::LockClock();
-  const bool got = detail::ClockWait(lock, [this] { return signalled_; }, timeout_ms);
+  const bool got = detail::ClockWait(
+      lock, [this] { return signalled_; }, timeout_ms);
   if (got && !manual_reset_) signalled_ = false;
   return got;
 }
@@ -62,7 +63,9 @@ bool Thread::Join(int64_t timeout_ms) {
   if (!thread_.joinable()) return true;
   {
     auto lock = detail::LockClock();
-    if (!detail::ClockWait(lock, [this] { return finished_; }, timeout_ms)) return false;
+    if (!detail::ClockWait(
+            lock, [this] { return finished_; }, timeout_ms))
+      return false;
   }
   thread_.join();
   return true;

@@ -44,7 +44,7 @@ TEST(ScenarioPlayer, ChecksCountAndBadLinesStopThePlay) {
   EXPECT_NEAR(sim.SimTime(), 0.5, 1e-9);
 
   host::ScenarioPlayer strict(sim, {});
-  EXPECT_EQ(strict.PlayText("lvar A\n", "t"), -1);          // missing value
+  EXPECT_EQ(strict.PlayText("lvar A\n", "t"), -1);           // missing value
   EXPECT_EQ(strict.PlayText("fly to the moon\n", "t"), -1);  // unknown command
   EXPECT_EQ(strict.PlayText("token 604 5\n", "t"), -1);      // the host's own time
   EXPECT_EQ(strict.PlayText("write ../x.ini text\n", "t"), -1);

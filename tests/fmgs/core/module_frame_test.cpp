@@ -64,9 +64,9 @@ TEST_F(ModuleFrameTest, MainInstanceBuildsTheRootAndLogsItsStart) {
   EXPECT_EQ(g_fmgsLog, nullptr);
   const std::string log = Log();
   size_t at = 0;
-  for (const char* line : {"Start logging.\n", "Gauge loaded: 2.\n", "Info: 0, 0, size=0x", "Module version: ",
-                           "GDI+: EncoderClsid 0.\n", "UpdateTh: POST_INSTALL=0x", "UpdateTh started: 0.\n",
-                           "Gauge unloaded 1.\n", "End logging.\n"}) {
+  for (const char* line : {"Start logging.\n", "Gauge loaded: 2.\n", "Info: 0, 0, size=0x",
+                           "Module version: ", "GDI+: EncoderClsid 0.\n", "UpdateTh: POST_INSTALL=0x",
+                           "UpdateTh started: 0.\n", "Gauge unloaded 1.\n", "End logging.\n"}) {
     at = log.find(line, at);
     ASSERT_NE(at, std::string::npos) << "missing in order: " << line << "\n" << log;
   }

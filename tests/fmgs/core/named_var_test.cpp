@@ -32,9 +32,8 @@ TEST(cNamedVar, IsTrueTruncatesTowardZeroAndTestsTheLow32Bits) {
     double value;
     bool expected;
   } cases[] = {
-      {0.0, false}, {0.7, false},         {-0.7, false},        {1.0, true},
-      {1.5, true},  {-1.0, true},         {4294967296.0, false}, {4294967297.0, true},
-      {1e30, false}, {-4294967296.0, false},
+      {0.0, false}, {0.7, false},          {-0.7, false},        {1.0, true},   {1.5, true},
+      {-1.0, true}, {4294967296.0, false}, {4294967297.0, true}, {1e30, false}, {-4294967296.0, false},
   };
   for (const auto& c : cases) {
     panel.store().SetLVar("Pause_code", c.value);

@@ -30,7 +30,7 @@ class UpdatePassTest : public ::testing::Test {
       out += r.result == PassResult::RanBlock  ? 'B'
              : r.result == PassResult::Sampled ? 's'
              : r.result == PassResult::Paused  ? 'p'
-                                                : '?';
+                                               : '?';
       if (triggers) triggers->push_back(r.ranSaveLoadTriggers);
       sim += rate * 0.050;
     }

@@ -1,9 +1,10 @@
+#include "platform/os/clock.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <vector>
 
-#include "platform/os/clock.h"
 #include "platform/os/sync.h"
 
 namespace {

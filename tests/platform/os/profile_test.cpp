@@ -34,8 +34,8 @@ TEST_F(ProfileTest, IntegersFollowWindowsRules) {
     int expected;
   } cases[] = {
       {"Common", "Logging", 0}, {"common", "LOGGING", 0},  // names match without regard to case
-      {"Common", "Lead", 12},   {"Common", "Word", 0},     {"Common", "Neg", -7},
-      {"Common", "Empty", 0},   {"Common", "Spaced", 42},  {"Common", "Missing", 99},
+      {"Common", "Lead", 12},   {"Common", "Word", 0},      {"Common", "Neg", -7},
+      {"Common", "Empty", 0},   {"Common", "Spaced", 42},   {"Common", "Missing", 99},
       {"Other", "Logging", 5},  {"Nowhere", "Logging", 99},
   };
   for (const Case& c : cases)
