@@ -265,7 +265,9 @@ void D2DGauge::PublishPicture() {
   flags.fetch_and(~gauge::IMAGE_ON_SCREEN, std::memory_order_release);
 }
 
-void D2DGauge::UpperFrame() {
+// Sizes follow the surface: rows with its height, fonts with its diagonal (340 x 340 is the design size).
+// Returns the row scale.
+float D2DGauge::ScaleToSurface(float fontSizeC) {
   const draw::SizeF size = renderTarget->GetSize();
   const double w = size.width, h = size.height;
   const float s = static_cast<float>(h / 340.0);
@@ -274,9 +276,14 @@ void D2DGauge::UpperFrame() {
   RowGap = 2 * s;
   FontSizeA = 12 * f;
   FontSizeB = 10 * f;
-  FontSizeC = 10 * f;
+  FontSizeC = fontSizeC * f;
   FontSizeD = 11.5f * f;
   FontSizeE = 16 * f;
+  return s;
+}
+
+void D2DGauge::UpperFrame() {
+  const float s = ScaleToSurface(10);
   if (!FormatDisp12) CreateTextFormats();
   renderTarget->BeginDraw();
   const double type = GetNamedVar(LV_TS_TypeIdent);
@@ -323,17 +330,7 @@ void D2DGauge::UpperFrame() {
 }
 
 void D2DGauge::LowerFrame() {
-  const draw::SizeF size = renderTarget->GetSize();
-  const double w = size.width, h = size.height;
-  const float s = static_cast<float>(h / 340.0);
-  const float f = static_cast<float>(std::sqrt(w * w + h * h) / 480.8);
-  diagonalSquared = w * w + h * h;
-  RowGap = 2 * s;
-  FontSizeA = 12 * f;
-  FontSizeB = 10 * f;
-  FontSizeC = 10.5f * f;
-  FontSizeD = 11.5f * f;
-  FontSizeE = 16 * f;
+  const float s = ScaleToSurface(10.5f);
   LowerPos1 = 48 * s, LowerPos2 = 105 * s, LowerPos3 = 140 * s, LowerPos4 = 160 * s, LowerPos5 = 187 * s,
   LowerPos6 = 202 * s;
   DialRadius2 = 27;

@@ -95,6 +95,7 @@ class D2DGauge {
   // One frame as the render thread runs it (upper or lower by mode and TS_MPL_ECAMU_Power), followed by the
   // hand-over of the picture to the gauge image. Public for the benchmark and the tests.
   void RenderFrame();
+  float ScaleToSurface(float fontSizeC);
   void UpperFrame();
   void LowerFrame();
   // Text formats live for one frame: the render thread releases them after each.
