@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "fmgs/core/flight_plan.h"
-#include "fmgs/core/fmgc_data.h"
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/log.h"
+#include "fmgs/hub/fmgc_data.h"
+#include "fmgs/plan/flight_plan.h"
 #include "platform/os/paths.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "fmgs/core/module_frame.h"
 #include "fmgs/core/named_var.h"
+#include "fmgs/frame/module_frame.h"
 #include "platform/gauge/testing/test_panel.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fmgs/core/fmgs_root.h"
-#include "fmgs/core/module_frame.h"
+#include "fmgs/frame/module_frame.h"
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_painter.h"
 #include "platform/gauge/testing/test_panel.h"

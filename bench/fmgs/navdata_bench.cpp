@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fmgs/core/log.h"
-#include "fmgs/core/nav_database.h"
+#include "fmgs/navdata/nav_database.h"
 #include "platform/os/paths.h"
 #include "tools/navdata_gen/navdata_generator.h"
 

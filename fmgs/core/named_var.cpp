@@ -4,7 +4,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "fmgs/core/module_frame.h"
+#include "fmgs/frame/module_frame.h"
 
 gauge::UnitsEnum g_unitsNumber = 0;
 gauge::UnitsEnum g_unitsDegrees = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fmgs/core/fp_waypoint.h"
+#include "fmgs/plan/fp_waypoint.h"
 
 void cLatLon::Set(cLatLon* position, double latitude, double longitude) {
   position->lat = latitude;

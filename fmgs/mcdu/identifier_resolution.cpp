@@ -4,10 +4,10 @@
 #include <cstring>
 #include <mutex>
 
-#include "fmgs/core/flight_plan.h"
-#include "fmgs/core/fmgc_data.h"
+#include "fmgs/hub/fmgc_data.h"
 #include "fmgs/mcdu/entry_parsers.h"
 #include "fmgs/mcdu/mcdu_device.h"
+#include "fmgs/plan/flight_plan.h"
 
 namespace {
 

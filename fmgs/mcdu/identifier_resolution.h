@@ -7,7 +7,7 @@
 // (second) and is activated again with the pilot's choice: 1..count for the n-th candidate of the list as
 // DUPLICATE NAMES sorted it, 0 for RETURN.
 #include "fmgs/core/list.h"
-#include "fmgs/core/nav_records.h"
+#include "fmgs/navdata/nav_records.h"
 
 class CMCDUPage;
 class cFlightPlan;

@@ -8,11 +8,11 @@
 #include "fmgs/core/named_var.h"
 #include "fmgs/mcdu/mcdu_fmgc_link.h"
 #include "fmgs/mcdu/mcdu_keys.h"
-#include "fmgs/mcdu/page_aircraft_data.h"
-#include "fmgs/mcdu/page_data_index.h"
-#include "fmgs/mcdu/page_duplicate_names.h"
-#include "fmgs/mcdu/page_menu.h"
-#include "fmgs/mcdu/page_navaid_lookup.h"
+#include "fmgs/pages/page_aircraft_data.h"
+#include "fmgs/pages/page_data_index.h"
+#include "fmgs/pages/page_duplicate_names.h"
+#include "fmgs/pages/page_menu.h"
+#include "fmgs/pages/page_navaid_lookup.h"
 #include "platform/os/profile.h"
 
 namespace {

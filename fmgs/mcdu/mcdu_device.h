@@ -15,11 +15,11 @@
 #include <deque>
 #include <mutex>
 
-#include "fmgs/core/electric_device.h"
 #include "fmgs/core/list.h"
-#include "fmgs/core/nav_records.h"
+#include "fmgs/equipment/electric_device.h"
 #include "fmgs/mcdu/mcdu_page.h"
 #include "fmgs/mcdu/mcdu_text_item.h"
+#include "fmgs/navdata/nav_records.h"
 #include "platform/os/sync.h"
 
 class cFMGC_Data;

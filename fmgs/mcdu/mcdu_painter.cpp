@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "fmgs/core/electric_device.h"
 #include "fmgs/core/fmgs_root.h"
+#include "fmgs/equipment/electric_device.h"
 #include "fmgs/mcdu/text_engine.h"
 
 const double kMcduRowBaseline[kMcduRows] = {0.0465, 0.125, 0.195, 0.25,  0.32, 0.375, 0.445,

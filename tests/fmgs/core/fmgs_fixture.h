@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fmgs/core/module_frame.h"
+#include "fmgs/frame/module_frame.h"
 #include "platform/gauge/testing/test_panel.h"
 #include "platform/os/paths.h"
 

@@ -1,12 +1,12 @@
-#include "fmgs/core/module_frame.h"
+#include "fmgs/frame/module_frame.h"
 
 #include <gtest/gtest.h>
 
-#include "fmgs/core/fmgc_data.h"
-#include "fmgs/core/fmgc_mcdu_link.h"
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/log.h"
-#include "fmgs/core/update_thread.h"
+#include "fmgs/frame/update_thread.h"
+#include "fmgs/hub/fmgc_data.h"
+#include "fmgs/hub/fmgc_mcdu_link.h"
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs_fixture.h"
 #include "platform/os/clock.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fmgs/core/module_frame.h"
+#include "fmgs/frame/module_frame.h"
 #include "platform/gauge/testing/test_panel.h"
 
 namespace {

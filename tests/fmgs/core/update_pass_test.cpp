@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "fmgs/core/fmgs_root.h"
-#include "fmgs/core/module_frame.h"
-#include "fmgs/core/update_thread.h"
+#include "fmgs/frame/module_frame.h"
+#include "fmgs/frame/update_thread.h"
 #include "platform/gauge/testing/test_panel.h"
 
 namespace {

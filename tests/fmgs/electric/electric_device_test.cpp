@@ -1,9 +1,9 @@
 // The power test of the equipment: the DC essential bus L:var, exactly 1.0.
-#include "fmgs/core/electric_device.h"
+#include "fmgs/equipment/electric_device.h"
 
 #include <gtest/gtest.h>
 
-#include "fmgs/core/module_frame.h"
+#include "fmgs/frame/module_frame.h"
 #include "platform/gauge/testing/test_panel.h"
 
 namespace {

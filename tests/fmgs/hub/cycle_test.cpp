@@ -1,7 +1,7 @@
 // The FMGC cycle: power logic and timings, and the steps that run each pass, every 2 s and every 24 s.
 #include <cmath>
 
-#include "fmgs/core/flight_plan.h"
+#include "fmgs/plan/flight_plan.h"
 #include "hub_fixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "../plan/plan_fixture.h"
-#include "fmgs/core/fmgc_data.h"
 #include "fmgs/core/fmgs_root.h"
-#include "fmgs/core/update_thread.h"
+#include "fmgs/frame/update_thread.h"
+#include "fmgs/hub/fmgc_data.h"
 
 namespace hub_test {
 

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <thread>
 
-#include "fmgs/core/flight_plan.h"
-#include "fmgs/core/perf_init_data.h"
+#include "fmgs/plan/flight_plan.h"
+#include "fmgs/plan/perf_init_data.h"
 #include "hub_fixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <set>
 
-#include "fmgs/core/flight_plan.h"
-#include "fmgs/core/perf_init_data.h"
+#include "fmgs/plan/flight_plan.h"
+#include "fmgs/plan/perf_init_data.h"
 #include "hub_fixture.h"
 #include "platform/os/clock.h"
 #include "platform/os/sync.h"

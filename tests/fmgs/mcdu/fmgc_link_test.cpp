@@ -9,9 +9,9 @@
 #include <iterator>
 #include <string>
 
-#include "fmgs/core/flight_plan.h"
-#include "fmgs/core/perf_init_data.h"
 #include "fmgs/mcdu/entry_parsers.h"
+#include "fmgs/plan/flight_plan.h"
+#include "fmgs/plan/perf_init_data.h"
 #include "tests/fmgs/mcdu/hub_mcdu_fixture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "fmgs/core/fmgc_data.h"
-#include "fmgs/core/fmgc_mcdu_link.h"
 #include "fmgs/core/fmgs_root.h"
+#include "fmgs/hub/fmgc_data.h"
+#include "fmgs/hub/fmgc_mcdu_link.h"
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "tests/fmgs/plan/plan_fixture.h"

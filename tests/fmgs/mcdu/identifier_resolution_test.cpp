@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "fmgs/core/flight_plan.h"
-#include "fmgs/core/pilot_stored.h"
+#include "fmgs/navdata/pilot_stored.h"
+#include "fmgs/plan/flight_plan.h"
 #include "tests/fmgs/mcdu/hub_mcdu_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "fmgs/core/module_frame.h"
+#include "fmgs/frame/module_frame.h"
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_fmgc_link.h"
 #include "platform/gauge/testing/test_panel.h"

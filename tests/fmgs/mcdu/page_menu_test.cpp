@@ -1,5 +1,5 @@
 // MCDU MENU: its screen and the company-route save under a typed name.
-#include "fmgs/mcdu/page_menu.h"
+#include "fmgs/pages/page_menu.h"
 
 #include <gtest/gtest.h>
 

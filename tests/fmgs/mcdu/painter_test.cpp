@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fmgs/core/fmgs_root.h"
-#include "fmgs/core/module_frame.h"
+#include "fmgs/frame/module_frame.h"
 #include "fmgs/mcdu/mcdu_painter.h"
 #include "fmgs/mcdu/stroke_font.h"
 #include "platform/draw/png_image.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fmgs/core/nav_math.h"
-#include "fmgs/core/perf_init_data.h"
-#include "fmgs/mcdu/page_duplicate_names.h"
+#include "fmgs/pages/page_duplicate_names.h"
+#include "fmgs/plan/perf_init_data.h"
 #include "tests/fmgs/mcdu/hub_mcdu_fixture.h"
 #include "tests/fmgs/mcdu/mcdu_fixture.h"
 

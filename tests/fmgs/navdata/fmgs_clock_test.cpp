@@ -1,11 +1,11 @@
 // The FMGC clock: the simulator's UTC while the DC essential bus is powered, its own count without power.
-#include "fmgs/core/fmgs_clock.h"
+#include "fmgs/equipment/fmgs_clock.h"
 
 #include <gtest/gtest.h>
 
 #include "fmgs/core/fmgs_root.h"
-#include "fmgs/core/module_frame.h"
-#include "fmgs/core/update_thread.h"
+#include "fmgs/frame/module_frame.h"
+#include "fmgs/frame/update_thread.h"
 #include "platform/gauge/testing/test_panel.h"
 
 namespace {

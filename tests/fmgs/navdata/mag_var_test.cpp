@@ -1,6 +1,6 @@
 // The magnetic-variation grid: its layout, the hemisphere rules of the lookup, the interpolation, and the
 // reference values it was fitted to.
-#include "fmgs/core/mag_var.h"
+#include "fmgs/navdata/mag_var.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "fmgs/core/nav_line_parsers.h"
+#include "fmgs/navdata/nav_line_parsers.h"
 #include "navdata_fixture.h"
 
 namespace {

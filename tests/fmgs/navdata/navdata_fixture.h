@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fmgs/core/log.h"
-#include "fmgs/core/nav_database.h"
+#include "fmgs/navdata/nav_database.h"
 #include "platform/os/paths.h"
 
 namespace navdata_test {

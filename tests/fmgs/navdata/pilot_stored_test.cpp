@@ -1,12 +1,12 @@
 // Pilot-stored waypoints, navaids and runways with their keys, and the aircraft identity.
-#include "fmgs/core/pilot_stored.h"
+#include "fmgs/navdata/pilot_stored.h"
 
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
 
-#include "fmgs/core/module_frame.h"
+#include "fmgs/frame/module_frame.h"
 #include "navdata_fixture.h"
 #include "platform/gauge/testing/test_panel.h"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <random>
 
-#include "fmgs/core/fp_waypoint.h"
+#include "fmgs/plan/fp_waypoint.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The performance and initialisation record: construction, resets and the takeoff-speed defaults.
-#include "fmgs/core/perf_init_data.h"
+#include "fmgs/plan/perf_init_data.h"
 
 #include <cstring>
 
-#include "fmgs/core/fmgc_data.h"
 #include "fmgs/core/fmgs_root.h"
+#include "fmgs/hub/fmgc_data.h"
 #include "plan_fixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The edits of a plan's waypoint list: resulting lists and their "FP change:" lines.
 #include <cstring>
 
-#include "fmgs/core/fmgc_data.h"
 #include "fmgs/core/fmgs_root.h"
+#include "fmgs/hub/fmgc_data.h"
 #include "plan_fixture.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "fmgs/core/flight_plan.h"
 #include "fmgs/core/log.h"
-#include "fmgs/core/module_frame.h"
+#include "fmgs/frame/module_frame.h"
+#include "fmgs/plan/flight_plan.h"
 #include "platform/gauge/testing/test_panel.h"
 #include "platform/os/paths.h"
 

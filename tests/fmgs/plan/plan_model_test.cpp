@@ -1,7 +1,7 @@
 // The flight-plan model: default points, queries, deep copies and clears.
 #include <cstring>
 
-#include "fmgs/core/perf_init_data.h"
+#include "fmgs/plan/perf_init_data.h"
 #include "plan_fixture.h"
 
 namespace {
@@ -300,7 +300,7 @@ TEST_F(CourseAtRefDist, RefusesOutsideThePlanAndWithoutProfiles) {
 
 }  // namespace
 
-#include "fmgs/core/fix_elements.h"
+#include "fmgs/plan/fix_elements.h"
 
 namespace {
 

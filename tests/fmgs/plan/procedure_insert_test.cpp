@@ -1,9 +1,9 @@
 // Terminal procedures from the sample navigation data into a plan: the resulting legs and log lines.
 #include <cstring>
 
-#include "fmgs/core/fmgc_data.h"
 #include "fmgs/core/fmgs_root.h"
-#include "fmgs/core/mag_var.h"
+#include "fmgs/hub/fmgc_data.h"
+#include "fmgs/navdata/mag_var.h"
 #include "plan_fixture.h"
 
 namespace {

@@ -1,0 +1,272 @@
+#include "fmgs/frame/module_frame.h"
+
+#include <dlfcn.h>
+
+#include <new>
+#include <string>
+
+#include "fmgs/core/fmgs_root.h"
+#include "fmgs/core/log.h"
+#include "fmgs/equipment/fmgs_clock.h"
+#include "fmgs/frame/update_thread.h"
+#include "fmgs/hub/fmgc_data.h"
+#include "fmgs/hub/fmgc_mcdu_link.h"
+#include "fmgs/mcdu/mcdu_device.h"
+#include "fmgs/mcdu/mcdu_painter.h"
+#include "platform/draw/png_image.h"
+#include "platform/os/clock.h"
+#include "platform/os/profile.h"
+#include "platform/os/runtime.h"
+
+std::atomic<cFMGS_Root*> g_fmgsRoot{nullptr};
+
+namespace {
+
+const void* g_moduleInstance = nullptr;
+bool g_imagingStarted = false;
+
+// Paths built at install from the Documents folder.
+std::string g_fmgsIniPath;
+std::string g_fmgsLogPath;
+std::string g_fbwIniPath;
+std::string g_screenImagePath;
+
+constexpr int32_t kBitmapResource = 103;
+constexpr uint32_t kImageFlags = gauge::IMAGE_USE_TRANSPARENCY | gauge::IMAGE_USE_ERASE |
+                                 gauge::IMAGE_USE_BRIGHT | gauge::IMAGE_CREATE_DIBSECTION;
+
+gauge::ElementHeader g_staticImage = {
+    gauge::ELEMENT_TYPE_STATIC_IMAGE, kBitmapResource, 0, 0, kImageFlags, {}};
+gauge::ElementHeader* g_elements[] = {&g_staticImage, nullptr};
+
+gauge::GaugeHeader g_fmgs1Header = {
+    gauge::GAUGE_HEADER_VERSION_FSX, "FMGS1", g_elements, Fmgs1GaugeCallback, 0, nullptr, 523, 0,
+};
+
+const os::VersionEntry kVersionInfo[] = {
+    {"\\StringFileInfo\\00090000\\ProductVersion", "1.0.0"},
+    {"\\StringFileInfo\\00090000\\ProductName", "FMGS"},
+};
+
+// The module's load: the simulator's loader calls the entry point with the module's handle.
+__attribute__((constructor)) void OnModuleLoad() {
+  Dl_info info;
+  const void* base = nullptr;
+  if (::dladdr(reinterpret_cast<const void*>(&OnModuleLoad), &info) != 0) base = info.dli_fbase;
+  FmgsDllMain(base, 1, nullptr);
+}
+
+int32_t UserDataId(const gauge::GaugeHeader* gauge) { return static_cast<int32_t>(gauge->user_data); }
+
+GaugeInstance* NewInstance(cFMGS_Root* root, gauge::GaugeHeader* gauge) {
+  auto* instance = new (std::nothrow) GaugeInstance();
+  if (!instance) return nullptr;
+  gauge->user_data = static_cast<uintptr_t>(RegisterGaugeInstance(root, instance));
+  return instance;
+}
+
+void PostInstallMain(gauge::GaugeHeader* gauge) {
+  if (g_fmgsRoot.load()) {
+    // One main instance per module: a second would share the root and delete it under the first's threads.
+    LogLine(g_fmgsLog, "Gauge POST_INSTALL: second main instance refused.\n");
+    gauge->user_data = kRefusedInstance;
+    return;
+  }
+  auto* root = new (std::nothrow) cFMGS_Root();
+  if (!root) {
+    os::MessageBox("Gauge POST_INSTALL error.", "Error", os::kMbIconInformation);
+    return;
+  }
+  g_updateThreadStop = 0;
+  g_pipeThreadStop = 0;
+
+  root->painter = new (std::nothrow) cMCDUPainter();  // 2: the MCDU screen painter
+  root->frameEvent = new os::Event(true, true);
+  root->unitRecord = new UnitRecord();
+  root->frameTimer = new cFrameTimer();
+  // 7: the FMGC hub with its plans. (8, the ISA reset of the plans, comes with the prediction context.)
+  root->fmgcData = new (std::nothrow) cFMGC_Data(root);
+  // 9: the MCDU with its pages, reaching the hub through the hub's link (which the hub deletes after it).
+  if (root->fmgcData)
+    root->mcdu = new (std::nothrow)
+        cMCDU_Device(root->fmgcData->perfContext, root->fmgcData, root->fmgcData->mcduLink);
+  root->clock = new (std::nothrow) cFMGS_Clock(root);  // 10 (the GPS receiver and radios come before it)
+
+  NewInstance(root, gauge);
+
+  const std::string folder = TessaroFolder();
+  g_fmgsIniPath = folder + "FMGS.ini";
+  g_fmgsLogPath = folder + "FMGS.log";
+  g_fbwIniPath = folder + "FBW.ini";
+  g_screenImagePath = folder + "MCDU_Dspl.png";
+
+  if (os::GetPrivateProfileInt("Common", "Logging", 1, g_fmgsIniPath) != 0 && OpenFmgsLog(g_fmgsLogPath))
+    LogLine(g_fmgsLog, "Start logging.\n");
+  LogLine(g_fmgsLog, "Gauge loaded: %d.\n", UserDataId(gauge));
+  LogModuleVersion(g_moduleInstance);
+  LogText(g_fmgsLog, "\n");
+
+  const int encoder = g_imagingStarted ? draw::FindImageEncoder("image/png") : -1;
+  LogLine(g_fmgsLog, "GDI+: EncoderClsid %d.\n", encoder);
+
+  g_fmgsRoot.store(root);
+  LogLine(g_fmgsLog, "UpdateTh: POST_INSTALL=0x%08lx.\n",
+          static_cast<unsigned long>(reinterpret_cast<uintptr_t>(root)));
+  root->updateThread = new os::Thread();
+  if (!root->updateThread->Start([root] { UpdateTh(root); })) {
+    LogLine(g_fmgsLog, "UpdateTh: thread start error!\n");
+    delete root->updateThread;
+    root->updateThread = nullptr;
+  }
+}
+
+void PreKillMain(gauge::GaugeHeader* gauge) {
+  if (gauge->user_data == kRefusedInstance) {
+    gauge->user_data = 0;
+    return;
+  }
+  cFMGS_Root* root = g_fmgsRoot.load();
+
+  // Nothing is deleted under a running pass: the update thread has left its loop before the objects go.
+  g_pipeThreadStop = 1;
+  g_updateThreadStop = 1;
+  os::Sleep(50);
+  if (root && root->updateThread) root->updateThread->Join();
+
+  if (root && root->frameEvent) {
+    root->frameEvent->Reset();
+    delete root->frameEvent;
+    root->frameEvent = nullptr;
+  }
+
+  if (root && gauge->user_data != 0) {
+    delete root->updateThread;
+    root->updateThread = nullptr;
+    const int32_t id = UserDataId(gauge);
+    GaugeInstance* instance = FindGaugeInstance(root, id);
+    UnregisterGaugeInstance(root, id);
+    delete instance;
+    gauge->user_data = 0;
+
+    delete root->mcdu;
+    root->mcdu = nullptr;
+    delete root->painter;
+    root->painter = nullptr;
+    delete root->fmgcData;
+    root->fmgcData = nullptr;
+    delete root->clock;
+    root->clock = nullptr;
+    delete root->unitRecord;
+    root->unitRecord = nullptr;
+    delete root->frameTimer;
+    root->frameTimer = nullptr;
+    // 2-D instances still installed lose their records with the root; they re-register if a main instance
+    // comes back. Freed here, or nothing would ever free them.
+    root->instances.DeleteAll();
+    g_fmgsRoot.store(nullptr);
+    delete root;
+  }
+
+  LogLine(g_fmgsLog, "Gauge unloaded %d.\n", 1);
+  if (g_fmgsLog) {
+    LogLine(g_fmgsLog, "End logging.\n");
+    CloseFmgsLog();
+  }
+}
+
+void PostInstall2D(gauge::GaugeHeader* gauge) {
+  if (cFMGS_Root* root = g_fmgsRoot.load()) NewInstance(root, gauge);
+}
+
+void PreKill2D(gauge::GaugeHeader* gauge) {
+  cFMGS_Root* root = g_fmgsRoot.load();
+  if (root && gauge->user_data != 0) {
+    const int32_t id = UserDataId(gauge);
+    GaugeInstance* instance = FindGaugeInstance(root, id);
+    UnregisterGaugeInstance(root, id);
+    delete instance;
+    gauge->user_data = 0;
+  }
+  LogLine(g_fmgsLog, "2D gauge unloaded.\n");
+}
+
+void PreUpdate(gauge::GaugeHeader* gauge, bool main) {
+  cFMGS_Root* root = g_fmgsRoot.load();
+  if (!root) return;
+  if (GaugeInstance* instance = FindGaugeInstance(root, UserDataId(gauge))) {
+    instance->ready = 1;
+    return;
+  }
+  if (main) return;
+  // A 2-D instance installed before the main one is registered once the root exists.
+  if (NewInstance(root, gauge)) LogLine(g_fmgsLog, "GaugePU error recovering: 0x%X.\n", UserDataId(gauge));
+}
+
+void PostDraw(gauge::GaugeHeader* gauge, bool main) {
+  cFMGS_Root* root = g_fmgsRoot.load();
+  if (!root || !root->mcdu || !root->painter || root->busy.load() != 0) return;
+  GaugeInstance* instance = FindGaugeInstance(root, UserDataId(gauge));
+  if (!instance || !instance->ready) {
+    LogLine(g_fmgsLog, "GaugePOST_DRAW2 error.\n");
+    return;
+  }
+  gauge::ElementHeader* element = gauge->elements_list ? gauge->elements_list[0] : nullptr;
+  if (!element) return;
+  const gauge::Surface& surface = element->surface;
+  instance->width = surface.width;
+  instance->height = surface.height;
+  instance->rowPitch = surface.row_pitch;
+  instance->pixels = surface.pixels;
+  const McduLayout& layout = main ? kMainLayout : k2DLayout;
+  PaintMcduScreen(instance, root->painter, root->mcdu, layout.xOffset, layout.yOffset, layout.xScale,
+                  layout.yScale);
+
+  if (root->frameEvent && !root->frameEvent->IsSignalled()) root->frameEvent->Set();
+  element->image_flags &= ~gauge::IMAGE_ON_SCREEN;
+}
+
+}  // namespace
+
+gauge::ImportTableData ImportTable = {{gauge::IMPORT_ID_PANELS, nullptr}, {0, nullptr}};
+
+gauge::LinkageData Linkage = {
+    0x13, FmgsModuleInit, FmgsModuleDeinit, 0, 0, 0x900, {&g_fmgs1Header, nullptr},
+};
+
+void FmgsDllMain(const void* module_instance, uint32_t reason, void* reserved) {
+  g_moduleInstance = module_instance;
+  const std::string file = os::ModuleFileName(module_instance ? module_instance : &g_fmgs1Header);
+  if (!file.empty())
+    os::RegisterVersionInfo(file, kVersionInfo,
+                            static_cast<int>(sizeof kVersionInfo / sizeof kVersionInfo[0]));
+}
+
+void FmgsModuleInit() { g_imagingStarted = true; }
+
+void FmgsModuleDeinit() { g_imagingStarted = false; }
+
+bool IsMainInstance(const gauge::GaugeHeader* gauge) {
+  return gauge->parameters != nullptr && gauge->parameters[0] != '2';
+}
+
+void Fmgs1GaugeCallback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t extra_data) {
+  if (!gauge) return;
+  const bool main = IsMainInstance(gauge);
+  if (gauge->user_data == kRefusedInstance && service_id != gauge::PANEL_SERVICE_PRE_KILL) return;
+  switch (service_id) {
+    case gauge::PANEL_SERVICE_POST_INSTALL:
+      main ? PostInstallMain(gauge) : PostInstall2D(gauge);
+      break;
+    case gauge::PANEL_SERVICE_PRE_UPDATE:
+      PreUpdate(gauge, main);
+      break;
+    case gauge::PANEL_SERVICE_POST_DRAW:
+      PostDraw(gauge, main);
+      break;
+    case gauge::PANEL_SERVICE_PRE_KILL:
+      main ? PreKillMain(gauge) : PreKill2D(gauge);
+      break;
+    default:
+      break;
+  }
+}

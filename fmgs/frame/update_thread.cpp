@@ -1,0 +1,86 @@
+#include "fmgs/frame/update_thread.h"
+
+#include <cerrno>
+
+#include "fmgs/core/fmgs_root.h"
+#include "fmgs/core/log.h"
+#include "fmgs/core/named_var.h"
+#include "fmgs/equipment/fmgs_clock.h"
+#include "fmgs/hub/fmgc_data.h"
+#include "fmgs/mcdu/mcdu_device.h"
+#include "platform/os/clock.h"
+
+std::atomic<uint8_t> g_updateThreadStop{0};
+std::atomic<uint8_t> g_pipeThreadStop{0};
+std::atomic<uint32_t> g_passCounter{0};
+
+namespace {
+
+constexpr uint32_t kPassMs = 50;
+// The block runs only when simulated time moved at least this much between the last two samples.
+constexpr double kMinStep = 0.01;
+
+// The simulator's bad-code-pointer test: 0 when the address is readable.
+int BadPointerTest(const void* p) { return p ? 0 : 1; }
+
+}  // namespace
+
+void cFrameTimer::Update() {
+  const double value = ReadModuleVar(kElapsedSimTimeToken);
+  if (previous == -1.0) {
+    now = previous = value;
+  } else {
+    previous = now;
+    now = value;
+  }
+}
+
+double cFrameTimer::Elapsed() const { return previous == -1.0 ? 0.0 : now - previous; }
+
+PassReport RunUpdatePass(cFMGS_Root* root) {
+  if (root->mcdu) root->mcdu->PollKeyLVars();  // 2: the MCDU keys, paused or not
+  const uint32_t counter = (g_passCounter.load(std::memory_order_relaxed) + 1) % 10;
+  g_passCounter.store(counter, std::memory_order_relaxed);
+  const bool tenthPass = counter == 0;
+
+  PassResult result = PassResult::Paused;
+  if (!cNamedVar("Pause_code").IsTrue()) {
+    if (g_updateThreadStop.load() != 0) return {PassResult::StopRequested, false};
+    cFrameTimer* timer = root->frameTimer;
+    if (!timer) return {PassResult::NoFrameTimer, false};
+    if (timer->previous == -1.0 || timer->now - timer->previous < kMinStep) {
+      timer->Update();
+      return {PassResult::Sampled, false};
+    }
+    // The simulation block; its last step is the timer sample.
+    if (root->mcdu) root->mcdu->Update();          // 1: the MCDU device
+    if (root->fmgcData) root->fmgcData->Update();  // 4: the FMGC cycle
+    if (root->clock) root->clock->Update();        // 7: the clock
+    timer->Update();
+    result = PassResult::RanBlock;
+  }
+
+  bool triggers = false;
+  if (tenthPass && root->frameTimer && root->frameTimer->now > 0.0) triggers = true;
+  return {result, triggers};
+}
+
+void UpdateTh(cFMGS_Root* root) {
+  if (!root) {
+    LogLine(g_fmgsLog, "UpdateTh: Error.\n");
+    return;
+  }
+  LogLine(g_fmgsLog, "UpdateTh started: %d.\n", BadPointerTest(root));
+  while (g_updateThreadStop.load() == 0) {
+    if (!root->mcdu) {
+      LogLine(g_fmgsLog, "UpdateTh: Error occurred while TODO: 0x%08lx\n", static_cast<unsigned long>(errno));
+      return;
+    }
+    const PassReport pass = RunUpdatePass(root);
+    if (pass.result == PassResult::StopRequested) break;
+    if (pass.result == PassResult::NoFrameTimer) return;
+    os::Sleep(kPassMs);
+  }
+  LogLine(g_fmgsLog, "UpdateTh finished: %d, %d.\n", BadPointerTest(root),
+          static_cast<int>(g_updateThreadStop.load()));
+}

@@ -1,0 +1,229 @@
+#pragma once
+// cFMGC_Data: the flight-management hub. It holds the power state of the two FMGC sides, the aircraft and
+// autopilot-interface state, the eight flight plans with the plan being shown and edited, the flight-plan
+// lock, the navigation database, the performance defaults, the pilot-stored data, the position records and
+// the module's Documents folder. The module frame builds one and keeps it in root slot 2; the update thread
+// runs its cycle (Update) once per pass.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "fmgs/equipment/electric_device.h"
+#include "fmgs/hub/aircraft_state.h"
+#include "fmgs/hub/fmgc_position.h"
+#include "fmgs/hub/logic_elements.h"
+#include "fmgs/navdata/nav_database.h"
+#include "fmgs/navdata/nav_records.h"
+#include "fmgs/navdata/pilot_stored.h"
+#include "fmgs/plan/perf_defaults.h"
+#include "platform/os/sync.h"
+
+class cADIRU_Device;
+class cFMGC_Data;
+class cFmgcMcduLink;
+class cFlightPlan;
+class cPerfContext;
+struct cFMGS_Root;
+
+// What the inertial/air-data unit in use gives the hub.
+struct cAdiruSample {
+  double lat = -201.0;  // degrees
+  double lon = -201.0;
+  double airspeedKt = 0.0;  // 0 below 30 kt
+  double altitudeFt = 0.0;
+};
+
+// The steps of the cycle and of the data reset that belong to the guidance, predictions, position,
+// equipment, page and export code. Each runs when it is set and does nothing while it is empty; the code that
+// implements a step sets it when the hub is built (tests set their own).
+struct cFmgcHooks {
+  // Autopilot interface and lateral guidance. readAPButtons also zeroes the roll integrator when an
+  // autopilot has just engaged.
+  std::function<void(cFMGC_Data&)> resetGuidanceState;
+  std::function<void(cFMGC_Data&)> resetFlightState;
+  std::function<void(cFMGC_Data&)> updateIlsDeviations;
+  std::function<void(cFMGC_Data&)> filterAircraftState;
+  std::function<void(cFMGC_Data&)> readAPButtons;
+  std::function<void(cFMGC_Data&)> updateSpeedTargets;
+  std::function<void(cFMGC_Data&)> updateModes;
+  std::function<void(cFMGC_Data&)> updateLateralGuidance;
+  // Predictions: the update of each pass, the data reset of the context, and its flight phase (0-7).
+  std::function<void(cFMGC_Data&)> updatePredictions;
+  std::function<void(cFMGC_Data&)> resetPredictions;
+  std::function<int(const cFMGC_Data&)> flightPhase;
+  // Path builder and lateral navigation: a quiet build of one plan, fly_lnav on a plan, the guidance reset.
+  std::function<void(cFMGC_Data&, cFlightPlan*)> fpUpdate;
+  std::function<void(cFMGC_Data&, cFlightPlan*)> flyLnav;
+  std::function<void(cFMGC_Data&)> resetLNav;
+  // Position sources and radio navigation.
+  std::function<void(cFMGC_Data&)> checkPositionAccuracy;
+  std::function<void(cFMGC_Data&)> radNavAutotune;
+  // The first (and in-use) inertial/air-data unit; false when there is none.
+  std::function<bool(const cFMGC_Data&, cAdiruSample*)> adiruSample;
+  // Pages: the OFFSET and FIX INFO resets of the data reset, and the redraw of the current page.
+  std::function<void(cFMGC_Data&)> resetPageStates;
+  std::function<void(cFMGC_Data&)> redrawCurrentPage;
+  // The flight-plan export file, written from a plan.
+  std::function<void(cFMGC_Data&, cFlightPlan*)> writeFplData;
+  // Empties the airway and direct-waypoint lists of both company-route stores.
+  std::function<void(cFMGC_Data&)> clearCoRteLists;
+};
+
+// Autopilot-interface button and request flags, in their order.
+struct cApFlags {
+  uint8_t trackFpa = 0;  // 0 heading and vertical speed, 1 track and flight-path angle
+  uint8_t hdgTrkChanged = 0;
+  uint8_t fdChanged = 0;
+  uint8_t toggleRequest = 1;
+  uint8_t toggled = 0;  // inverted by the cycle on each toggle request
+  uint8_t ap1Request = 1;
+  uint8_t ap2Request = 0;
+  uint8_t locChanged = 0;
+  uint8_t locFlag = 0;
+  uint8_t loc2Changed = 0;
+  uint8_t vertApproach = 0;
+  uint8_t expChanged = 0;
+  uint8_t expedite = 0;
+  uint8_t spare[3] = {};
+};
+
+class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans {
+ public:
+  // Plan indexes. (The pages' contract lists the same plans as activePlan, tmpyPlan, offsetPlan,
+  // altnTmpyPlan, altnSparePlan, altnPlan, secPlan, secAltnPlan; the indexes here decide.)
+  enum PlanIndex : int {
+    kActivePlan = 0,
+    kTmpyPlan = 1,
+    kOffsetPlan = 2,  // second temporary plan (offset and arrival revisions)
+    kAltnPlan = 3,    // alternate of the active plan
+    kSecPlan = 4,
+    kSecAltnPlan = 5,
+    kAltnTmpyPlan = 6,   // temporary copy of the alternate while it is revised
+    kAltnSparePlan = 7,  // second temporary alternate
+    kPlanCount = 8,
+  };
+
+  // Needs the module's root (g_fmgsRoot) unless one is given; opens the navigation database on the
+  // Documents folder.
+  explicit cFMGC_Data(cFMGS_Root* root = nullptr);
+  ~cFMGC_Data() override;
+  cFMGC_Data(const cFMGC_Data&) = delete;
+  cFMGC_Data& operator=(const cFMGC_Data&) = delete;
+
+  // One pass of the update thread: power logic, the FMGC cycle while a side is operative, line-up distance.
+  void Update();
+  // The FMGC cycle; 0.
+  int FmgsCycle();
+
+  // Clears every plan and the flight data; once until re-armed unless forced. Takes the flight-plan lock.
+  bool ResetAllData(bool force);
+
+  // Aircraft position of the selected position record, degrees.
+  double GetPosLat() const;
+  double GetPosLon() const;
+  // Flight phase of the prediction context (0 without one).
+  int FlightPhase() const { return hooks.flightPhase ? hooks.flightPhase(*this) : 0; }
+  bool AdiruSample(cAdiruSample* out) const { return hooks.adiruSample && hooks.adiruSample(*this, out); }
+
+  void ResetGuidanceState();
+  void ResetFlightState();
+
+  cFlightPlan* activePlan() const { return plans[kActivePlan]; }
+  cFlightPlan* tmpyPlan() const { return plans[kTmpyPlan]; }
+  cFlightPlan* offsetPlan() const { return plans[kOffsetPlan]; }
+  cFlightPlan* altnPlan() const { return plans[kAltnPlan]; }
+  cFlightPlan* secPlan() const { return plans[kSecPlan]; }
+  cFlightPlan* secAltnPlan() const { return plans[kSecAltnPlan]; }
+  cFlightPlan* altnTmpyPlan() const { return plans[kAltnTmpyPlan]; }
+  cFlightPlan* altnSparePlan() const { return plans[kAltnSparePlan]; }
+
+  // cStoredDataPlans: plans in use are those with both airports set.
+  bool PlanInUseHasWaypoint(const char* ident) const override;
+  void SetPlanWaypointKeys(const char* ident, int32_t key) override;
+
+  cFmgcHooks hooks;
+
+  cElectricDeviceDC dcSide1;
+  cElectricDeviceDC dcSide2;
+  cApFlags apFlags;
+  double onGroundTimer = 0.0;  // s
+  double airborneTimer = 0.0;
+  double autotuneTimer = 0.0;   // period 24 s
+  double pathBuildTimer = 0.0;  // period 2 s
+  uint8_t onGround5s = 0;
+  uint8_t airborne5s = 0;
+  uint8_t latChanged = 0;
+  uint8_t vertChanged = 0;
+  cFMGS_Root* root;
+  cADIRU_Device* adiruInUse = nullptr;  // the unit in use (root slot 0), not owned
+  int32_t latModeState = 0;
+  int32_t latArmed = 0;
+  int32_t latActive = 0;
+  int32_t latArmedMode = 0;
+  int32_t vertActive = 0;
+  int32_t vertArmed = 0;
+  int32_t vertArmed2 = 0;
+  // Read by other threads without the lock.
+  std::atomic<uint8_t> side1Operative{0};
+  std::atomic<uint8_t> side2Operative{0};
+  uint8_t side1CameUp = 0;
+  uint8_t side2CameUp = 0;
+  uint8_t eitherCameUp = 0;
+  cLogicEdge powerUpEdge[3];    // side 1, side 2, either side
+  cLogicTimer powerUpPulse[2];  // 12 s from power-up
+  uint8_t powerUpPulseOut[2] = {1, 1};
+  cLogicLatch sideLatch[2];
+  cLogicTimer powerLossConfirm[2];  // 0.1 s without power
+  cAircraftState aircraft;
+
+  // The autopilot-interface members the cycle itself keeps.
+  double frameDt = 0.0;       // s, the time step of the pass
+  double fiveSecTimer = 5.0;  // counts up to 5 s once reset to 0
+  double heightAgl = 0.0;     // ft, token 614
+  uint8_t above30ft = 0;
+  uint8_t engineOff = 0;  // an engine is not running
+  uint8_t engineJustStopped = 0;
+  uint8_t noEngineRunning = 0;
+  cLogicEdge engineStopEdge;
+  uint8_t apprTypeIlsOrNone = 0;  // the active plan's approach type is 0 or 1
+  uint8_t oneShotRequest = 0;
+  uint8_t oneShotHold = 0;
+  cLogicTimer oneShotPulse;  // 1 s
+  uint8_t planComplete = 0;
+  uint8_t planJustCompleted = 0;
+  cLogicEdge planCompleteEdge;
+  int32_t speedAtEngineStop = 0;  // kt
+  double engineAvg = 0.0;         // tokens 626 and 645
+  double engineAvgRate = 0.0;     // per s
+  double engineAvgRef = 0.0;
+  uint8_t engineAvgRefSet = 0;
+  double lineUpDistWritten = 0.0;  // NM, last value of "MCDU_LineUP_Dist"
+
+  // The flight-plan lock: every change of a plan holds it; re-entrant.
+  mutable os::CriticalSection fpLock;
+  int32_t revState = 0;      // index of the plan in use: 0, 1 or 2
+  int32_t altnRevState = 3;  // index of the alternate in use: 3, 6 or 7
+  uint8_t tmpyOpen = 0;      // a temporary plan exists
+  uint8_t altnTmpyOpen = 0;  // a temporary alternate exists
+  uint8_t revOnAltn = 0;     // the alternate of the secondary plan is shown
+  cFlightPlan* planInUse = nullptr;
+  cFlightPlan* altnPlanInUse = nullptr;
+  cFlightPlan* plans[kPlanCount] = {};
+  cNavDatabase navDb;
+  cPerfContext* perfContext = nullptr;
+  cPerfDefaults perfDefaults;
+  cStoredData stored;
+  cFMGC_Position positions[2];
+  int32_t positionSide2 = 0;
+  uint8_t gpsSelected = 1;
+  cLookupCandidate deselected[6];
+  int32_t deselectedCount = 0;
+  uint8_t autoResetDone = 0;
+  std::atomic<uint8_t> fbwAttached{0};  // set by the "FBW_DataExchange" pipe thread
+  double leverPos1 = 0.0;
+  double leverPos2 = 0.0;
+  int32_t longStraightsAlternate = 3;  // [Common] "LongStraights_Alternate"
+  char documentsFolder[260] = {};      // user's Documents + "\Kestrane\Tessaro\"
+  // What the MCDU device and its pages use of the hub; owned, built last and deleted first.
+  cFmgcMcduLink* mcduLink = nullptr;
+};

@@ -1,0 +1,76 @@
+#include "fmgs/navdata/nav_data_reader.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "fmgs/core/log.h"
+
+namespace {
+const char* const kLegCodes[24] = {"",   "AF", "CA", "CD", "CI", "CF", "CR", "DF", "FA", "FC", "FD", "FM",
+                                   "IF", "PI", "RF", "TF", "VA", "VD", "VI", "VM", "VR", "HF", "HA", "HM"};
+const char* const kNavaidClassNames[8] = {"VOR", "DME", "VORDME", "VORTAC", "NDB", "LOC", "ILS", "ILSDME"};
+}  // namespace
+
+const char* NavLegTypeCode(int legType) { return (legType >= 1 && legType <= 23) ? kLegCodes[legType] : ""; }
+
+const char* NavaidClassName(int navaidClass) {
+  return (navaidClass >= 0 && navaidClass <= 7) ? kNavaidClassNames[navaidClass] : "";
+}
+
+int NavaidClassOf(bool vorFlag, bool dmeFlag, double frequency) {
+  if (vorFlag) {
+    if (dmeFlag) return frequency > 115.0 ? kNavaidVorTac : kNavaidVorDme;
+    return kNavaidVor;
+  }
+  if (frequency > 150.0) return kNavaidNdb;
+  return dmeFlag ? kNavaidDme : kNavaidLoc;
+}
+
+cNavDataReader::cNavDataReader(int kind, const std::string& folder, const char* dataFolder,
+                               cNavDataShared* shared)
+    : kind_(kind), folder_(folder), dataFolder_(dataFolder), shared_(shared) {
+  const char* name = nullptr;
+  switch (kind) {
+    case kReaderNavaid:
+      name = "navaids.txt";
+      break;
+    case kReaderWaypoint:
+      name = "waypoints.txt";
+      break;
+    case kReaderAirway:
+    case kReaderAirwaySegment:
+      name = "ats.txt";
+      break;
+    default:
+      return;
+  }
+  if (!file_.Open(FilePath(name))) {
+    LogLine(g_fmgsLog, "FMGS error: Navigation database file not opened: [%d].\n", kind);
+    return;
+  }
+  if (!shared_->useLineIndex) return;
+  // One reader builds each index; the segment reader shares the airway reader's.
+  if (kind == kReaderNavaid) shared_->navaids.Build(&file_);
+  if (kind == kReaderWaypoint) shared_->waypoints.Build(&file_);
+  if (kind == kReaderAirway) shared_->airways.Build(&file_);
+}
+
+cNavDataReader::~cNavDataReader() { file_.Close(); }
+
+bool cNavDataReader::OpenProcFile(const char* ident) {
+  char icao[5] = {};
+  const int n = static_cast<int>(strnlen(ident ? ident : "", 4));
+  if (n > 0) std::memcpy(icao, ident, static_cast<size_t>(n));
+  // The identifier becomes part of a path: only letters and digits may reach it.
+  if (n < 4 || !NavIdentIsFileSafe(icao, 4)) {
+    errno = ENOENT;
+    return false;
+  }
+  procPath_ = FilePath("Proc\\") + icao + ".txt";
+  return file_.Open(procPath_);
+}
+
+const cProcFileIndex* cNavDataReader::ProcIndex() {
+  if (!UseIndex() || !file_.IsOpen()) return nullptr;
+  return shared_->procFiles.Get(procPath_, &file_);
+}

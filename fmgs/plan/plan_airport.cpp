@@ -1,0 +1,16 @@
+#include "fmgs/plan/plan_airport.h"
+
+#include <cstring>
+
+const char* cPlanAirport::RunwayDesignator() const {
+  const size_t n = std::strlen(ident);
+  if (n > 0 && std::strncmp(runwayName, ident, n) == 0) return runwayName + n;
+  return std::strlen(runwayName) > 4 ? runwayName + 4 : runwayName + std::strlen(runwayName);
+}
+
+void CopyText(char* to, int size, const char* from) {
+  if (size <= 0) return;
+  if (!from) from = "";
+  std::strncpy(to, from, static_cast<size_t>(size) - 1);
+  to[size - 1] = '\0';
+}

@@ -1,0 +1,599 @@
+// Terminal procedures from the airports' "Proc\" files into a flight plan: SIDs with their runway and
+// en-route transitions, STARs with their transitions, approaches with their missed approaches, and approach
+// vias. Callers hold the flight-plan lock; the database lock is held while a procedure is read.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "fmgs/core/core_accessors.h"
+#include "fmgs/core/log.h"
+#include "fmgs/hub/fmgc_data.h"
+#include "fmgs/navdata/mag_var.h"
+#include "fmgs/navdata/nav_database.h"
+#include "fmgs/plan/flight_plan.h"
+
+namespace {
+
+// Insertion modes of IndexForProcLeg.
+enum : int { kModeSid = 0, kModeApproach = 1, kModeStar = 2, kModeMissed = 3, kModeStarTrans = 4 };
+
+// Within this of the destination's position (degrees of latitude and of longitude) a leg marks the runway
+// threshold where the missed approach begins; looser for the leg after the numbered runway leg.
+constexpr double kThresholdMatch = 0.004;
+constexpr double kThresholdMatchNumbered = 0.04;
+
+// One procedure read whole, so that the database's records may be overwritten afterwards.
+struct ProcRead {
+  cNavProcedure header{};
+  int line = 0;
+  std::vector<cNavProcLeg> legs;
+  int unreadable = 0;  // legs that could not be read
+};
+
+bool IsSidLeg(int role) { return role == kRoleSid || role == kRoleSidTrans; }
+
+bool HasFix(int legType) {
+  switch (legType) {
+    case kLegCA:
+    case kLegVA:
+    case kLegCI:
+    case kLegVI:
+    case kLegCR:
+    case kLegVR:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// The procedure header at an index of an airport's file, or false.
+bool ReadHeader(cNavDatabase* db, const char* icao, int index, ProcRead* out) {
+  cNavDataReader* reader = db ? db->Reader(kReaderProcedure) : nullptr;
+  if (!reader) return false;
+  int line = 0;
+  const cNavProcedure* h = reader->proc_v2(icao, index, &line);
+  if (!h) return false;
+  out->header = *h;
+  out->line = line;
+  return true;
+}
+
+// The legs of a procedure whose header was read; unreadable legs are counted and logged by the caller.
+void ReadLegs(cNavDatabase* db, const char* icao, ProcRead* proc, const char* unreadableLog) {
+  cNavDataReader* reader = db->Reader(kReaderProcLeg);
+  if (!reader) return;
+  const int count = reader->num_items_3(proc->header.name, icao, proc->line);
+  for (int i = 0; i < count; ++i) {
+    const cNavProcLeg* leg = reader->item_v3(proc->line, icao, i);
+    if (!leg) {
+      ++proc->unreadable;
+      if (unreadableLog) LogLine(g_fmgsLog, "%s", unreadableLog);
+      continue;
+    }
+    proc->legs.push_back(*leg);
+  }
+}
+
+// Finds the part that completes a procedure: the same name and type, route type `partType`, runway field
+// equal to the designator (or "ALL" when allowed). 0 found, 1 none, 2 a header could not be read.
+int FindPart(cNavDatabase* db, const char* icao, const cNavProcedure& of, char partType,
+             const char* designator, bool allowAll, ProcRead* out) {
+  cNavDataReader* reader = db->Reader(kReaderProcedure);
+  const int count = reader ? reader->proc_num(icao) : 0;
+  for (int i = 0; i < count; ++i) {
+    ProcRead candidate;
+    if (!ReadHeader(db, icao, i, &candidate)) return 2;
+    const cNavProcedure& h = candidate.header;
+    if (h.type != of.type || std::strcmp(h.name, of.name) != 0 || h.routeType[0] != partType) continue;
+    if (std::strcmp(h.runway, designator) != 0 && !(allowAll && std::strcmp(h.runway, "ALL") == 0)) continue;
+    *out = candidate;
+    return 0;
+  }
+  return 1;
+}
+
+const char* AirportIdent(const cPlanAirport* airport) {
+  return airport->ident[0] ? airport->ident : airport->airport.ident;
+}
+
+}  // namespace
+
+int cFlightPlan::IndexForProcLeg(int role, int mode) const {
+  switch (mode) {
+    case kModeSid: {
+      int last = -1;
+      for (int i = 0; i < wpts.Count(); ++i)
+        if (IsSidLeg(wpts.At(i)->role)) last = i;
+      return last >= 0 ? last + 1 : 1;
+    }
+    case kModeApproach: {
+      const int dest = IndexOfDestination();
+      return dest >= 0 ? dest : 1;
+    }
+    case kModeStar: {
+      const int approach = IndexOfRole(kRoleApproach, false);
+      if (approach > 0) return approach;
+      const int via = IndexOfRole(kRoleApproachVia, false);
+      if (via >= 0) return via;
+      return IndexOfDestination();
+    }
+    case kModeMissed: {
+      int missed = 0;
+      for (const cFPWaypoint* w : wpts)
+        if (w->role == kRoleMissedApproach) ++missed;
+      const int index = IndexOfDestination() + 1 + missed;
+      return index == 0 ? 1 : index;
+    }
+    case kModeStarTrans: {
+      const int star = IndexOfRole(kRoleStar, false);
+      if (star > 0) return star;
+      const int via = IndexOfRole(kRoleApproachVia, false);
+      if (via >= 0) return via;
+      return IndexOfRole(kRoleApproach, false);
+    }
+    default:
+      return role == kRoleApproachVia ? mode : -1;
+  }
+}
+
+int cFlightPlan::AddProcLeg(const cNavProcLeg& leg, const char* code, int role, int mode, const char* text) {
+  int legType = 0;
+  for (int t = 1; t <= 23; ++t)
+    if (std::strcmp(NavLegTypeCode(t), code) == 0) legType = t;
+  if (legType == 0) return 0;
+  if (legType == kLegHA || legType == kLegHM || legType == kLegPI) {
+    LogLine(g_fmgsLog, "Problem with WPT1 creation: %d, [%s] proc [%s]. %d,%d.\n", role, leg.fixIdent, text,
+            legType, mode);
+    return 0;
+  }
+  const int index = role == kRoleApproachVia ? mode : IndexForProcLeg(role, mode);
+
+  cFPWaypoint* w = NewWpt();
+  w->dbKey = leg.key;
+  w->role = role;
+  w->legType = legType == kLegVI ? kLegCI : legType;
+  w->procFlag = leg.flag;
+  w->procValue2 = leg.tailInt7;
+  w->turnDir = leg.turnDirection;
+  w->vertSegment = IsSidLeg(role) ? 2 : 4;
+  if (leg.altitude1 != 0) {
+    w->altCstr1 = cFlaggedValue{1, 0, static_cast<double>(leg.altitude1)};
+    w->predAlt = leg.altitude1;
+  }
+  if (leg.altitude2 != 0) w->altCstr2 = cFlaggedValue{1, 0, static_cast<double>(leg.altitude2)};
+  w->altCstrType = leg.altitudeType;
+  if (leg.speedLimit != 0) w->spdCstr = cValueSlot{1, 0, leg.speedLimit};
+  w->procValue = leg.tailInt4;
+  w->procAngle = leg.finalReal;
+  // Every leg that names a fix is placed at it; the path builder needs the position of TF, DF, CF and the
+  // other fix-terminated legs.
+  if (HasFix(legType)) w->fix = {leg.fixLatitude, leg.fixLongitude};
+
+  const cLatLon legFix = {leg.fixLatitude, leg.fixLongitude};
+  const double course = leg.course;
+  auto atFix = [&](double magnetic) { return AddAngle360(magnetic, GetMagVar(legFix.lat, legFix.lon)); };
+  auto navaidPosition = [&] {
+    CopyText(w->navaidIdent, sizeof w->navaidIdent, leg.navaidIdent);
+    NavaidPosNear(index < 0 ? wpts.Count() : index, &w->navaidPos, leg.navaidIdent);
+  };
+
+  switch (legType) {
+    case kLegAF:
+      CopyText(w->ident, sizeof w->ident, leg.fixIdent);
+      CopyText(w->navaidIdent, sizeof w->navaidIdent, leg.navaidIdent);
+      w->radius = leg.distance;
+      w->legDist = leg.rho;
+      w->arcSense = (leg.turnDirection == 1 || leg.theta < 0.0) ? 0 : 1;
+      w->angle1 = course;
+      w->angle2 = leg.theta;
+      break;
+    case kLegCA:
+    case kLegVA:
+      std::snprintf(w->ident, sizeof w->ident, "%d", leg.altitude1);
+      w->course = AddAngle360(course, GetSimMagVar());
+      break;
+    case kLegCD:
+    case kLegVD: {
+      char ident[48];
+      std::snprintf(ident, sizeof ident, "%s/%02d", leg.navaidIdent, static_cast<int>(leg.distance));
+      CopyText(w->ident, sizeof w->ident, ident);
+      navaidPosition();
+      w->dmeDist = leg.distance;
+      if ((legType == kLegCD && IsSidLeg(role)) || mode != kModeSid)
+        w->course = course;
+      else
+        w->course = AddAngle360(course, GetMagVar(w->navaidPos.lat, w->navaidPos.lon));
+      break;
+    }
+    case kLegCF:
+    case kLegFA:
+    case kLegFM:
+      CopyText(w->ident, sizeof w->ident, legType == kLegFM ? "MANUAL" : leg.fixIdent);
+      w->course = atFix(course);
+      break;
+    case kLegCI:
+    case kLegVI:
+      CopyText(w->ident, sizeof w->ident, "INTCPT");
+      w->course = course >= 360 ? 0.0 : course;
+      break;
+    case kLegCR:
+    case kLegVR: {
+      const int theta = static_cast<int>(leg.theta);
+      std::snprintf(w->ident, sizeof w->ident, "%.10s%03d", leg.fixIdent[0] ? leg.fixIdent : leg.navaidIdent,
+                    theta);
+      navaidPosition();
+      if (legType == kLegCR) {
+        w->course = course;
+        w->radial = leg.theta;
+      } else {
+        const double variation = GetMagVar(w->navaidPos.lat, w->navaidPos.lon);
+        w->refCourse = leg.theta;
+        w->course = AddAngle360(course, variation);
+        w->radial = AddAngle360(leg.theta, variation);
+      }
+      break;
+    }
+    case kLegDF:
+    case kLegTF:
+      CopyText(w->ident, sizeof w->ident, leg.fixIdent);
+      CopyText(w->proc, sizeof w->proc, text);
+      w->course = atFix(course);
+      break;
+    case kLegFC:
+      CopyText(w->ident, sizeof w->ident, leg.fixIdent);
+      w->refFix = legFix;
+      w->refCourse = atFix(course);
+      w->dmeDist = leg.distance;
+      break;
+    case kLegFD:
+      CopyText(w->ident, sizeof w->ident, leg.fixIdent);
+      w->refFix = legFix;
+      w->dmeDist = leg.rho;
+      w->refCourse = atFix(course);
+      navaidPosition();
+      break;
+    case kLegHF:
+      CopyText(w->ident, sizeof w->ident, leg.fixIdent);
+      w->dmeDist = leg.distance;
+      break;
+    case kLegIF:
+      CopyText(w->ident, sizeof w->ident, leg.fixIdent);
+      CopyText(w->proc, sizeof w->proc, text);
+      break;
+    case kLegRF:
+      CopyText(w->ident, sizeof w->ident, leg.fixIdent);
+      CopyText(w->navaidIdent, sizeof w->navaidIdent, leg.navaidIdent);
+      w->radius = leg.rho;
+      break;
+    case kLegVM:
+      CopyText(w->ident, sizeof w->ident, "MANUAL");
+      w->course = AddAngle360(course, GetSimMagVar());
+      break;
+    default:
+      break;
+  }
+  Place(w, index, false);
+  LogLine(g_fmgsLog, "FP change: WPT1 added: %d, [%s] proc [%s].\n", role, w->ident, text);
+  return 0;
+}
+
+void cFlightPlan::InsertDiscontinuitiesAfterManualLegs() {
+  for (int i = 0; i < wpts.Count(); ++i) {
+    const int type = wpts.At(i)->legType;
+    if (type != kLegFM && type != kLegVM) continue;
+    int next = i + 1;
+    const cFPWaypoint* w = RealWptAt(&next, 0, '+');
+    if (!w || w->role == kRoleDiscontinuity) continue;
+    cFPWaypoint* disc = NewWpt();
+    disc->role = kRoleDiscontinuity;
+    wpts.InsertAt(disc, next);
+    i = next;
+  }
+}
+
+bool cFlightPlan::InsertSid(cFlightPlan* source, int sidIndex, int transIndex) {
+  cNavDatabase* db = owner ? &owner->navDb : nullptr;
+  const bool transition = sidIndex == -1;
+  const char* icao = AirportIdent(origin);
+  ProcRead proc;
+  std::unique_lock<std::recursive_mutex> dbLock;
+  if (db) dbLock = db->Lock();
+  if (!ReadHeader(db, icao, transition ? transIndex : sidIndex, &proc)) {
+    LogLine(g_fmgsLog, "next_proc error 2.\n");
+    return false;
+  }
+  const cNavProcedure& h = proc.header;
+  if (transition) {
+    if (std::strcmp(origin->sidTrans, h.runway) == 0) return false;
+  } else {
+    if (std::strcmp(origin->sid, h.name) == 0) return false;
+    DeleteRole(kRoleSid);
+    origin->sid[0] = '\0';
+  }
+  DeleteRole(kRoleSidTrans);
+  origin->sidTrans[0] = '\0';
+  const char* name = transition ? h.runway : h.name;
+  CopyText(transition ? source->origin->sidTrans : source->origin->sid, 20, name);
+  const char* text = std::strcmp(name, "NONE") == 0 ? "" : name;
+
+  std::vector<ProcRead> parts;
+  parts.push_back(proc);
+  const char type = h.routeType[0];
+  if (!transition && (type == '1' || type == '4')) {
+    ProcRead common;
+    const int found =
+        FindPart(db, icao, h, type == '1' ? '2' : '5', origin->RunwayDesignator(), true, &common);
+    if (found == 2) {
+      LogLine(g_fmgsLog, type == '1' ? "next_proc error 3.\n" : "next_proc error 4.\n");
+      return false;
+    }
+    if (found == 0) parts.push_back(common);
+  }
+  for (ProcRead& part : parts) ReadLegs(db, icao, &part, nullptr);
+  const int role = transition ? kRoleSidTrans : kRoleSid;
+
+  for (const ProcRead& part : parts) {
+    const int n = static_cast<int>(part.legs.size());
+    for (int i = 0; i < n; ++i) {
+      const cNavProcLeg& leg = part.legs[i];
+      if (i == 0 && leg.legType == kLegIF) continue;
+      if (transition && i == 0) {
+        const int lastSid = IndexOfRole(kRoleSid, true);
+        if (lastSid >= 0 && std::strcmp(wpts.At(lastSid)->ident, leg.fixIdent) == 0) continue;
+      }
+      const char* code = NavLegTypeCode(leg.legType);
+      if (i == n - 1 && leg.fixIdent[0]) {
+        // The part ends where the plan already goes: at a waypoint of the en-route part.
+        int end = IndexOfRole(kRoleApproach, false);
+        if (end < 0) end = IndexOfDestination();
+        if (end < 0) end = wpts.Count() + 1;
+        bool joined = false;
+        for (int j = 1; j < end; ++j) {
+          const cFPWaypoint* w = WptAt(j);
+          if (!w) {
+            LogLine(g_fmgsLog, "sav error 02.\n");
+            break;
+          }
+          if (w->legType != 0 && std::strcmp(w->ident, leg.fixIdent) == 0) {
+            joined = true;
+            break;
+          }
+        }
+        if (joined) continue;
+        if (transition) code = "TF";
+      }
+      AddProcLeg(leg, code, role, kModeSid, text);
+    }
+  }
+  InsertDiscontinuitiesAfterManualLegs();
+  LogLine(g_fmgsLog, "FP change: SID added: [%s] @ [%s].\n", h.name, h.runway);
+  ResetWptFlags();
+  return true;
+}
+
+bool cFlightPlan::SelectNoSid(cFlightPlan* source) {
+  if (!source->origin->runwaySet) return false;
+  DeleteRole(kRoleSid);
+  DeleteRole(kRoleSidTrans);
+  origin->sid[0] = '\0';
+  origin->sidTrans[0] = '\0';
+  CopyText(source->origin->sid, sizeof source->origin->sid, "NONE");
+  ResetWptFlags();
+  return true;
+}
+
+bool cFlightPlan::InsertArrivalProc(cFlightPlan* source, int procIndex, int role, const char* text) {
+  cNavDatabase* db = owner ? &owner->navDb : nullptr;
+  const char* icao = AirportIdent(destination);
+  if (!text) text = "";
+  ProcRead proc;
+  std::unique_lock<std::recursive_mutex> dbLock;
+  if (db) dbLock = db->Lock();
+  if (!ReadHeader(db, icao, procIndex, &proc)) {
+    LogLine(g_fmgsLog, "next_proc error 5.\n");
+    return false;
+  }
+  const cNavProcedure& h = proc.header;
+  DeleteRole(kRoleApproachVia);
+  source->destination->appVia[0] = '\0';
+  if (cFPWaypoint* dest = DestinationWpt()) dest->legType = kLegTF;
+
+  std::vector<ProcRead> parts;
+  parts.push_back(proc);
+  int numberedLeg = -1;
+  if (role == kRoleApproach) {
+    DeleteRole(kRoleApproach);
+    DeleteRole(kRoleMissedApproach);
+    CopyText(source->destination->approach, sizeof source->destination->approach, text);
+    numberedLeg = std::atoi(h.runway);
+  } else if (role == kRoleStar) {
+    DeleteRole(kRoleStar);
+    DeleteRole(kRoleStarTrans);
+    source->destination->starTrans[0] = '\0';
+    CopyText(source->destination->star, sizeof source->destination->star, h.name);
+    const char type = h.routeType[0];
+    if (type == '2' || type == '5') {
+      ProcRead runwayPart;
+      const int found =
+          FindPart(db, icao, h, type == '2' ? '3' : '6', destination->RunwayDesignator(), false, &runwayPart);
+      if (found == 2) {
+        LogLine(g_fmgsLog, type == '2' ? "next_proc error 6.\n" : "next_proc error 7.\n");
+        return false;
+      }
+      if (found == 0) parts.push_back(runwayPart);
+    }
+  } else if (role == kRoleStarTrans) {
+    DeleteRole(kRoleStarTrans);
+    CopyText(source->destination->starTrans, sizeof source->destination->starTrans, text);
+  }
+  for (ProcRead& part : parts) ReadLegs(db, icao, &part, "next_item error 21.\n");
+
+  std::vector<const cNavProcLeg*> legs;
+  for (const ProcRead& part : parts)
+    for (const cNavProcLeg& leg : part.legs) legs.push_back(&leg);
+  size_t first = 0;
+
+  if (role == kRoleStarTrans) {
+    if (legs.empty()) {
+      LogLine(g_fmgsLog, "next_item error 01.\n");
+      return false;
+    }
+    // Joined to the en-route part where its first fix already stands; otherwise it follows a discontinuity.
+    const int at = IndexForProcLeg(role, kModeStarTrans);
+    int join = -1;
+    for (int j = (at < 0 ? wpts.Count() : at) - 1; j >= 1; --j) {
+      const cFPWaypoint* w = wpts.At(j);
+      if (w->legType != 0 && std::strcmp(w->ident, legs[0]->fixIdent) == 0) {
+        join = j;
+        break;
+      }
+    }
+    if (join >= 0) {
+      for (int k = (at < 0 ? wpts.Count() : at) - 1; k > join; --k) DeleteWpt(k, false);
+      first = 1;
+    } else {
+      const int before = (at < 0 ? wpts.Count() : at) - 1;
+      if (before < 0 || wpts.At(before)->role != kRoleDiscontinuity)
+        NewMarkerWpt(before + 1, kRoleDiscontinuity);
+    }
+    // The last leg that reaches the STAR's first fix is the STAR's own.
+    const cFPWaypoint* star = WptAt(IndexOfRole(kRoleStar, false));
+    if (star && legs.size() > first && std::strcmp(legs.back()->fixIdent, star->ident) == 0) legs.pop_back();
+  } else if (role == kRoleStar && !legs.empty()) {
+    const int at = IndexForProcLeg(role, kModeStar);
+    const int end = at < 0 ? wpts.Count() : at;
+    int join = -1;
+    for (int j = end - 1; j >= 1; --j) {
+      const cFPWaypoint* w = wpts.At(j);
+      if (w->legType != 0 && std::strcmp(w->ident, legs[0]->fixIdent) == 0) {
+        join = j;
+        break;
+      }
+    }
+    if (join >= 0) {
+      for (int k = end - 1; k > join; --k) DeleteWpt(k, false);
+      first = 1;
+    } else if (IndexOfRole(kRoleStarTrans, false) < 0 &&
+               (end == 0 || wpts.At(end - 1)->role != kRoleDiscontinuity)) {
+      NewMarkerWpt(end, kRoleDiscontinuity);
+    }
+  }
+
+  const cFPWaypoint* dest = DestinationWpt();
+  const cLatLon threshold = dest ? dest->fix : cLatLon{kUnsetPosition, kUnsetPosition};
+  bool missed = false;
+  for (size_t i = first; i < legs.size(); ++i) {
+    const cNavProcLeg& leg = *legs[i];
+    int legRole = role;
+    int mode = role == kRoleApproach ? kModeApproach : role == kRoleStar ? kModeStar : kModeStarTrans;
+    if (role == kRoleApproach && !missed) {
+      const int t = leg.legType;
+      const double tolerance = static_cast<int>(i) == numberedLeg ? kThresholdMatchNumbered : kThresholdMatch;
+      if (t != kLegCA && t != kLegCI && t != kLegVA && t != kLegVI &&
+          std::fabs(leg.fixLatitude - threshold.lat) < tolerance &&
+          std::fabs(leg.fixLongitude - threshold.lon) < tolerance) {
+        missed = true;
+        continue;
+      }
+    }
+    if (missed) {
+      legRole = kRoleMissedApproach;
+      mode = kModeMissed;
+    }
+    AddProcLeg(leg, NavLegTypeCode(leg.legType), legRole, mode, text);
+  }
+  InsertDiscontinuitiesAfterManualLegs();
+  LogLine(g_fmgsLog, "FP change: STAR added: [%s] @ [%s/%s]; %d. %d.\n", h.name, text, h.runway, role,
+          procIndex);
+  ResetWptFlags();
+  return true;
+}
+
+bool cFlightPlan::InsertApproachVia(bool reinsert, cFlightPlan* source, int viaIndex) {
+  if (viaIndex == -1 && !reinsert) return false;
+  DeleteRole(kRoleApproachVia);
+  if (reinsert) {
+    CopyText(source->destination->appVia, sizeof source->destination->appVia, "NO VIA");
+    return true;
+  }
+  cNavDatabase* db = owner ? &owner->navDb : nullptr;
+  const char* icao = AirportIdent(destination);
+  ProcRead proc;
+  std::unique_lock<std::recursive_mutex> dbLock;
+  if (db) dbLock = db->Lock();
+  const bool header = ReadHeader(db, icao, viaIndex, &proc);
+  if (header) ReadLegs(db, icao, &proc, "next_item error 22.\n");
+  if (!header || proc.legs.empty()) {
+    LogLine(g_fmgsLog, "Error setting appr_via: [%s,%d].\n", header ? proc.header.runway : "", viaIndex);
+    return false;
+  }
+  const cNavProcLeg& firstLeg = proc.legs.front();
+
+  // Where the via starts: the last waypoint with its first fix, searching back from the last STAR leg
+  // (before the go-around phase, from the last en-route waypoint when there is no STAR).
+  int from = IndexOfRole(kRoleStar, true);
+  if (from < 0 && FlightPhaseOf() < 6) from = IndexOfRole(kRoleEnRoute, true);
+  int join = -1;
+  for (int j = from; j >= 1; --j) {
+    const cFPWaypoint* w = WptAt(j);
+    if (!w) {
+      LogLine(g_fmgsLog, "sav error 01.\n");
+      break;
+    }
+    if (w->legType != 0 && std::strcmp(w->ident, firstLeg.fixIdent) == 0) {
+      join = j;
+      break;
+    }
+  }
+  const int approach = IndexOfRole(kRoleApproach, false);
+  int end = approach >= 0 ? approach : IndexOfDestination();
+  if (end < 0) end = wpts.Count();
+  size_t first = 0;
+  int index;
+  if (join >= 0) {
+    for (int k = end - 1; k > join; --k) DeleteWpt(k, false);
+    index = join + 1;
+    first = 1;
+  } else {
+    // Not on the route: the via goes in front of the approach, after a discontinuity.
+    index = end;
+    if (index == 0 || wpts.At(index - 1)->role != kRoleDiscontinuity) {
+      NewMarkerWpt(index, kRoleDiscontinuity);
+      ++index;
+    }
+  }
+  const cFPWaypoint* approachWpt = FirstApproachWpt();
+  const char* approachFix = approachWpt ? approachWpt->ident : "";
+  bool joinsApproach = false;
+  for (size_t i = first; i < proc.legs.size(); ++i) {
+    const cNavProcLeg& leg = proc.legs[i];
+    if (approachWpt && std::strcmp(leg.fixIdent, approachFix) == 0) {
+      joinsApproach = true;  // the approach's own first fix ends the via
+      break;
+    }
+    const int before = wpts.Count();
+    AddProcLeg(leg, NavLegTypeCode(leg.legType), kRoleApproachVia, index, proc.header.runway);
+    if (wpts.Count() > before) ++index;
+  }
+  if (!joinsApproach && approachWpt) NewMarkerWpt(index, kRoleDiscontinuity);
+  CopyText(source->destination->appVia, sizeof source->destination->appVia, proc.header.runway);
+  InsertDiscontinuitiesAfterManualLegs();
+  LogLine(g_fmgsLog, "FP change: APPR added: [%s] #%d at [%s].\n", proc.header.runway, viaIndex,
+          join >= 0 ? wpts.At(join)->ident : "");
+  ResetWptFlags();
+  return true;
+}
+
+bool cFlightPlan::ClearArrival(cFlightPlan* source) {
+  for (int role : {kRoleApproach, kRoleMissedApproach, kRoleStar, kRoleStarTrans, kRoleApproachVia})
+    DeleteRole(role);
+  destination->approach[0] = '\0';
+  destination->star[0] = '\0';
+  destination->starTrans[0] = '\0';
+  source->destination->appVia[0] = '\0';
+  ResetWptFlags();
+  return true;
+}
