@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "monitordeck/ecam/d2d_gauge.h"
-#include "monitordeck/ecam/module_frame.h"
 #include "monitordeck/ecam/shared_state.h"
+#include "monitordeck/frame/module_frame.h"
 #include "platform/gauge/panel_store.h"
 
 namespace monitordeck {

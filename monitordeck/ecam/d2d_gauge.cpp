@@ -7,7 +7,8 @@
 #include <locale>
 #include <sstream>
 
-#include "monitordeck/ecam/module_frame.h"
+#include "monitordeck/ecam/module_services.h"
+#include "monitordeck/ecam/worker.h"
 #include "platform/os/clock.h"
 
 namespace monitordeck {

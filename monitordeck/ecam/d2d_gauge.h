@@ -148,10 +148,6 @@ class D2DGauge {
   void DrawBrightness(NamedVarIndex knob, double* cache, draw::Color* brush, bool* created);
 };
 
-// The two gauges' classes: they add nothing to D2DGauge.
-class TS_ECAMU : public D2DGauge {};
-class TS_ECAML : public D2DGauge {};
-
 // Text helpers of the displays.
 std::string DoubleToString(double value);
 std::string FormatFixed(int precision, double value);

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "monitordeck/ecam/module_frame.h"
+#include "monitordeck/ecam/module_services.h"
 
 namespace monitordeck {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "monitordeck/ecam/module_frame.h"
+#include "monitordeck/ecam/module_services.h"
 #include "monitordeck/ecam/shared_state.h"
 
 namespace monitordeck {

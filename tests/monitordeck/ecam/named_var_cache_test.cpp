@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "module_fixture.h"
+#include "../module_fixture.h"
 #include "monitordeck/ecam/shared_state.h"
 
 namespace monitordeck {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "module_fixture.h"
+#include "../module_fixture.h"
 
 namespace monitordeck {
 namespace {

@@ -3,9 +3,10 @@
 #include <GeographicLib/Geodesic.hpp>
 #include <cmath>
 
-#include "module_fixture.h"
+#include "../module_fixture.h"
 #include "monitordeck/ecam/geodesy.h"
 #include "monitordeck/ecam/sun_position.h"
+#include "monitordeck/ecam/worker.h"
 
 namespace monitordeck {
 namespace {

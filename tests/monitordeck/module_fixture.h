@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "monitordeck/ecam/module_frame.h"
 #include "monitordeck/ecam/shared_state.h"
+#include "monitordeck/frame/module_frame.h"
 #include "platform/gauge/testing/test_panel.h"
 #include "platform/sim/world.h"
 

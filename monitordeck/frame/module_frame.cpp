@@ -1,18 +1,12 @@
-#include "monitordeck/ecam/module_frame.h"
+#include "monitordeck/frame/module_frame.h"
 
-#include <cstdio>
-#include <cstring>
 #include <new>
 
 #include "monitordeck/ecam/d2d_gauge.h"
 #include "monitordeck/ecam/shared_state.h"
 #include "monitordeck/ecam/sim_connect_layer.h"
-#include "monitordeck/ecam/sun_position.h"
-#include "platform/os/clock.h"
-#include "platform/os/paths.h"
+#include "monitordeck/frame/ecam_gauges.h"
 #include "platform/os/runtime.h"
-
-gauge::ImportTableData ImportTable = {{gauge::IMPORT_ID_PANELS, nullptr}, {0, nullptr}};
 
 namespace monitordeck {
 namespace {
@@ -71,38 +65,12 @@ void GaugeCallback(gauge::GaugeHeader* header, int32_t service, int mode) {
 
 }  // namespace
 
-gauge::PanelServices* Panel() { return ImportTable.panels.services; }
-
-void WriteLog(const std::string&) {}
-
 void UpperGaugeCallback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) {
   GaugeCallback(gauge, service_id, 1);
 }
 
 void LowerGaugeCallback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t) {
   GaugeCallback(gauge, service_id, 2);
-}
-
-bool ReadDisplaySetting(int query) {
-  const char* wanted = query == 0 ? "SOFTWARE_RENDER=1" : "GROUND_FDE=0";
-  FILE* f = os::OpenFile(os::DocumentsFolder() + "\\Kestrane\\Tessaro\\ECAM_D2DLog.ini", "rb");
-  if (!f) return false;
-  std::string line;
-  bool found = false;
-  int c;
-  // Lines of any length: the texts are searched inside each whole line.
-  while (!found) {
-    c = std::fgetc(f);
-    if (c == EOF || c == '\n') {
-      found = line.find(wanted) != std::string::npos;
-      line.clear();
-      if (c == EOF) break;
-    } else {
-      line.push_back(static_cast<char>(c));
-    }
-  }
-  std::fclose(f);
-  return found;
 }
 
 void D2DModuleInit() {
@@ -138,34 +106,6 @@ void D2DModuleDeinit() {
   s.RegistrationDone = 0;
   CloseSimConnection();
   WriteLog("----Session Closed----\n");
-}
-
-void WorkerCycle() {
-  SharedState& s = GetSharedState();
-  const AircraftData& ad = *s.aircraftData;
-  VarBlock& vb = *s.varBlock;
-  const bool door_open = ad[AD_EXIT_OPEN_0] != 0 || ad[AD_EXIT_OPEN_1] != 0 || ad[AD_EXIT_OPEN_2] != 0 ||
-                         ad[AD_EXIT_OPEN_3] != 0 || GetNamedVar(LV_TS_Cabindoor3) != 0 ||
-                         GetNamedVar(LV_TS_Cabindoor4) != 0;
-  if (door_open) vb.DoorOpenTime = ad[AD_ABSOLUTE_TIME];
-  if (GetNamedVar(LV_LowECAM_Page) != 13) vb.StatusOffTime = ad[AD_ABSOLUTE_TIME];
-  // Only the cache: the simulator never sees these two.
-  Var(LV_Fuel_used_Eng1_calc).value = s.computedValues->FuelUsedEng1.load();
-  Var(LV_Fuel_used_Eng2_calc).value = s.computedValues->FuelUsedEng2.load();
-  SetNamedVar(ComputeSunPhase(ad), LV_TS_Sun_Phase);
-}
-
-void WorkerThread() {
-  SharedState& s = GetSharedState();
-  RegisterNamedVars();
-  while (!s.StopRequested) {
-    while (!s.DrawingStarted && !s.StopRequested) os::Sleep(0);
-    if (s.StopRequested) break;
-    PollNamedVars();
-    WorkerCycle();
-    os::Sleep(50);
-  }
-  ClearPolledList();
 }
 
 }  // namespace monitordeck
