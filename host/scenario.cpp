@@ -1,5 +1,6 @@
 #include "host/scenario.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -280,6 +281,37 @@ void ScenarioPlayer::AddBuiltins() {
     double v;
     if (a.size() != 3 || !ParseDouble(a[1], &v)) return (*e = "usage: simvar NAME VALUE UNITS", false);
     if (!sim_.world().SetVariable(a[0], v, a[2])) return (*e = "unknown units '" + a[2] + "'", false);
+    return true;
+  });
+
+  // Places the user aircraft; every view of its position (tokens, aircraft variables, the world) follows.
+  AddCommand("aircraft", [this](const auto& a, std::string* e) {
+    double lat, lon, alt = 0, hdg = 0;
+    if (a.size() < 2 || a.size() > 4 || !ParseDouble(a[0], &lat) || !ParseDouble(a[1], &lon) ||
+        (a.size() > 2 && !ParseDouble(a[2], &alt)) || (a.size() > 3 && !ParseDouble(a[3], &hdg)) ||
+        std::fabs(lat) > 90 || std::fabs(lon) > 180)
+      return (*e = "usage: aircraft LAT LON [ALTITUDE_FT [HEADING_DEG]]", false);
+    sim_.PlaceAircraft(lat, lon, alt, hdg);
+    return true;
+  });
+
+  // A key pressed on the computer keyboard, delivered to the simulator's main window at the next frame:
+  // a letter or digit, or a virtual-key number; "lctrl", "rctrl" and "shift" are held with it.
+  AddCommand("keyboard", [this](const auto& a, std::string* e) {
+    int key = -1;
+    if (!a.empty() && a[0].size() == 1 && std::isalnum(static_cast<unsigned char>(a[0][0])))
+      key = std::toupper(static_cast<unsigned char>(a[0][0]));
+    else if (!a.empty() && !ParseInt(a[0], &key))
+      key = -1;
+    os::KeyModifiers mods;
+    for (size_t i = 1; i < a.size(); ++i) {
+      if (a[i] == "lctrl") mods.leftCtrl = true;
+      else if (a[i] == "rctrl") mods.rightCtrl = true;
+      else if (a[i] == "shift") mods.shift = true;
+      else key = -1;
+    }
+    if (key <= 0 || key > 255) return (*e = "usage: keyboard KEY [lctrl] [rctrl] [shift]", false);
+    os::PostWindowMessage(sim_.main_window(), os::kWmKeyDown, static_cast<uintptr_t>(key), 0, mods);
     return true;
   });
 

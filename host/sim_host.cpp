@@ -13,6 +13,31 @@ namespace host {
 
 namespace {
 constexpr int32_t kElapsedSimTimeToken = 604;
+
+std::atomic<int> g_keys_seen{0};
+
+intptr_t SimulatorWindowProc(os::WindowHandle, uint32_t message, uintptr_t, intptr_t) {
+  if (message == os::kWmKeyDown) ++g_keys_seen;
+  return 0;
+}
+}  // namespace
+
+int SimHost::KeysSeenBySimulator() { return g_keys_seen.load(); }
+
+void SimHost::PlaceAircraft(double lat_deg, double lon_deg, double altitude_ft, double heading_deg) {
+  // The simulator's own scales: latitude as metres from the equator, longitude as a 48-bit angle, altitude
+  // in metres.
+  panel_.SetToken(71, lat_deg / 360.0 * 4.0007e7);
+  panel_.SetToken(72, lon_deg / 360.0 * 281474976710656.0);
+  panel_.SetToken(73, altitude_ft * 0.3048);
+  panel_.SetToken(86, heading_deg);
+  panel_.SetAircraftVar(48, 0, lat_deg, "degrees");
+  panel_.SetAircraftVar(49, 0, lon_deg, "degrees");
+  panel_.SetAircraftVar(583, 0, altitude_ft, "feet");
+  world_.SetVariable("PLANE LATITUDE", lat_deg, "degrees");
+  world_.SetVariable("PLANE LONGITUDE", lon_deg, "degrees");
+  world_.SetVariable("PLANE ALTITUDE", altitude_ft, "feet");
+  world_.SetVariable("PLANE HEADING DEGREES TRUE", heading_deg, "degrees");
 }
 
 SimHost::SimHost() {
@@ -21,9 +46,14 @@ SimHost::SimHost() {
   world_.SetVariable("SIMULATION RATE", rate_, "number");
   clock_base_ = os::ClockSeconds();
   panel_.SetTokenSource(kElapsedSimTimeToken, [this] { return SimTime(); });
+  panel_.RegisterCCallback("FS9GPS", static_cast<gauge::IPanelCCallback*>(&fs9gps_));
+  main_window_ = os::CreateWindow("FS98MAIN", SimulatorWindowProc);
 }
 
-SimHost::~SimHost() { Shutdown(); }
+SimHost::~SimHost() {
+  Shutdown();
+  os::DestroyWindow(main_window_);
+}
 
 double SimHost::SimTime() const { return sim_base_ + rate_ * (os::ClockSeconds() - clock_base_); }
 
@@ -163,6 +193,7 @@ void SimHost::Frame() {
   world_.Step(now - world_time_);
   world_time_ = now;
   world_.Dispatch();
+  os::PumpWindowMessages(main_window_);
   for (auto& g : gauges_) {
     for (int32_t s : {gauge::PANEL_SERVICE_PRE_UPDATE, gauge::PANEL_SERVICE_POST_UPDATE,
                       gauge::PANEL_SERVICE_PRE_GENERATE, gauge::PANEL_SERVICE_POST_GENERATE})

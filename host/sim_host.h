@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "host/fs9gps.h"
 #include "platform/draw/png_image.h"
 #include "platform/gauge/gauge.h"
 #include "platform/gauge/panel_store.h"
+#include "platform/os/window.h"
 #include "platform/sim/world.h"
 
 namespace host {
@@ -74,6 +76,14 @@ class SimHost {
   GaugeInstanceHost* FindGauge(const std::string& name);
   const std::vector<std::unique_ptr<LoadedModule>>& modules() const { return modules_; }
 
+  // Places the user aircraft: every view of its position (tokens, aircraft variables, the world) at once.
+  void PlaceAircraft(double lat_deg, double lon_deg, double altitude_ft, double heading_deg);
+  // The simulator's main window ("FS98MAIN"); its messages are delivered at the start of every frame.
+  os::WindowHandle main_window() const { return main_window_; }
+  // Keys that reached the simulator's own window procedure.
+  static int KeysSeenBySimulator();
+  Fs9Gps& fs9gps() { return fs9gps_; }
+
   // Called once per frame after the gauges' draw services (the scenario's panel logic hooks in here).
   void AddFrameHook(std::function<void()> hook) { frame_hooks_.push_back(std::move(hook)); }
 
@@ -83,6 +93,8 @@ class SimHost {
 
   gauge::PanelStore panel_;
   sim::World world_;
+  Fs9Gps fs9gps_;
+  os::WindowHandle main_window_ = 0;
   double world_time_ = 0.0;  // simulated time of the world's last step
   std::string module_folder_;
   std::vector<std::unique_ptr<LoadedModule>> modules_;
