@@ -4,7 +4,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "fmgs/frame/module_frame.h"
+#include "fmgs/core/import_table.h"
 
 gauge::UnitsEnum g_unitsNumber = 0;
 gauge::UnitsEnum g_unitsDegrees = 0;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fmgs/plan/fp_waypoint.h"
-
 void cLatLon::Set(cLatLon* position, double latitude, double longitude) {
   position->lat = latitude;
   position->lon = longitude;
@@ -211,16 +209,4 @@ double TurnRadius(double speedKt, double bankRad) {
 double MachToTas(double mach, double altitudeFt) {
   const double h = altitudeFt;
   return mach * 20.046 * std::sqrt(288.0 - 0.002056 * h + 6.418e-9 * h * h) * 3.6 / 1.852;
-}
-
-int InterpSpeedAtDist(const cFPWaypoint& a, const cFPWaypoint& b, double x) {
-  if (a.distToGo == b.distToGo) return static_cast<int>(a.predSpeed);
-  const double v = a.predSpeed + (x - a.distToGo) / (b.distToGo - a.distToGo) * (b.predSpeed - a.predSpeed);
-  return static_cast<int>(std::floor(v + 0.5));
-}
-
-int InterpFuelAtDist(const cFPWaypoint& a, const cFPWaypoint& b, double x) {
-  if (a.distToGo == b.distToGo) return static_cast<int>(a.predFuel);
-  const double f = a.predFuel + (x - a.distToGo) / (b.distToGo - a.distToGo) * (b.predFuel - a.predFuel);
-  return static_cast<int>(std::floor(f / 20.0 + 0.5) * 20.0);
 }

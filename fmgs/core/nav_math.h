@@ -7,8 +7,6 @@
 // on which one degree of arc is 60 NM (kNmPerRadian NM per radian).
 #include <cstdint>
 
-class cFPWaypoint;
-
 constexpr double kPi = 3.141592653589793;
 constexpr double kNmPerRadian = 3437.7467707849396;  // 180 x 60 / pi
 constexpr double kUnsetPosition = -201.0;
@@ -69,8 +67,3 @@ cLatLon* RadialIntersectionAhead(const cLatLon& p2, cLatLon* out, const cLatLon&
 double TurnRadius(double speedKt, double bankRad);
 // True airspeed in knots for a Mach number at a pressure altitude in feet.
 double MachToTas(double mach, double altitudeFt);
-
-// The predicted speed (kt) and fuel on board (kg, to a multiple of 20) at distance-to-go x (NM) between two
-// waypoints, linear on their distances to go; a's value when both have the same distance.
-int InterpSpeedAtDist(const cFPWaypoint& a, const cFPWaypoint& b, double x);
-int InterpFuelAtDist(const cFPWaypoint& a, const cFPWaypoint& b, double x);

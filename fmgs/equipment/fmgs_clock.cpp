@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "fmgs/core/fmgs_root.h"
+#include "fmgs/core/frame_timer.h"
 #include "fmgs/core/named_var.h"
 #include "fmgs/equipment/electric_device.h"
-#include "fmgs/frame/update_thread.h"
 
 cFMGS_Clock::cFMGS_Clock(cFMGS_Root* root) : root(root ? root : g_fmgsRoot.load()) {}
 

@@ -3,9 +3,9 @@
 // that drives the life of every "FMGS1" instance.
 #include <cstdint>
 
+#include "fmgs/core/import_table.h"
 #include "platform/gauge/gauge.h"
 
-GAUGE_EXPORT gauge::ImportTableData ImportTable;
 GAUGE_EXPORT gauge::LinkageData Linkage;
 
 void FmgsDllMain(const void* module_instance, uint32_t reason, void* reserved);

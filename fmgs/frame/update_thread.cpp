@@ -25,18 +25,6 @@ int BadPointerTest(const void* p) { return p ? 0 : 1; }
 
 }  // namespace
 
-void cFrameTimer::Update() {
-  const double value = ReadModuleVar(kElapsedSimTimeToken);
-  if (previous == -1.0) {
-    now = previous = value;
-  } else {
-    previous = now;
-    now = value;
-  }
-}
-
-double cFrameTimer::Elapsed() const { return previous == -1.0 ? 0.0 : now - previous; }
-
 PassReport RunUpdatePass(cFMGS_Root* root) {
   if (root->mcdu) root->mcdu->PollKeyLVars();  // 2: the MCDU keys, paused or not
   const uint32_t counter = (g_passCounter.load(std::memory_order_relaxed) + 1) % 10;

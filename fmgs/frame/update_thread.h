@@ -3,20 +3,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "fmgs/core/frame_timer.h"
+
 struct cFMGS_Root;
-
-// The module's clock of simulated time: the last two samples of gauge token 604 (elapsed simulated seconds).
-class cFrameTimer {
- public:
-  static constexpr int32_t kElapsedSimTimeToken = 604;
-
-  void Update();
-  // The interval between the last two samples; 0 while there is at most one.
-  double Elapsed() const;
-
-  double now = 0.0;
-  double previous = -1.0;  // -1: no sample taken yet
-};
 
 // Stop flags of the update thread and the pipe threads: 0 run, 1 stop.
 extern std::atomic<uint8_t> g_updateThreadStop;

@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "fmgs/core/fmgs_root.h"
+#include "fmgs/core/frame_timer.h"
 #include "fmgs/core/named_var.h"
-#include "fmgs/frame/update_thread.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/plan/flight_plan.h"
 

@@ -16,6 +16,7 @@
 #include "fmgs/navdata/nav_records.h"
 #include "fmgs/navdata/pilot_stored.h"
 #include "fmgs/plan/perf_defaults.h"
+#include "fmgs/plan/plan_owner.h"
 #include "platform/os/sync.h"
 
 class cADIRU_Device;
@@ -24,14 +25,6 @@ class cFmgcMcduLink;
 class cFlightPlan;
 class cPerfContext;
 struct cFMGS_Root;
-
-// What the inertial/air-data unit in use gives the hub.
-struct cAdiruSample {
-  double lat = -201.0;  // degrees
-  double lon = -201.0;
-  double airspeedKt = 0.0;  // 0 below 30 kt
-  double altitudeFt = 0.0;
-};
 
 // The steps of the cycle and of the data reset that belong to the guidance, predictions, position,
 // equipment, page and export code. Each runs when it is set and does nothing while it is empty; the code that
@@ -87,7 +80,7 @@ struct cApFlags {
   uint8_t spare[3] = {};
 };
 
-class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans {
+class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans, public cPlanOwner {
  public:
   // Plan indexes. (The pages' contract lists the same plans as activePlan, tmpyPlan, offsetPlan,
   // altnTmpyPlan, altnSparePlan, altnPlan, secPlan, secAltnPlan; the indexes here decide.)
@@ -119,11 +112,16 @@ class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans {
   bool ResetAllData(bool force);
 
   // Aircraft position of the selected position record, degrees.
-  double GetPosLat() const;
-  double GetPosLon() const;
+  double GetPosLat() const override;
+  double GetPosLon() const override;
   // Flight phase of the prediction context (0 without one).
-  int FlightPhase() const { return hooks.flightPhase ? hooks.flightPhase(*this) : 0; }
-  bool AdiruSample(cAdiruSample* out) const { return hooks.adiruSample && hooks.adiruSample(*this, out); }
+  int FlightPhase() const override { return hooks.flightPhase ? hooks.flightPhase(*this) : 0; }
+  bool AdiruSample(cAdiruSample* out) const override {
+    return hooks.adiruSample && hooks.adiruSample(*this, out);
+  }
+  cNavDatabase& NavDb() override { return navDb; }
+  const cPerfDefaults& PerfDefaults() const override { return perfDefaults; }
+  const cFlightPlan* PlanInUse() const override { return planInUse; }
 
   void ResetGuidanceState();
   void ResetFlightState();

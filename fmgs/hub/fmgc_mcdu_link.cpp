@@ -8,7 +8,6 @@
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/log.h"
 #include "fmgs/hub/fmgc_data.h"
-#include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/perf_init_data.h"
 #include "platform/os/paths.h"
@@ -143,11 +142,6 @@ bool cFmgcMcduLink::ResetAllData(int flag) {
   if (!hub_->ResetAllData(flag != 0)) return false;
   // The flight-state reset reads the cost-index convention again.
   ReadCostIndexSystem();
-  cMCDU_Device* device = hub_->root ? hub_->root->mcdu : nullptr;
-  if (device) {
-    cMcduPageWork work(device);
-    if (CMCDUPage* page = device->CurrentPage()) page->Draw();
-  }
   return true;
 }
 

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <string>
 
-#include "fmgs/mcdu/mcdu_fmgc_link.h"
+#include "fmgs/hub/mcdu_fmgc_link.h"
 
 class cFMGC_Data;
 
@@ -29,8 +29,8 @@ class cFmgcMcduLink : public cMcduFmgcLink {
   double MaxZeroFuelWeightTonnes() override;
 
   void StoreExternalEntry(McduExternalEntry entry, double value) override;
-  // Runs the hub's data reset (flag non-zero: forced); when it ran, the cost-index convention is read again
-  // and the MCDU's current page is redrawn.
+  // Runs the hub's data reset (flag non-zero: forced); when it ran, the cost-index convention is read again.
+  // The MCDU page that asked draws itself afterwards.
   bool ResetAllData(int flag) override;
   void WriteTakeoffReport() override;
   double CourseAtRefDist(double distanceNm) override;

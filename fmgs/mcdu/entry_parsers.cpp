@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fmgs/hub/mcdu_fmgc_link.h"
 #include "fmgs/mcdu/mcdu_device.h"
-#include "fmgs/mcdu/mcdu_fmgc_link.h"
 #include "fmgs/mcdu/mcdu_page.h"
 
 const char* const kIdentForbidden = "/. +-";

@@ -6,13 +6,8 @@
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/log.h"
 #include "fmgs/core/named_var.h"
-#include "fmgs/mcdu/mcdu_fmgc_link.h"
+#include "fmgs/hub/mcdu_fmgc_link.h"
 #include "fmgs/mcdu/mcdu_keys.h"
-#include "fmgs/pages/page_aircraft_data.h"
-#include "fmgs/pages/page_data_index.h"
-#include "fmgs/pages/page_duplicate_names.h"
-#include "fmgs/pages/page_menu.h"
-#include "fmgs/pages/page_navaid_lookup.h"
 #include "platform/os/profile.h"
 
 namespace {
@@ -21,27 +16,6 @@ namespace {
 constexpr int kPageBuildOrder[kMcduPageCount] = {0,  1,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
                                                  20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 2,  3,  4,
                                                  5,  6,  7,  31, 32, 34, 35, 33, 36, 37, 38, 39, 40};
-
-// The page objects that exist so far; every other id has no page yet and selects nothing.
-CMCDUPage* CreatePage(int id, cMCDU_Device* device) {
-  switch (id) {
-    case kPageMenu: {
-      auto* menu = new cMCDUPage_Menu(device);
-      menu->BuildScreen();
-      return menu;
-    }
-    case kPageDataIndex:
-      return new cMCDUPage_DataIndex(device);
-    case kPageDuplicateName:
-      return new cMCDUPage_DuplicateName(device);
-    case kPageNavaidLookup:
-      return new cMCDUPage_NavaidLookup(device);
-    case kPageAircraftData:
-      return new cMCDUPage_AircraftData(device);
-    default:
-      return nullptr;
-  }
-}
 
 // L:var values read as integers; values beyond the int range read as 0 rather than overflow.
 int TruncatedInt(double value) { return std::fabs(value) < 2147483647.0 ? static_cast<int>(value) : 0; }
@@ -79,7 +53,7 @@ cMcduPageWork::~cMcduPageWork() {
 cMCDU_Device::cMCDU_Device(cPerfContext* perfContext, cFMGC_Data* fmgcData, cMcduFmgcLink* hubLink)
     : link(hubLink), fmgc(fmgcData), perf(perfContext) {
   cMcduPageWork work(this);
-  for (int id : kPageBuildOrder) InstallPage(id, CreatePage(id, this));
+  for (int id : kPageBuildOrder) InstallPage(id, CreateMcduPage(id, this));
   // The start page is A/C STATUS.
   history[0] = {kPageAircraftData, 0};
   if (CMCDUPage* start = Page(kPageAircraftData)) start->Activate(0);

@@ -86,6 +86,10 @@ struct McduScreenCopy {
   double brightness;
 };
 
+// The page object of a page id; null for the ids that have no page yet (they select nothing). Defined with
+// the pages, which sit above the device.
+CMCDUPage* CreateMcduPage(int id, cMCDU_Device* device);
+
 class cMCDU_Device : public cElectricDeviceAC {
  public:
   // The link is what the device and its pages use of the FMGC hub; null until the hub exists.

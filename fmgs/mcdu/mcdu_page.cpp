@@ -7,8 +7,8 @@
 
 #include "fmgs/core/log.h"
 #include "fmgs/core/named_var.h"
+#include "fmgs/hub/mcdu_fmgc_link.h"
 #include "fmgs/mcdu/mcdu_device.h"
-#include "fmgs/mcdu/mcdu_fmgc_link.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 
 CMCDUPage::CMCDUPage(cMCDU_Device* dev)

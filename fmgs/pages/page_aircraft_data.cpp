@@ -4,8 +4,8 @@
 #include <mutex>
 
 #include "fmgs/hub/fmgc_data.h"
+#include "fmgs/hub/mcdu_fmgc_link.h"
 #include "fmgs/mcdu/mcdu_device.h"
-#include "fmgs/mcdu/mcdu_fmgc_link.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 
 namespace {

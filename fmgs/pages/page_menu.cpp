@@ -3,9 +3,9 @@
 #include <string>
 
 #include "fmgs/core/log.h"
+#include "fmgs/hub/mcdu_fmgc_link.h"
 #include "fmgs/mcdu/entry_parsers.h"
 #include "fmgs/mcdu/mcdu_device.h"
-#include "fmgs/mcdu/mcdu_fmgc_link.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 
 void cMCDUPage_Menu::BuildScreen() {

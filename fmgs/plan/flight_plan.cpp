@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "fmgs/core/log.h"
-#include "fmgs/hub/fmgc_data.h"
 #include "fmgs/navdata/nav_records.h"
 #include "fmgs/plan/perf_init_data.h"
+#include "fmgs/plan/plan_owner.h"
 
-cFlightPlan::cFlightPlan(cFMGC_Data* owner_, bool mainPlan_)
+cFlightPlan::cFlightPlan(cPlanOwner* owner_, bool mainPlan_)
     : owner(owner_),
       perf(new cPerfInitData(owner_)),
       mainPlan(mainPlan_ ? 1 : 0),

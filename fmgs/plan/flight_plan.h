@@ -13,7 +13,7 @@
 #include "fmgs/plan/plan_airport.h"
 #include "fmgs/plan/plan_records.h"
 
-class cFMGC_Data;
+class cPlanOwner;
 class cPerfInitData;
 struct cLookupCandidate;
 struct cNavProcLeg;
@@ -23,7 +23,7 @@ class cNavDatabase;
 class cFlightPlan {
  public:
   // An empty plan without waypoints; the hub adds the four default points where it needs them.
-  cFlightPlan(cFMGC_Data* owner, bool mainPlan);
+  cFlightPlan(cPlanOwner* owner, bool mainPlan);
   ~cFlightPlan();
   cFlightPlan(const cFlightPlan&) = delete;
   cFlightPlan& operator=(const cFlightPlan&) = delete;
@@ -103,7 +103,7 @@ class cFlightPlan {
   int IndexForProcLeg(int role, int mode) const;
 
   // ---- Members ----
-  cFMGC_Data* owner;
+  cPlanOwner* owner;
   uint8_t inUse = 0;  // holds a route being shown or edited (the pages' "has-content flag")
   cPerfInitData* perf;
   uint8_t mainPlan;

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "fmgs/core/log.h"
-#include "fmgs/hub/fmgc_data.h"
 #include "fmgs/navdata/nav_records.h"
 #include "fmgs/plan/flight_plan.h"
+#include "fmgs/plan/plan_owner.h"
 
 cFPWaypoint* cFlightPlan::NewWpt() {
   auto* w = new cFPWaypoint();

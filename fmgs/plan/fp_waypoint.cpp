@@ -1,5 +1,6 @@
 #include "fmgs/plan/fp_waypoint.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "fmgs/navdata/nav_records.h"
@@ -71,4 +72,16 @@ void cFPWaypoint::CopyFrom(const cFPWaypoint& src) {
   procAngle = src.procAngle;
   timeValid = predTime != 0.0 ? 1 : 0;
   copied = 1;
+}
+
+int InterpSpeedAtDist(const cFPWaypoint& a, const cFPWaypoint& b, double x) {
+  if (a.distToGo == b.distToGo) return static_cast<int>(a.predSpeed);
+  const double v = a.predSpeed + (x - a.distToGo) / (b.distToGo - a.distToGo) * (b.predSpeed - a.predSpeed);
+  return static_cast<int>(std::floor(v + 0.5));
+}
+
+int InterpFuelAtDist(const cFPWaypoint& a, const cFPWaypoint& b, double x) {
+  if (a.distToGo == b.distToGo) return static_cast<int>(a.predFuel);
+  const double f = a.predFuel + (x - a.distToGo) / (b.distToGo - a.distToGo) * (b.predFuel - a.predFuel);
+  return static_cast<int>(std::floor(f / 20.0 + 0.5) * 20.0);
 }

@@ -104,3 +104,8 @@ class cFPWaypoint {
   uint8_t copyMark = 0;
   double procAngle = 2.1;
 };
+
+// The predicted speed (kt) and fuel on board (kg, to a multiple of 20) at distance-to-go x (NM) between two
+// waypoints, linear on their distances to go; a's value when both have the same distance.
+int InterpSpeedAtDist(const cFPWaypoint& a, const cFPWaypoint& b, double x);
+int InterpFuelAtDist(const cFPWaypoint& a, const cFPWaypoint& b, double x);

@@ -4,10 +4,10 @@
 
 #include "fmgs/core/log.h"
 #include "fmgs/core/named_var.h"
-#include "fmgs/hub/fmgc_data.h"
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/perf_defaults.h"
 #include "fmgs/plan/plan_airport.h"
+#include "fmgs/plan/plan_owner.h"
 
 namespace {
 
@@ -113,15 +113,15 @@ void InitPerfDefaults(cPerfDefaults* d) {
   d->finalTimeMin = 30;
 }
 
-cPerfInitData::cPerfInitData(const cFMGC_Data* hub) {
+cPerfInitData::cPerfInitData(const cPlanOwner* hub) {
   SetSlot(&tropo, 11000, false);
   taxiFuel.set = 1;
   rteRsvPct.set = 1;
   finalTime.set = 1;
   if (hub) {
-    taxiFuel.value = hub->perfDefaults.taxiFuel;
-    rteRsvPct.value = hub->perfDefaults.rteRsvPct;
-    finalTime.value = hub->perfDefaults.finalTimeMin * 60;
+    taxiFuel.value = hub->PerfDefaults().taxiFuel;
+    rteRsvPct.value = hub->PerfDefaults().rteRsvPct;
+    finalTime.value = hub->PerfDefaults().finalTimeMin * 60;
   }
   SetSlot(&cabinRate, 350, false);
   SetSlot(&slot69, 0, true);
@@ -197,7 +197,7 @@ void cPerfInitData::ResetAll() {
   for (cValueSlot* s : {&finalFuel, &extraFuel, &extraTime, &minDestFob}) s->Clear();
 }
 
-void cPerfInitData::DefaultZfwData(const cFMGC_Data* hub) {
+void cPerfInitData::DefaultZfwData(const cPlanOwner* hub) {
   if (!hub) return;
   if (zfwCg.Defaultable()) {
     zfwCg = cFlaggedValue{1, 1, 25.0};
@@ -221,7 +221,7 @@ void cPerfInitData::DefaultZfwData(const cFMGC_Data* hub) {
     }
   }
   const int weight = tow.set ? tow.value : (taxiFuel.set ? w - taxiFuel.value : w);
-  if (hub->planInUse) berechne(this, weight, hub->planInUse->origin);
+  if (const cFlightPlan* plan = hub->PlanInUse()) berechne(this, weight, plan->origin);
 }
 
 void berechne(cPerfInitData* r, int weightKg, const cPlanAirport* origin) {

@@ -6,7 +6,7 @@
 
 #include "fmgs/core/value_slot.h"
 
-class cFMGC_Data;
+class cPlanOwner;
 struct cPerfDefaults;
 struct cPlanAirport;
 
@@ -14,7 +14,7 @@ class cPerfInitData {
  public:
   // Takes the taxi fuel and reserves from the hub's defaults (none without a hub); writes
   // "MCDU_ApprActivated" := 0.
-  explicit cPerfInitData(const cFMGC_Data* hub);
+  explicit cPerfInitData(const cPlanOwner* hub);
   cPerfInitData(const cPerfInitData&) = default;
   cPerfInitData& operator=(const cPerfInitData&) = default;
 
@@ -24,7 +24,7 @@ class cPerfInitData {
   // At the hub's full data reset: weights, fuel, takeoff data and reserves.
   void ResetAll();
   // ZFW centre of gravity, trim and ZFW defaults, then the takeoff speeds for the hub's plan in use.
-  void DefaultZfwData(const cFMGC_Data* hub);
+  void DefaultZfwData(const cPlanOwner* hub);
 
   int32_t flightPhase = 0;       // 1
   char flightNumber[9] = {};     // 2

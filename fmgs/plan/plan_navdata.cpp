@@ -2,13 +2,13 @@
 // of the result, so that another thread's query cannot overwrite the reader's record in between.
 #include <cstring>
 
-#include "fmgs/hub/fmgc_data.h"
 #include "fmgs/navdata/nav_database.h"
 #include "fmgs/plan/flight_plan.h"
+#include "fmgs/plan/plan_owner.h"
 
 const cNavWaypoint* cFlightPlan::LookupWaypoint(const char* ident, cNavWaypoint* out) const {
   if (!owner || !ident) return nullptr;
-  cNavDatabase& db = owner->navDb;
+  cNavDatabase& db = owner->NavDb();
   auto lock = db.Lock();
   const bool found = db.QueryWaypoint("id='%s'", ident);
   db.waypointFound = 0;
@@ -20,7 +20,7 @@ const cNavWaypoint* cFlightPlan::LookupWaypoint(const char* ident, cNavWaypoint*
 
 bool cFlightPlan::AssignAirport(cPlanAirport* record) const {
   if (!owner || !record) return false;
-  cNavDatabase& db = owner->navDb;
+  cNavDatabase& db = owner->NavDb();
   auto lock = db.Lock();
   cNavDataReader* reader = db.Reader(kReaderAirport);
   record->Reset();
@@ -66,5 +66,5 @@ void cFlightPlan::NavaidPosNear(int index, cLatLon* out, const char* ident) cons
       break;
     }
   }
-  NearestNavaidPos(&owner->navDb, ident, out, -1, from.lat, from.lon);
+  NearestNavaidPos(&owner->NavDb(), ident, out, -1, from.lat, from.lon);
 }

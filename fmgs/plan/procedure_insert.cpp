@@ -10,10 +10,10 @@
 
 #include "fmgs/core/core_accessors.h"
 #include "fmgs/core/log.h"
-#include "fmgs/hub/fmgc_data.h"
 #include "fmgs/navdata/mag_var.h"
 #include "fmgs/navdata/nav_database.h"
 #include "fmgs/plan/flight_plan.h"
+#include "fmgs/plan/plan_owner.h"
 
 namespace {
 
@@ -295,7 +295,7 @@ void cFlightPlan::InsertDiscontinuitiesAfterManualLegs() {
 }
 
 bool cFlightPlan::InsertSid(cFlightPlan* source, int sidIndex, int transIndex) {
-  cNavDatabase* db = owner ? &owner->navDb : nullptr;
+  cNavDatabase* db = owner ? &owner->NavDb() : nullptr;
   const bool transition = sidIndex == -1;
   const char* icao = AirportIdent(origin);
   ProcRead proc;
@@ -386,7 +386,7 @@ bool cFlightPlan::SelectNoSid(cFlightPlan* source) {
 }
 
 bool cFlightPlan::InsertArrivalProc(cFlightPlan* source, int procIndex, int role, const char* text) {
-  cNavDatabase* db = owner ? &owner->navDb : nullptr;
+  cNavDatabase* db = owner ? &owner->NavDb() : nullptr;
   const char* icao = AirportIdent(destination);
   if (!text) text = "";
   ProcRead proc;
@@ -519,7 +519,7 @@ bool cFlightPlan::InsertApproachVia(bool reinsert, cFlightPlan* source, int viaI
     CopyText(source->destination->appVia, sizeof source->destination->appVia, "NO VIA");
     return true;
   }
-  cNavDatabase* db = owner ? &owner->navDb : nullptr;
+  cNavDatabase* db = owner ? &owner->NavDb() : nullptr;
   const char* icao = AirportIdent(destination);
   ProcRead proc;
   std::unique_lock<std::recursive_mutex> dbLock;

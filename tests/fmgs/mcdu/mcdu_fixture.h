@@ -9,7 +9,7 @@
 
 #include "fmgs/frame/module_frame.h"
 #include "fmgs/mcdu/mcdu_device.h"
-#include "fmgs/mcdu/mcdu_fmgc_link.h"
+#include "fmgs/hub/mcdu_fmgc_link.h"
 #include "platform/gauge/testing/test_panel.h"
 #include "tests/fmgs/core/fmgs_fixture.h"
 

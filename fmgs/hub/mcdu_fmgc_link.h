@@ -45,7 +45,7 @@ class cMcduFmgcLink {
   // Stores a value entered from outside into the plan in use's record: set flag := (value != 0), second
   // flag := 1. The block fuel also clears the plan's predictions-computed flag.
   virtual void StoreExternalEntry(McduExternalEntry entry, double value) = 0;
-  // The full data reset (flag 0: not forced); true when it ran.
+  // The full data reset (flag 0: not forced); true when it ran. The caller redraws its page.
   virtual bool ResetAllData(int flag) = 0;
   virtual void WriteTakeoffReport() = 0;
   // Course at a distance along the plan in use; negative when there is none.

@@ -1,0 +1,27 @@
+// The table of the MCDU's pages: the device builds every page through it.
+#include "fmgs/mcdu/mcdu_device.h"
+#include "fmgs/pages/page_aircraft_data.h"
+#include "fmgs/pages/page_data_index.h"
+#include "fmgs/pages/page_duplicate_names.h"
+#include "fmgs/pages/page_menu.h"
+#include "fmgs/pages/page_navaid_lookup.h"
+
+CMCDUPage* CreateMcduPage(int id, cMCDU_Device* device) {
+  switch (id) {
+    case kPageMenu: {
+      auto* menu = new cMCDUPage_Menu(device);
+      menu->BuildScreen();
+      return menu;
+    }
+    case kPageDataIndex:
+      return new cMCDUPage_DataIndex(device);
+    case kPageDuplicateName:
+      return new cMCDUPage_DuplicateName(device);
+    case kPageNavaidLookup:
+      return new cMCDUPage_NavaidLookup(device);
+    case kPageAircraftData:
+      return new cMCDUPage_AircraftData(device);
+    default:
+      return nullptr;
+  }
+}
