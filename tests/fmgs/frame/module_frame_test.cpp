@@ -8,7 +8,7 @@
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/hub/fmgc_mcdu_link.h"
 #include "fmgs/mcdu/mcdu_device.h"
-#include "fmgs_fixture.h"
+#include "tests/fmgs/core/fmgs_fixture.h"
 #include "platform/os/clock.h"
 
 namespace {
