@@ -1,5 +1,6 @@
 #include "monitordeck/ecam/worker.h"
 
+#include "monitordeck/ecam/engine_model.h"
 #include "monitordeck/ecam/shared_state.h"
 #include "monitordeck/ecam/sun_position.h"
 #include "platform/os/clock.h"
@@ -18,6 +19,7 @@ void WorkerCycle() {
   // Only the cache: the simulator never sees these two.
   Var(LV_Fuel_used_Eng1_calc).value = s.computedValues->FuelUsedEng1.load();
   Var(LV_Fuel_used_Eng2_calc).value = s.computedValues->FuelUsedEng2.load();
+  UpdateEngineModel();
   SetNamedVar(ComputeSunPhase(ad), LV_TS_Sun_Phase);
 }
 

@@ -4,7 +4,8 @@ namespace monitordeck {
 
 // Registers the records, then every 50 ms polls the L:vars and runs one cycle.
 void WorkerThread();
-// One cycle of the worker after the poll (timers, fuel used, sun phase); separate so that tests can run it.
+// One cycle of the worker after the poll (timers, fuel used, engine model, sun phase); separate so that tests
+// can run it.
 void WorkerCycle();
 
 }  // namespace monitordeck

@@ -3,6 +3,8 @@
 #include <new>
 
 #include "monitordeck/ecam/d2d_gauge.h"
+#include "monitordeck/ecam/engine_model.h"
+#include "monitordeck/ecam/perf_tables.h"
 #include "monitordeck/ecam/shared_state.h"
 #include "monitordeck/ecam/sim_connect_layer.h"
 #include "monitordeck/frame/ecam_gauges.h"
@@ -91,6 +93,7 @@ void D2DModuleInit() {
   s.varBlock->MemoCounter = 21;
   s.varBlock->PagedWarning = nullptr;
   s.StopRequested = 0;
+  ResetEngineModel();
   ResetSimLayer();
   OpenSimConnection();
 }
@@ -100,6 +103,7 @@ void D2DModuleDeinit() {
   s.StopRequested = 1;
   if (s.WorkerHandle) s.WorkerHandle->Join();
   s.WorkerHandle.reset();
+  FreePerfTables();
   s.varBlock.reset();
   s.aircraftData.reset();
   s.computedValues.reset();
