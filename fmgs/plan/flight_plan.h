@@ -101,6 +101,10 @@ class cFlightPlan {
   bool ClearArrival(cFlightPlan* source);
   int AddProcLeg(const cNavProcLeg& leg, const char* code, int role, int mode, const char* text);
   int IndexForProcLeg(int role, int mode) const;
+  // Where a procedure joins the plan: the last waypoint from `last` back to index 1 that has a leg type and
+  // the ident; -1 when none. A search that had to start past the plan's end logs pastEndLog (when given)
+  // on failing.
+  int FindJoin(const char* ident, int last, const char* pastEndLog) const;
 
   // ---- Members ----
   cPlanOwner* owner;

@@ -20,10 +20,9 @@ namespace {
 // Insertion modes of IndexForProcLeg.
 enum : int { kModeSid = 0, kModeApproach = 1, kModeStar = 2, kModeMissed = 3, kModeStarTrans = 4 };
 
-// Within this of the destination's position (degrees of latitude and of longitude) a leg marks the runway
-// threshold where the missed approach begins; looser for the leg after the numbered runway leg.
+// Within this of the approach runway's threshold (degrees of latitude and of longitude) a leg ends where the
+// missed approach begins.
 constexpr double kThresholdMatch = 0.004;
-constexpr double kThresholdMatchNumbered = 0.04;
 
 // One procedure read whole, so that the database's records may be overwritten afterwards.
 struct ProcRead {
@@ -35,18 +34,26 @@ struct ProcRead {
 
 bool IsSidLeg(int role) { return role == kRoleSid || role == kRoleSidTrans; }
 
-bool HasFix(int legType) {
+// Legs whose path ends at the fix the file gives. The others end at an altitude, a distance, an intercept,
+// a radial or a manual termination that the path builder computes; the fix of FA, FC, FD and FM is where they
+// start from.
+bool EndsAtFix(int legType) {
   switch (legType) {
-    case kLegCA:
-    case kLegVA:
-    case kLegCI:
-    case kLegVI:
-    case kLegCR:
-    case kLegVR:
-      return false;
-    default:
+    case kLegAF:
+    case kLegCF:
+    case kLegDF:
+    case kLegIF:
+    case kLegRF:
+    case kLegTF:
+    case kLegHF:
       return true;
+    default:
+      return false;
   }
+}
+
+bool StartsFromFix(int legType) {
+  return legType == kLegFA || legType == kLegFC || legType == kLegFD || legType == kLegFM;
 }
 
 // The procedure header at an index of an airport's file, or false.
@@ -99,6 +106,23 @@ const char* AirportIdent(const cPlanAirport* airport) {
   return airport->ident[0] ? airport->ident : airport->airport.ident;
 }
 
+// The threshold of an approach's runway: the destination's selected runway when it is that one, else the
+// airport's runway of that designator, else the destination waypoint's position.
+cLatLon ApproachThreshold(cNavDatabase* db, const char* icao, const cPlanAirport& destination,
+                          const char* designator, const cFPWaypoint* destinationWpt) {
+  if (destination.runwaySet && std::strcmp(destination.RunwayDesignator(), designator) == 0)
+    return {destination.runway.latitude, destination.runway.longitude};
+  cNavDataReader* reader = db ? db->Reader(kReaderRunway) : nullptr;
+  const size_t icaoLength = std::strlen(icao);
+  for (int i = 0; reader && i < reader->NumRWYs(icao); ++i) {
+    const cNavRunway* r = reader->rwy_v2(icao, i);
+    if (r && std::strncmp(r->name, icao, icaoLength) == 0 &&
+        std::strcmp(r->name + icaoLength, designator) == 0)
+      return {r->latitude, r->longitude};
+  }
+  return destinationWpt ? destinationWpt->fix : cLatLon{kUnsetPosition, kUnsetPosition};
+}
+
 }  // namespace
 
 int cFlightPlan::IndexForProcLeg(int role, int mode) const {
@@ -139,6 +163,19 @@ int cFlightPlan::IndexForProcLeg(int role, int mode) const {
   }
 }
 
+int cFlightPlan::FindJoin(const char* ident, int last, const char* pastEndLog) const {
+  int from = last;
+  if (from >= wpts.Count()) {
+    from = wpts.Count() - 1;
+  }
+  for (int j = from; j >= 1; --j) {
+    const cFPWaypoint* w = wpts.At(j);
+    if (w->legType != 0 && std::strcmp(w->ident, ident) == 0) return j;
+  }
+  if (last >= wpts.Count() && pastEndLog) LogLine(g_fmgsLog, "%s", pastEndLog);
+  return -1;
+}
+
 int cFlightPlan::AddProcLeg(const cNavProcLeg& leg, const char* code, int role, int mode, const char* text) {
   int legType = 0;
   for (int t = 1; t <= 23; ++t)
@@ -168,11 +205,11 @@ int cFlightPlan::AddProcLeg(const cNavProcLeg& leg, const char* code, int role, 
   if (leg.speedLimit != 0) w->spdCstr = cValueSlot{1, 0, leg.speedLimit};
   w->procValue = leg.tailInt4;
   w->procAngle = leg.finalReal;
-  // Every leg that names a fix is placed at it; the path builder needs the position of TF, DF, CF and the
-  // other fix-terminated legs.
-  if (HasFix(legType)) w->fix = {leg.fixLatitude, leg.fixLongitude};
-
   const cLatLon legFix = {leg.fixLatitude, leg.fixLongitude};
+  // A leg that ends at its fix is placed there; one that starts from it keeps it as its reference and gets
+  // its end from the path builder.
+  if (EndsAtFix(legType)) w->fix = legFix;
+  if (StartsFromFix(legType)) w->refFix = legFix;
   const double course = leg.course;
   auto atFix = [&](double magnetic) { return AddAngle360(magnetic, GetMagVar(legFix.lat, legFix.lon)); };
   auto navaidPosition = [&] {
@@ -244,13 +281,11 @@ int cFlightPlan::AddProcLeg(const cNavProcLeg& leg, const char* code, int role, 
       break;
     case kLegFC:
       CopyText(w->ident, sizeof w->ident, leg.fixIdent);
-      w->refFix = legFix;
       w->refCourse = atFix(course);
       w->dmeDist = leg.distance;
       break;
     case kLegFD:
       CopyText(w->ident, sizeof w->ident, leg.fixIdent);
-      w->refFix = legFix;
       w->dmeDist = leg.rho;
       w->refCourse = atFix(course);
       navaidPosition();
@@ -350,19 +385,7 @@ bool cFlightPlan::InsertSid(cFlightPlan* source, int sidIndex, int transIndex) {
         int end = IndexOfRole(kRoleApproach, false);
         if (end < 0) end = IndexOfDestination();
         if (end < 0) end = wpts.Count() + 1;
-        bool joined = false;
-        for (int j = 1; j < end; ++j) {
-          const cFPWaypoint* w = WptAt(j);
-          if (!w) {
-            LogLine(g_fmgsLog, "sav error 02.\n");
-            break;
-          }
-          if (w->legType != 0 && std::strcmp(w->ident, leg.fixIdent) == 0) {
-            joined = true;
-            break;
-          }
-        }
-        if (joined) continue;
+        if (FindJoin(leg.fixIdent, end - 1, "sav error 02.\n") >= 0) continue;
         if (transition) code = "TF";
       }
       AddProcLeg(leg, code, role, kModeSid, text);
@@ -397,18 +420,26 @@ bool cFlightPlan::InsertArrivalProc(cFlightPlan* source, int procIndex, int role
     return false;
   }
   const cNavProcedure& h = proc.header;
+  // A STAR goes in front of the destination, a transition in front of the STAR or the approach: without
+  // them there is nothing to join and the plan stays as it is.
+  const bool noPlace = role == kRoleStar ? IndexOfDestination() < 0
+                       : role == kRoleStarTrans
+                           ? IndexOfRole(kRoleStar, false) <= 0 && IndexOfRole(kRoleApproach, false) < 0
+                           : false;
+  if (noPlace) {
+    LogLine(g_fmgsLog, "No place to join [%s/%s]: %d refused.\n", h.name, h.runway, role);
+    return false;
+  }
   DeleteRole(kRoleApproachVia);
   source->destination->appVia[0] = '\0';
   if (cFPWaypoint* dest = DestinationWpt()) dest->legType = kLegTF;
 
   std::vector<ProcRead> parts;
   parts.push_back(proc);
-  int numberedLeg = -1;
   if (role == kRoleApproach) {
     DeleteRole(kRoleApproach);
     DeleteRole(kRoleMissedApproach);
     CopyText(source->destination->approach, sizeof source->destination->approach, text);
-    numberedLeg = std::atoi(h.runway);
   } else if (role == kRoleStar) {
     DeleteRole(kRoleStar);
     DeleteRole(kRoleStarTrans);
@@ -443,36 +474,19 @@ bool cFlightPlan::InsertArrivalProc(cFlightPlan* source, int procIndex, int role
     }
     // Joined to the en-route part where its first fix already stands; otherwise it follows a discontinuity.
     const int at = IndexForProcLeg(role, kModeStarTrans);
-    int join = -1;
-    for (int j = (at < 0 ? wpts.Count() : at) - 1; j >= 1; --j) {
-      const cFPWaypoint* w = wpts.At(j);
-      if (w->legType != 0 && std::strcmp(w->ident, legs[0]->fixIdent) == 0) {
-        join = j;
-        break;
-      }
-    }
+    const int join = FindJoin(legs[0]->fixIdent, at - 1, nullptr);
     if (join >= 0) {
-      for (int k = (at < 0 ? wpts.Count() : at) - 1; k > join; --k) DeleteWpt(k, false);
+      for (int k = at - 1; k > join; --k) DeleteWpt(k, false);
       first = 1;
-    } else {
-      const int before = (at < 0 ? wpts.Count() : at) - 1;
-      if (before < 0 || wpts.At(before)->role != kRoleDiscontinuity)
-        NewMarkerWpt(before + 1, kRoleDiscontinuity);
+    } else if (at == 0 || wpts.At(at - 1)->role != kRoleDiscontinuity) {
+      NewMarkerWpt(at, kRoleDiscontinuity);
     }
     // The last leg that reaches the STAR's first fix is the STAR's own.
     const cFPWaypoint* star = WptAt(IndexOfRole(kRoleStar, false));
     if (star && legs.size() > first && std::strcmp(legs.back()->fixIdent, star->ident) == 0) legs.pop_back();
   } else if (role == kRoleStar && !legs.empty()) {
-    const int at = IndexForProcLeg(role, kModeStar);
-    const int end = at < 0 ? wpts.Count() : at;
-    int join = -1;
-    for (int j = end - 1; j >= 1; --j) {
-      const cFPWaypoint* w = wpts.At(j);
-      if (w->legType != 0 && std::strcmp(w->ident, legs[0]->fixIdent) == 0) {
-        join = j;
-        break;
-      }
-    }
+    const int end = IndexForProcLeg(role, kModeStar);
+    const int join = FindJoin(legs[0]->fixIdent, end - 1, nullptr);
     if (join >= 0) {
       for (int k = end - 1; k > join; --k) DeleteWpt(k, false);
       first = 1;
@@ -482,8 +496,9 @@ bool cFlightPlan::InsertArrivalProc(cFlightPlan* source, int procIndex, int role
     }
   }
 
-  const cFPWaypoint* dest = DestinationWpt();
-  const cLatLon threshold = dest ? dest->fix : cLatLon{kUnsetPosition, kUnsetPosition};
+  const cLatLon threshold = role == kRoleApproach
+                                ? ApproachThreshold(db, icao, *destination, h.runway, DestinationWpt())
+                                : cLatLon{kUnsetPosition, kUnsetPosition};
   bool missed = false;
   for (size_t i = first; i < legs.size(); ++i) {
     const cNavProcLeg& leg = *legs[i];
@@ -491,10 +506,8 @@ bool cFlightPlan::InsertArrivalProc(cFlightPlan* source, int procIndex, int role
     int mode = role == kRoleApproach ? kModeApproach : role == kRoleStar ? kModeStar : kModeStarTrans;
     if (role == kRoleApproach && !missed) {
       const int t = leg.legType;
-      const double tolerance = static_cast<int>(i) == numberedLeg ? kThresholdMatchNumbered : kThresholdMatch;
-      if (t != kLegCA && t != kLegCI && t != kLegVA && t != kLegVI &&
-          std::fabs(leg.fixLatitude - threshold.lat) < tolerance &&
-          std::fabs(leg.fixLongitude - threshold.lon) < tolerance) {
+      if (EndsAtFix(t) && std::fabs(leg.fixLatitude - threshold.lat) < kThresholdMatch &&
+          std::fabs(leg.fixLongitude - threshold.lon) < kThresholdMatch) {
         missed = true;
         continue;
       }
@@ -536,18 +549,7 @@ bool cFlightPlan::InsertApproachVia(bool reinsert, cFlightPlan* source, int viaI
   // (before the go-around phase, from the last en-route waypoint when there is no STAR).
   int from = IndexOfRole(kRoleStar, true);
   if (from < 0 && FlightPhaseOf() < 6) from = IndexOfRole(kRoleEnRoute, true);
-  int join = -1;
-  for (int j = from; j >= 1; --j) {
-    const cFPWaypoint* w = WptAt(j);
-    if (!w) {
-      LogLine(g_fmgsLog, "sav error 01.\n");
-      break;
-    }
-    if (w->legType != 0 && std::strcmp(w->ident, firstLeg.fixIdent) == 0) {
-      join = j;
-      break;
-    }
-  }
+  const int join = FindJoin(firstLeg.fixIdent, from, "sav error 01.\n");
   const int approach = IndexOfRole(kRoleApproach, false);
   int end = approach >= 0 ? approach : IndexOfDestination();
   if (end < 0) end = wpts.Count();

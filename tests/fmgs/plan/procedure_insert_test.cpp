@@ -17,6 +17,7 @@ using Lines = std::vector<std::string>;
 const char kTestField[] =
     "A,ZZZZ,TEST FIELD,50.000000,10.000000,500,5000,0,10000\n"
     "R,27,270,10000,148,0,0.00,0,50.000000,10.100000,500,3.0,0,0,0\n"
+    "R,02,20,10000,148,0,0.00,0,49.950000,10.000000,500,3.0,0,0,0\n"
     "SID,X1,27,1\n"
     "IF,RW27,50.000000,10.100000,ABC,0.0,0.0,0,0,0,0,0,0,0,0\n"
     "TF,P1,50.000000,9.900000,0,ABC,0.0,0.0,0,0.0,0,0,0,0,0,0,0,0\n"
@@ -29,7 +30,15 @@ const char kTestField[] =
     "TF,P7,50.300000,10.300000,0,ABC,0.0,0.0,0,0.0,0,0,0,0,0,0,0,0\n"
     "STAR,S1,ALL,2\n"
     "IF,P7,50.300000,10.300000,ABC,0.0,0.0,0,0,0,0,0,0,0,0\n"
-    "TF,P8,50.100000,10.200000,0,ABC,0.0,0.0,0,0.0,0,0,0,0,0,0,0,0\n";
+    "TF,P8,50.100000,10.200000,0,ABC,0.0,0.0,0,0.0,0,0,0,0,0,0,0,0\n"
+    // An approach to a runway numbered below 10 whose final fix lies 0.03 degree from the threshold.
+    "FINAL,R02,02,R,R\n"
+    "IF,A1,49.800000,9.950000,ABC,0.0,0.0,0,0,0,0,0,0,0,0\n"
+    "CF,A2,49.880000,9.970000,0,ABC,0.0,0.0,20,0.0,0,0,0,0,0,0,0,0\n"
+    "CF,FAF,49.920000,9.990000,0,ABC,0.0,0.0,20,0.0,0,0,0,0,0,0,0,0\n"
+    "CF,RW02,49.950000,10.000000,0,ABC,0.0,0.0,20,0.0,0,0,0,0,0,0,0,0\n"
+    "CA,0,20,2,1500,0,0,0,0,0,1\n"
+    "DF,P8,50.100000,10.200000,0,ABC,0.0,0.0,2,5000,0,0,0,0,0,0\n";
 
 class Procedures : public ::testing::Test {
  protected:
@@ -182,6 +191,49 @@ TEST_F(Procedures, TheMissedApproachIsSplitAtTheThreshold) {
                    "FP change: STAR added: [I25C] @ [ILS25C/25C]; 19. 11.", "RESET: all flags reset: 9."}));
 }
 
+TEST_F(Procedures, TheMissedApproachBeginsAtTheThresholdOfTheApproachRunway) {
+  // The final fix of runway 02 lies 0.03 degree from the threshold and is the approach's third leg; the
+  // destination waypoint stands at the threshold, at the airport's reference point, or the runway is another.
+  struct Case {
+    const char* runway;
+    bool atReferencePoint;
+  } cases[] = {{"02", false}, {"02", true}, {"27", true}};
+  for (const Case& c : cases) {
+    Route("EDDN", "28", "ZZZZ", c.runway);
+    if (c.atReferencePoint) plan_->DestinationWpt()->fix = {50.0, 10.0};
+    ASSERT_TRUE(plan_->InsertArrivalProc(plan_, ProcIndex("ZZZZ", "R02", "02"), kRoleApproach, "RNV02"));
+    EXPECT_EQ(PlanText(*plan_, true),
+              "EDDN/IF:3 [DISC] A1/IF:19 A2/CF:19 FAF/CF:19 ZZZZ/TF:4 1500/CA:10 P8/DF:10 [END] [NOALTN]")
+        << c.runway << (c.atReferencePoint ? " at the reference point" : "");
+  }
+}
+
+TEST_F(Procedures, LegsThatDoNotEndAtTheirFixKeepItAsTheirReference) {
+  struct Case {
+    const char* runway;
+    const char* sid;
+    const char* ident;
+    int legType;
+    bool endsAtFix;
+    bool keepsReference;
+  } cases[] = {
+      {"18", "OBOK1S", "FFM/08", kLegCD, false, false}, {"18", "OBOK1S", "RID", kLegFC, false, true},
+      {"18", "OBOK1S", "RID", kLegFD, false, true},     {"25R", "TOBA1T", "TAU/06", kLegVD, false, false},
+      {"25R", "TOBA1T", "MANUAL", kLegFM, false, true}, {"07C", "ANEK1L", "RW07C", kLegFA, false, true},
+      {"25C", "ANEK1L", "DF612", kLegCF, true, false},  {"25C", "ANEK1L", "KOMIB", kLegTF, true, false},
+  };
+  for (const Case& c : cases) {
+    Route("EDDF", c.runway, "EDDN", "28");
+    ASSERT_TRUE(plan_->InsertSid(plan_, ProcIndex("EDDF", c.sid, c.runway), -1)) << c.sid;
+    const cFPWaypoint* w = nullptr;
+    for (const cFPWaypoint* x : plan_->wpts)
+      if (x->legType == c.legType && std::strcmp(x->ident, c.ident) == 0) w = x;
+    ASSERT_NE(w, nullptr) << c.sid << " " << c.ident;
+    EXPECT_EQ(cLatLon::IsSet(&w->fix), c.endsAtFix) << c.ident << " " << LegTypeText(c.legType);
+    EXPECT_EQ(cLatLon::IsSet(&w->refFix), c.keepsReference) << c.ident << " " << LegTypeText(c.legType);
+  }
+}
+
 TEST_F(Procedures, StarWithItsRunwayTransitionThenApproachAndVia) {
   Route("EDDN", "28", "EDDF", "25C", {{"MANUK", {49.29, 10.45}}, {"KERAX", {50.2, 9.2}}});
   ASSERT_TRUE(plan_->InsertArrivalProc(plan_, ProcIndex("EDDF", "I25C", "25C"), kRoleApproach, "ILS25C"));
@@ -229,6 +281,14 @@ TEST_F(Procedures, StarTransitionJoinsTheRouteAndTheStar) {
   ASSERT_TRUE(plan_->InsertArrivalProc(plan_, 2, kRoleStarTrans, "P5"));  // S1 P5
   EXPECT_EQ(PlanText(*plan_, true), "EDDN/IF:3 P5/TF:1 P6/TF:9 P7/IF:2 P8/TF:2 ZZZZ/TF:4 [END] [NOALTN]");
   EXPECT_STREQ(plan_->destination->starTrans, "P5");
+}
+
+TEST_F(Procedures, AStarTransitionWithoutAnArrivalToJoinIsRefused) {
+  Route("EDDN", "28", "ZZZZ", "27", {{"P5", {50.5, 10.5}}, {"Q", {50.4, 10.6}}});
+  const std::string before = PlanText(*plan_, true);
+  EXPECT_FALSE(plan_->InsertArrivalProc(plan_, 2, kRoleStarTrans, "P5"));
+  EXPECT_EQ(PlanText(*plan_, true), before);
+  EXPECT_STREQ(plan_->destination->starTrans, "");
 }
 
 TEST_F(Procedures, NavigationDataFailuresAreLoggedAndRefused) {
