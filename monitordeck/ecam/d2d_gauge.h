@@ -50,23 +50,24 @@ class D2DGauge {
   virtual void DrawRadialTick(const draw::Color& brush, double angle, float cx, float cy, float radius,
                               float w, float h, float inner1, float inner2);
 
-  // The display contents. Each is specified with its own display area; until it is built it draws nothing.
-  virtual void DrawEngineDataCFM() {}
-  virtual void DrawEngineDataIAE() {}
-  virtual void DrawWarnings() {}
-  virtual void DrawMemos() {}
-  virtual void DrawParameterLabelsCFM() {}
-  virtual void DrawParameterLabelsIAE() {}
-  virtual void DrawDialScalesCFM() {}
-  virtual void DrawDialScalesIAE() {}
-  virtual void DrawUpperDividers() {}
-  virtual void DrawEngine1DialsCFM() {}
-  virtual void DrawEngine1DialsIAE() {}
-  virtual void DrawEngine2DialsCFM() {}
-  virtual void DrawEngine2DialsIAE() {}
-  virtual void DrawDialPointersCFM() {}
-  virtual void DrawDialPointersIAE() {}
-  virtual void DrawFlapsSlats() {}
+  // The display contents. The upper display's operations are defined in monitordeck/upper.
+  virtual void DrawEngineDataCFM();
+  virtual void DrawEngineDataIAE();
+  virtual void DrawWarnings();
+  virtual void DrawMemos();
+  virtual void DrawParameterLabelsCFM();
+  virtual void DrawParameterLabelsIAE();
+  virtual void DrawDialScalesCFM();
+  virtual void DrawDialScalesIAE();
+  virtual void DrawUpperDividers();
+  virtual void DrawEngine1DialsCFM();
+  virtual void DrawEngine1DialsIAE();
+  virtual void DrawEngine2DialsCFM();
+  virtual void DrawEngine2DialsIAE();
+  virtual void DrawDialPointersCFM();
+  virtual void DrawDialPointersIAE();
+  virtual void DrawAthrTarget();
+  virtual void DrawFlapsSlats();
   virtual void DrawLowerDividers() {}
   virtual void DrawPermanentData() {}
   virtual void DrawWheelPage() {}

@@ -34,6 +34,7 @@ struct VarBlock {
   std::atomic<double> MemoRefLatitude{0.0};   // radians
   std::atomic<double> MemoRefLongitude{0.0};  // radians
   std::atomic<double> MemoLegResult[3] = {};  // last GeodesicInverse result
+  std::atomic<bool> MemoRefValid{false};     // false until the first position was taken
   std::atomic<int32_t> MemoCounter{0};
   std::atomic<double> WarningWindowEnd{0.0};
   std::atomic<std::atomic<double>*> PagedWarning{
