@@ -14,28 +14,44 @@ namespace {
 // The formatted text of one line is at most this long; a longer text is cut there.
 constexpr size_t kLogBufferSize = 2524;
 
-void WriteFormatted(FILE* log, const char* format, va_list args) {
-  char buffer[kLogBufferSize];
-  std::vsnprintf(buffer, sizeof buffer, format, args);
+// The stamp "[dd/mm/yyyy hh:mm:ss:mmm]: " is at most this long.
+constexpr size_t kStampSize = 64;
+
+// The local time stamp into a buffer of kStampSize; its length.
+int FormatStamp(char* out) {
+  const os::LocalTime t = os::GetLocalTime();
+  const int n = std::snprintf(out, kStampSize, "[%02u/%02u/%02u %02u:%02u:%02u:%03u]: ", t.day, t.month,
+                              t.year, t.hour, t.minute, t.second, t.millisecond);
+  return n < 0 ? 0 : n >= static_cast<int>(kStampSize) ? static_cast<int>(kStampSize) - 1 : n;
+}
+
+// Stamp (optional) and text go out as one write under the stream's lock and are flushed together, so that
+// lines from several threads never interleave.
+void WriteFormatted(FILE* log, bool stamp, const char* format, va_list args) {
+  char buffer[kStampSize + kLogBufferSize];
+  int used = 0;
+  if (stamp) used = FormatStamp(buffer);
+  std::vsnprintf(buffer + used, kLogBufferSize, format, args);
+  flockfile(log);
   std::fputs(buffer, log);
   std::fflush(log);
+  funlockfile(log);
 }
 
 }  // namespace
 
 void LogTimeStamp(FILE* log) {
   if (!log) return;
-  const os::LocalTime t = os::GetLocalTime();
-  std::fprintf(log, "[%02u/%02u/%02u %02u:%02u:%02u:%03u]: ", t.day, t.month, t.year, t.hour, t.minute,
-               t.second, t.millisecond);
+  char stamp[kStampSize];
+  FormatStamp(stamp);
+  std::fputs(stamp, log);
 }
 
 void LogLine(FILE* log, const char* format, ...) {
   if (!log) return;
-  LogTimeStamp(log);
   va_list args;
   va_start(args, format);
-  WriteFormatted(log, format, args);
+  WriteFormatted(log, true, format, args);
   va_end(args);
 }
 
@@ -43,7 +59,7 @@ void LogText(FILE* log, const char* format, ...) {
   if (!log) return;
   va_list args;
   va_start(args, format);
-  WriteFormatted(log, format, args);
+  WriteFormatted(log, false, format, args);
   va_end(args);
 }
 

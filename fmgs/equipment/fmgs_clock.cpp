@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "fmgs/core/bounded.h"
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/frame_timer.h"
 #include "fmgs/core/named_var.h"
@@ -14,19 +15,12 @@ void cFMGS_Clock::Update() {
   Advance(dt, IsDcEssAvail());
 }
 
-namespace {
-// A token value as an int; what no int can hold (NaN, beyond the range) reads as 0.
-int32_t TruncatedInt(double value) {
-  return (value > -2147483648.0 && value < 2147483648.0) ? static_cast<int32_t>(value) : 0;
-}
-}  // namespace
-
 void cFMGS_Clock::Advance(double dt, bool isPowered) {
   powered = isPowered ? 1 : 0;
   if (powered) {
     seconds = ReadModuleVar(kTokenSeconds);
-    minutes = TruncatedInt(ReadModuleVar(kTokenMinute));
-    hours = TruncatedInt(ReadModuleVar(kTokenHour));
+    minutes = TruncateToInt(ReadModuleVar(kTokenMinute));
+    hours = TruncateToInt(ReadModuleVar(kTokenHour));
   } else if (dt > 0.0 && dt < 1e9) {
     seconds += dt;
   }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "fmgs/core/bounded.h"
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/log.h"
 #include "fmgs/hub/fmgc_data.h"
@@ -12,17 +13,6 @@
 #include "fmgs/plan/perf_init_data.h"
 #include "platform/os/paths.h"
 #include "platform/os/profile.h"
-
-namespace {
-
-// An entered value as the record's int; false for one the int cannot hold.
-bool ToInt(double value, int32_t* out) {
-  if (!(std::fabs(value) < 2147483647.0)) return false;
-  *out = static_cast<int32_t>(value);
-  return true;
-}
-
-}  // namespace
 
 cFmgcMcduLink::cFmgcMcduLink(cFMGC_Data* hub) : hub_(hub) { ReadCostIndexSystem(); }
 
@@ -96,7 +86,7 @@ void cFmgcMcduLink::StoreExternalEntry(McduExternalEntry entry, double value) {
   // Set while the value is not 0; the second flag marks an entry that did not come from the keys.
   auto store = [&](cValueSlot* slot) {
     int32_t v;
-    if (!ToInt(value, &v)) {
+    if (!TruncateToInt(value, &v)) {
       LogLine(g_fmgsLog, "External entry %d refused: %g.\n", static_cast<int>(entry), value);
       return;
     }

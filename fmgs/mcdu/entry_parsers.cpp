@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fmgs/core/bounded.h"
 #include "fmgs/hub/mcdu_fmgc_link.h"
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_page.h"
@@ -36,10 +37,7 @@ bool Standard(CMCDUPage* page, int result) {
 }
 
 // Copies an entry into a local buffer of the scratchpad's size.
-void CopyEntry(char* out, const char* text) {
-  std::strncpy(out, text, kEntrySize - 1);
-  out[kEntrySize - 1] = '\0';
-}
+void CopyEntry(char* out, const char* text) { CopyText(out, kEntrySize, text); }
 
 // An int field with the magnitude range applied to the signed value (the elevation parsers).
 int ParseSignedRange(CMCDUPage* page, int* out, int maxDigits, int minValue, int maxValue) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "fmgs/core/bounded.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/mcdu/entry_parsers.h"
 #include "fmgs/mcdu/mcdu_device.h"
@@ -13,7 +14,7 @@ namespace {
 
 constexpr size_t kEntrySize = 25;
 
-void CopyEntry(char* out, const char* text) { std::snprintf(out, kEntrySize, "%.24s", text); }
+void CopyEntry(char* out, const char* text) { CopyText(out, kEntrySize, text); }
 
 // Drops every message while trial parses run.
 class SuppressMessages {

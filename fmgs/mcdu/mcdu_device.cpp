@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "fmgs/core/bounded.h"
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/log.h"
 #include "fmgs/core/named_var.h"
@@ -16,9 +17,6 @@ namespace {
 constexpr int kPageBuildOrder[kMcduPageCount] = {0,  1,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
                                                  20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 2,  3,  4,
                                                  5,  6,  7,  31, 32, 34, 35, 33, 36, 37, 38, 39, 40};
-
-// L:var values read as integers; values beyond the int range read as 0 rather than overflow.
-int TruncatedInt(double value) { return std::fabs(value) < 2147483647.0 ? static_cast<int>(value) : 0; }
 
 bool IsRevisionPage(int page) {
   switch (page) {
@@ -307,7 +305,7 @@ void cMCDU_Device::Update() {
     alignmentSeen_ = aligned;
     if (CurrentPageId() == kPageInitA && CurrentPage()) CurrentPage()->Draw();
   }
-  const bool prompt = TruncatedInt(cNamedVar("IRS_AlignPrompt_MCDU").Get()) != 0;
+  const bool prompt = TruncateToInt(cNamedVar("IRS_AlignPrompt_MCDU").Get()) != 0;
   if (prompt != alignPrompt_) {
     alignPrompt_ = prompt;
     if (CurrentPageId() == kPageInitA && CurrentPage()) CurrentPage()->Draw();
@@ -317,9 +315,9 @@ void cMCDU_Device::Update() {
   if (CMCDUPage* page = CurrentPage()) page->Update();
   if (CurrentPageId() != kPageFPlanA && Page(kPageFPlanA)) Page(kPageFPlanA)->Update();
 
-  const int knob1 = TruncatedInt(cNamedVar("TS_OVH_IRS1_KNOB").Get());
-  const int knob2 = TruncatedInt(cNamedVar("TS_OVH_IRS2_KNOB").Get());
-  const int knob3 = TruncatedInt(cNamedVar("TS_OVH_IRS3_KNOB").Get());
+  const int knob1 = TruncateToInt(cNamedVar("TS_OVH_IRS1_KNOB").Get());
+  const int knob2 = TruncateToInt(cNamedVar("TS_OVH_IRS2_KNOB").Get());
+  const int knob3 = TruncateToInt(cNamedVar("TS_OVH_IRS3_KNOB").Get());
   switch (irsResetState) {
     case 0:
       if (knob1 == 0 && knob2 == 0 && knob3 == 0) irsResetState = 1;

@@ -11,16 +11,6 @@
 
 namespace {
 
-// The current ICAO of an "A" line: up to five characters after "A,", cut at a comma or the line end.
-void AirportLineIcao(const char* line, char* icao /* 6 bytes */) {
-  int n = 0;
-  while (n < 5 && line[2 + n] != '\0' && line[2 + n] != ',' && line[2 + n] != '\n') {
-    icao[n] = line[2 + n];
-    ++n;
-  }
-  icao[n] = '\0';
-}
-
 bool IsRunwayLine(const char* line) { return line[0] == 'R' && line[1] == ','; }
 bool IsAirportLine(const char* line) { return line[0] == 'A' && line[1] == ','; }
 
@@ -31,6 +21,23 @@ const char* RunwayDesignator(cNavFields* fields) {
 }
 
 }  // namespace
+
+int AirportLineIcao(const char* line, char* icao) {
+  int n = 0;
+  while (n < 5 && line[2 + n] != '\0' && line[2 + n] != ',' && line[2 + n] != '\n' && line[2 + n] != '\r') {
+    icao[n] = line[2 + n];
+    ++n;
+  }
+  icao[n] = '\0';
+  return n;
+}
+
+int RunwayNameIcaoLength(const char* name) {
+  const int length = static_cast<int>(strnlen(name, 10));
+  int icaoLength = length - 2;
+  if (length >= 3 && !std::isalpha(static_cast<unsigned char>(name[length - 3]))) --icaoLength;
+  return icaoLength;
+}
 
 bool ParseAirportLine(const char* line, cNavAirport* out) {
   cNavFields f(line);
@@ -124,10 +131,8 @@ bool cNavDataReader::slct(const char* ident) {
   // A runway name is the ICAO code and a designator of two or three characters (EDDF25L, EDDF07).
   char icao[12] = {};
   const char* designator = "";
-  const int length = static_cast<int>(strnlen(ident, 10));
   if (kind_ == kReaderRunway) {
-    int icao_length = length - 2;
-    if (length >= 3 && !std::isalpha(static_cast<unsigned char>(ident[length - 3]))) --icao_length;
+    const int icao_length = RunwayNameIcaoLength(ident);
     if (icao_length < 1) {
       LogLine(g_fmgsLog, "slct error 01: %d in %s.\n", kind_, ident);
       return false;
@@ -299,27 +304,27 @@ bool cNavDataReader::rwyILS(const char* runwayName, char* outIdent) {
     LogLine(g_fmgsLog, "rwyILS error 03 %s.\n", path.c_str());
     return false;
   }
-  char icao[5] = {};
-  std::memcpy(icao, runwayName, 4);
+  char icao[12] = {};
+  const int icaoLength = RunwayNameIcaoLength(runwayName);
+  NavCopyText(icao, icaoLength + 1 < static_cast<int>(sizeof icao) ? icaoLength + 1 : sizeof icao, runwayName);
   char designator[8];
-  NavCopyText(designator, sizeof designator, runwayName + 4);
+  NavCopyText(designator, sizeof designator, runwayName + (icaoLength > 0 ? icaoLength : 0));
 
   cAirportsFileIndex& index = shared_->airportsTxt;
   if (UseIndex()) {
     if (!index.built || index.shape.size != file.Size() || index.shape.modifiedNs != file.ModifiedNs())
       index.Build(&file);
     // Lines before the airport's first "A," line cannot change the answer.
-    auto lines = index.airportLines.Find(icao, 4);
+    auto lines = index.airportLines.Find(icao, static_cast<int>(std::strlen(icao)));
     if (!lines.first) return false;
     file.Seek(lines.first->offset);
   }
   char line[cNavTextFile::kLineSize];
-  char current[5] = {};
+  char current[6] = {};
   bool runway_seen = false;
   while (file.ReadLine(line)) {
     if (IsAirportLine(line)) {
-      std::memset(current, 0, sizeof current);
-      for (int i = 0; i < 4 && line[2 + i] != '\0'; ++i) current[i] = line[2 + i];
+      AirportLineIcao(line, current);
       if (runway_seen && !NavIdentEquals(current, icao)) break;
       continue;
     }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fmgs/core/log.h"
 #include "fmgs/navdata/nav_data_reader.h"
 
 namespace {
@@ -36,11 +37,15 @@ bool ParseCycleInfoLine(char* validity, int* cycle, const char* line) {
   RemoveChar(slash);
   char* dash = std::strchr(validity, '-');
   if (!dash || std::strlen(validity) < 5) return false;
+  // The second date moves down to follow the first day and month ("30APR"); a dash before that point
+  // leaves no room for it.
+  if (dash - validity < 5) {
+    LogLine(g_fmgsLog, "Navdata info: validity line skipped, no date before the dash: [%s].\n", validity);
+    return false;
+  }
   const char* second = dash + 1;
   if (*second != '\0' && !std::isdigit(static_cast<unsigned char>(*second))) ++second;
-  char tail[64];
-  std::strcpy(tail, second);
-  std::strcpy(validity + 5, tail);
+  std::memmove(validity + 5, second, std::strlen(second) + 1);
   slash = std::strchr(validity, '/');
   if (!slash) return false;
   RemoveChar(slash);

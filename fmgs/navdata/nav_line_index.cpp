@@ -146,10 +146,9 @@ void cAirportsFileIndex::Build(cNavTextFile* file) {
   *this = cAirportsFileIndex();
   ForEachLine(file, &shape, [&](const char* line, int32_t number, int64_t offset) {
     if (line[0] != 'A' || line[1] != ',') return;
-    // The ICAO code is characters 3 to 6 of the line, whatever they are.
-    int n = 0;
-    while (n < 4 && line[2 + n] != '\0') ++n;
-    airportLines.Add(line + 2, n, number, offset);
+    char icao[6];
+    const int n = AirportLineIcao(line, icao);
+    airportLines.Add(icao, n, number, offset);
   });
   airportLines.Finish();
   built = true;

@@ -21,6 +21,13 @@ bool ParseWaypointLine(const char* line, cNavWaypoint* out);
 // altitude, two integers).
 bool ParseAirportLine(const char* line, cNavAirport* out);
 
+// The ICAO code of an airport line: up to five characters after "A,", cut at a comma or the line end;
+// its length.
+int AirportLineIcao(const char* line, char* icao /* 6 bytes */);
+// The length of the ICAO code at the start of a runway name (EDDF25L, EDDF07, ABC25L): the name less its
+// designator of two characters, or three when it ends in a letter after two digits.
+int RunwayNameIcaoLength(const char* name);
+
 // A runway line ("R," designator, course, length, integer, ILS flag, ILS frequency, ILS course, threshold
 // latitude and longitude, elevation, glide slope, three integers); name := icao + designator.
 bool ParseRunwayLine(const char* line, const char* icao, cNavRunway* out);

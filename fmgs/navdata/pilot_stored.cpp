@@ -6,23 +6,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fmgs/core/bounded.h"
 #include "fmgs/core/named_var.h"
 #include "fmgs/navdata/nav_database.h"
 
 namespace {
 
-// A bounded copy: texts longer than the buffer are cut.
-void CopyName(char* out, size_t size, const char* text) {
-  size_t n = 0;
-  for (; text && n + 1 < size && text[n] != '\0'; ++n) out[n] = text[n];
-  out[n] = '\0';
-}
-
 cLookupCandidate Candidate(int kind, int key, const char* name, double lat, double lon, double value) {
   cLookupCandidate c;
   c.kind = kind;
   c.key = key;
-  CopyName(c.name, sizeof c.name, name);
+  CopyText(c.name, sizeof c.name, name);
   c.latitude = lat;
   c.longitude = lon;
   c.value = value;
@@ -39,8 +33,8 @@ int32_t FollowKey(int32_t key, int32_t deleted_key, int32_t last_key) {
 }  // namespace
 
 cStoredData::cStoredData(cStoredDataPlans* plans, cNavDatabase* database) : plans(plans), database(database) {
-  CopyName(engineType, sizeof engineType, "CFM56-5B3");
-  CopyName(aircraftType, sizeof aircraftType, "A320-232");
+  CopyText(engineType, sizeof engineType, "CFM56-5B3");
+  CopyText(aircraftType, sizeof aircraftType, "A320-232");
   identityValid = 0;
   SetAircraftIdentity();
 }
@@ -59,9 +53,9 @@ void cStoredData::SetAircraftIdentity() {
                                          "IAE V2527-A5", "CFM56-5B3", "IAE V2533-A5"};
   const int code = as_int(engine.Get());
   if (code >= 1 && code <= 6) {
-    CopyName(engineType, sizeof engineType, kEngines[code - 1]);
+    CopyText(engineType, sizeof engineType, kEngines[code - 1]);
   } else {
-    CopyName(engineType, sizeof engineType, "UNKNOWN");
+    CopyText(engineType, sizeof engineType, "UNKNOWN");
     identityValid = 0;
   }
 }
@@ -221,7 +215,7 @@ bool cStoredData::CollectWaypointsAt(cList<cLookupCandidate>* candidates, const 
 
 void ConvertNavaidRecord(cNavNavaid* out, const cStoredNavaid& stored) {
   *out = cNavNavaid{};
-  CopyName(out->ident, sizeof out->ident, stored.ident);
+  CopyText(out->ident, sizeof out->ident, stored.ident);
   out->latitude = static_cast<float>(stored.latitude);
   out->longitude = static_cast<float>(stored.longitude);
   out->elevation = stored.elevation;
@@ -258,7 +252,7 @@ bool FetchNavaidByKey(int32_t key, cNavDatabase* database, const cStoredData* st
 void StoredRunwayToView(cNavRunway* out, const cStoredRunway& stored, cNavDatabase* database,
                         const cStoredData* store) {
   *out = cNavRunway{};
-  CopyName(out->name, sizeof out->name, stored.name);
+  CopyText(out->name, sizeof out->name, stored.name);
   out->latitude = static_cast<float>(stored.latitude);
   out->longitude = static_cast<float>(stored.longitude);
   out->length = stored.length;

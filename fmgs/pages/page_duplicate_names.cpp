@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "fmgs/core/bounded.h"
 #include "fmgs/core/nav_math.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/mcdu/mcdu_device.h"
@@ -18,7 +19,7 @@ constexpr int kLinesPerScreen = 5;
 // Whole nautical miles from the position; 0 for a distance an int cannot hold.
 int WholeMiles(const cLookupCandidate& c, double latitude, double longitude) {
   const double d = GreatCircleDistance(cLatLon{c.latitude, c.longitude}, cLatLon{latitude, longitude});
-  return d >= 0.0 && d < 2147483647.0 ? static_cast<int>(d) : 0;
+  return TruncateToInt(d);
 }
 
 int RoundedDegrees(double degrees) { return static_cast<int>(std::floor(std::fabs(degrees) + 0.5)); }

@@ -7,10 +7,3 @@ const char* cPlanAirport::RunwayDesignator() const {
   if (n > 0 && std::strncmp(runwayName, ident, n) == 0) return runwayName + n;
   return std::strlen(runwayName) > 4 ? runwayName + 4 : runwayName + std::strlen(runwayName);
 }
-
-void CopyText(char* to, int size, const char* from) {
-  if (size <= 0) return;
-  if (!from) from = "";
-  std::strncpy(to, from, static_cast<size_t>(size) - 1);
-  to[size - 1] = '\0';
-}

@@ -3,6 +3,7 @@
 // copies of the navigation database's records, and the names of the chosen procedures.
 #include <cstdint>
 
+#include "fmgs/core/bounded.h"
 #include "fmgs/navdata/nav_records.h"
 
 struct cPlanAirport {
@@ -31,6 +32,3 @@ struct cPlanAirport {
   // The runway designator (the part of the runway name after the airport code).
   const char* RunwayDesignator() const;
 };
-
-// Copies a bounded text, always terminated; what does not fit is cut.
-void CopyText(char* to, int size, const char* from);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
+#include <thread>
+#include <vector>
 
 #include "fmgs_fixture.h"
 
@@ -30,6 +33,28 @@ TEST(LogLine, DoesNothingWhileClosedAndCutsOverlongTexts) {
   LogText(g_fmgsLog, "%s", huge.c_str());
   CloseFmgsLog();
   EXPECT_EQ(docs.ReadFile("FMGS.log").size(), 2523u);
+}
+
+TEST(LogLine, LinesFromSeveralThreadsStayWhole) {
+  fmgs_test::TempDocuments docs;
+  ASSERT_TRUE(OpenFmgsLog(TessaroFolder() + "FMGS.log"));
+  constexpr int kThreads = 4;
+  constexpr int kLines = 2000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([t] {
+      for (int i = 0; i < kLines; ++i) LogLine(g_fmgsLog, "thread %d line %d of a log run.\n", t, i);
+    });
+  for (std::thread& th : threads) th.join();
+  CloseFmgsLog();
+  std::istringstream in(docs.ReadFile("FMGS.log"));
+  const std::regex whole(R"(\[\d\d/\d\d/\d{4} \d\d:\d\d:\d\d:\d{3}\]: thread \d line \d+ of a log run\.)");
+  int lines = 0;
+  int torn = 0;
+  for (std::string line; std::getline(in, line); ++lines)
+    if (!std::regex_match(line, whole)) ++torn;
+  EXPECT_EQ(lines, kThreads * kLines);
+  EXPECT_EQ(torn, 0);
 }
 
 TEST(AlternateHeading, FirstLetterDecides) {

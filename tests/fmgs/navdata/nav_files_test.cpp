@@ -1,5 +1,6 @@
 // The readers of the navigation-data files: the cycle texts, malformed and missing files, airway blocks and
 // the procedure blocks with every path terminator. Runs with and without the line-offset indexes.
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,6 +48,19 @@ TEST(CycleInfoLine, Texts) {
   const std::string long_line = "Valid (from/to): 30/APR/2015 - 28/MAY/2015" + std::string(200, 'x');
   EXPECT_TRUE(ParseCycleInfoLine(validity, &cycle, long_line.c_str()));
   EXPECT_STREQ(validity, "30APR28MAY/15");
+}
+
+TEST(CycleInfoLine, ADashBeforeTheFirstDateIsSkippedWithinTheSlot) {
+  struct {
+    char validity[64];
+    char canary[16];
+  } slot;
+  std::memset(&slot, 0x5A, sizeof slot);
+  int cycle = 0;
+  const std::string line = "Valid (from/to): 3/-" + std::string(60, 'A');
+  EXPECT_FALSE(ParseCycleInfoLine(slot.validity, &cycle, line.c_str()));
+  for (char c : slot.canary) EXPECT_EQ(c, 0x5A);
+  EXPECT_EQ(cycle, 0);
 }
 
 TEST(CycleInfoFile, ValidityLineBeforeTheCycleLineLeavesTheCycleUnread) {
@@ -418,6 +432,26 @@ TEST_P(NavFilesTest, ProcedureIndexesByName) {
   EXPECT_EQ(procs->procidx("SID", "", "EDDF", "OBOK1S", 0), 3);
   EXPECT_EQ(procs->procidx("SID", "EDDF18", "ZZZZ", "OBOK1S", 0), -1);
   EXPECT_NE(folders_.Log().find("procidx error 02.\n"), std::string::npos);
+}
+
+TEST_P(NavFilesTest, ThreeLetterAirportCodesAreOneCodeEverywhere) {
+  // A three-letter code followed by another airport whose code begins with it.
+  const std::string airports = ReadText(folders_.cartella() / "airports.txt") +
+                               "A,ABC,THREE LETTERS,48.0,9.0,1000,5000,1,8000\n"
+                               "R,25,250,8000,148,1,109.30,250,48.0,9.01,1000,3.0,0,0,0\n"
+                               "L,109.30,IAB,250\n"
+                               "A,ABCD,FOUR LETTERS,47.0,9.0,1000,5000,1,8000\n"
+                               "R,25,250,8000,148,1,110.30,250,47.0,9.01,1000,3.0,0,0,0\n"
+                               "L,110.30,IAD,250\n";
+  WriteText(folders_.cartella() / "airports.txt", airports);
+  Open();
+  char ils[6];
+  ASSERT_TRUE(Reader(kReaderRunway)->rwyILS("ABC25", ils));
+  EXPECT_STREQ(ils, "IAB");
+  ASSERT_TRUE(Reader(kReaderRunway)->rwyILS("ABCD25", ils));
+  EXPECT_STREQ(ils, "IAD");
+  ASSERT_TRUE(Reader(kReaderRunway)->rwyILS("EDDF07C", ils));
+  EXPECT_STREQ(ils, "IFE");
 }
 
 TEST_P(NavFilesTest, ProcedureFileChangedWhileOpenIsReadAnew) {
