@@ -6,6 +6,9 @@
 #include <limits>
 
 #include "../module_fixture.h"
+#include "monitordeck/ecam/engine_model.h"
+#include "monitordeck/ecam/perf_tables.h"
+#include "platform/os/paths.h"
 
 namespace monitordeck {
 namespace {
@@ -239,6 +242,42 @@ TEST_F(SimLayer, DataFramesOfAWrongSizeAreIgnored) {
   m.head.data_size = 600;  // claims more than the message holds
   SimConnectDispatch(&m.head, sizeof m, nullptr);
   EXPECT_NE(ad()[AD_TOTAL_WEIGHT], 123);
+}
+
+}  // namespace
+}  // namespace monitordeck
+
+namespace monitordeck {
+namespace {
+
+// The engine model at idle on the ground (our CFM tables): its fuel flow is what the fuel model burns, and
+// its thrust correction is the acceleration the ground model adds to the simulator's own.
+TEST_F(SimLayer, EngineModelFeedsTheFuelAndGroundModels) {
+  os::SetSimulatorFolder(TEST_DATA_DIR);
+  FreePerfTables();
+  cv().StartupRandom4 = 0;
+  L(LV_TS_TypeIdent, 32);
+  L(LV_0TURB_ENG_CORRECTED_N1_1, 19.5);
+  L(LV_0TURB_ENG_CORRECTED_N1_2, 19.5);
+  L(LV_TS_OVH_FUELPL1, 1);
+  L(LV_TS_OVH_FUELPR1, 1);
+  Set("GENERAL ENG COMBUSTION:2", 1, "bool");
+  Set("TURB ENG CORRECTED N2:1", 60, "percent");
+  Set("TURB ENG CORRECTED N2:2", 60, "percent");
+  Set("AMBIENT TEMPERATURE", 15, "celsius");
+  Set("TOTAL AIR TEMPERATURE", 15, "celsius");
+  Taxi(20);
+  UpdateEngineModel();
+  EXPECT_EQ(GetNamedVar(LV_TURB_ENG_CORRECTED_FF_1), 320);
+  EXPECT_EQ(GetNamedVar(LV_TURB_ENG_CORRECTED_FF_2), 320);
+  const double m = 100000 * 0.453592 / 9.806;
+  EXPECT_NEAR(GetNamedVar(LV_ACCELERATION_BODY_Z), 3.28084 * 2 * (300 + 1100 + 100) / m, 1e-6);
+  const double used = cv().FuelUsedEng1, left = Get("FUEL TANK LEFT MAIN QUANTITY", "gallons");
+  Frame();  // 0.01 minute at 320 kg/h
+  EXPECT_NEAR(cv().FuelUsedEng1 - used, 0.01 * 320 / 60, 1e-9);
+  EXPECT_NEAR(left - Get("FUEL TANK LEFT MAIN QUANTITY", "gallons"), 0.01 * 320 / 60 / 3, 1e-9);
+  FreePerfTables();
+  os::SetSimulatorFolder("");
 }
 
 }  // namespace

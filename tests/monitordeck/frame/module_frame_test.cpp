@@ -189,6 +189,33 @@ TEST_F(GaugeLife, WithTheUpperDisplayOffBothThreadsDrawItButOneKeepsItsState) {
   EXPECT_EQ(GetSharedState().upperStateOwner.load(), nullptr);
 }
 
+// The real displays on their render threads, the upper one switched off: both draw the warning area, one
+// CLR press pages ENG 1 FIRE once, the next clears it.
+TEST_F(GaugeLife, OneClrPressPagesTheFireOnceWithBothDisplaysDrawingIt) {
+  store().SetLVar("DC_ESS_Avail", 1);
+  store().SetLVar("TS_MPL_ECAMU_Power", 0);
+  store().SetLVar("TS_MPL_ECAML_Power", 20);
+  store().SetLVar("ECAM_CALL_104", 1);
+  Instance upper, lower;
+  Install(upper, Declared(0));
+  Install(lower, Declared(1));
+  Run({&upper, &lower}, 400);
+  store().SetLVar("TS_ECAM_CLR_Act", 1);
+  Run({&upper, &lower}, 300);
+  EXPECT_EQ(state().varBlock->WarningWindowEnd, 13);
+  EXPECT_EQ(store().GetLVar("ECAM_CALL_104"), 1);
+  EXPECT_EQ(store().GetLVar("TS_ECAM_CLR_Act"), 0);
+  store().SetLVar("TS_ECAM_CLR_Act", 1);
+  Run({&upper, &lower}, 300);
+  EXPECT_EQ(store().GetLVar("ECAM_CALL_104"), -1);
+  EXPECT_EQ(state().varBlock->WarningWindowEnd, 7);
+  EXPECT_FALSE(AllBlack(Picture(lower)));
+  for (Instance* g : {&upper, &lower}) {
+    Call(*g, gauge::PANEL_SERVICE_PRE_KILL);
+    Call(*g, gauge::PANEL_SERVICE_DISCONNECT);
+  }
+}
+
 TEST_F(GaugeLife, IaeLayoutLatchesUntilTheObjectIsRecreated) {
   RegisterNamedVars();
   D2DGauge g;
