@@ -16,6 +16,7 @@ class cGPSReceiv;
 class cFCU_Selection;
 class cRadioSet;
 class cFMGS_Clock;
+class cLNav;
 
 // One installed gauge instance, main or 2-D.
 struct GaugeInstance {
@@ -47,6 +48,7 @@ struct cFMGS_Root {
   cFMGS_Clock* clock = nullptr;            // slot 8
   void* savedWindowProc = nullptr;         // slot 9
   os::Thread* updateThread = nullptr;      // slot 10
+  cLNav* lnav = nullptr;                   // the path builder of the hub's plans
 
   std::atomic<uint8_t> busy{0};     // set by the company-route loader while it rebuilds pages and plans
   os::Event* frameEvent = nullptr;  // manual reset; null until created

@@ -9,6 +9,8 @@
 #include "fmgs/core/log.h"
 #include "fmgs/equipment/fmgs_clock.h"
 #include "fmgs/frame/update_thread.h"
+#include "fmgs/guidance/guidance_hooks.h"
+#include "fmgs/guidance/lnav.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/hub/fmgc_mcdu_link.h"
 #include "fmgs/mcdu/mcdu_device.h"
@@ -86,6 +88,10 @@ void PostInstallMain(gauge::GaugeHeader* gauge) {
   root->frameTimer = new cFrameTimer();
   // 7: the FMGC hub with its plans. (8, the ISA reset of the plans, comes with the prediction context.)
   root->fmgcData = new (std::nothrow) cFMGC_Data(root);
+  if (root->fmgcData) {
+    root->lnav = new (std::nothrow) cLNav(root->fmgcData);
+    InstallPathBuilderHooks(root->fmgcData, root->lnav);
+  }
   // 9: the MCDU with its pages, reaching the hub through the hub's link (which the hub deletes after it).
   if (root->fmgcData)
     root->mcdu = new (std::nothrow)
@@ -154,6 +160,8 @@ void PreKillMain(gauge::GaugeHeader* gauge) {
     root->painter = nullptr;
     delete root->fmgcData;
     root->fmgcData = nullptr;
+    delete root->lnav;
+    root->lnav = nullptr;
     delete root->clock;
     root->clock = nullptr;
     delete root->unitRecord;

@@ -70,6 +70,8 @@ void cFPWaypoint::CopyFrom(const cFPWaypoint& src) {
   if (src.legType == kLegDF && src.segs.Count() > 1) interceptCount = src.interceptCount;
   copyMark = src.copyMark;
   procAngle = src.procAngle;
+  overfly = src.overfly;
+  holdExit = src.holdExit;
   timeValid = predTime != 0.0 ? 1 : 0;
   copied = 1;
 }

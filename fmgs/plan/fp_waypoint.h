@@ -103,6 +103,8 @@ class cFPWaypoint {
   int32_t interceptCount = 0;
   uint8_t copyMark = 0;
   double procAngle = 2.1;
+  uint8_t overfly = 0;   // the pilot's overfly flag (LAT REV)
+  uint8_t holdExit = 0;  // hold: 0 holding, 1 exit requested, 2 resume requested
 };
 
 // The predicted speed (kt) and fuel on board (kg, to a multiple of 20) at distance-to-go x (NM) between two

@@ -1,0 +1,289 @@
+// cLNav::FPUpdate on hand-made plans: the transitions at the TO waypoint, the leg families, the walk's
+// bookkeeping and L:vars, and the path checks over every fixture.
+#include <cstring>
+#include <fstream>
+
+#include "fmgs/core/named_var.h"
+#include "fmgs/navdata/mag_var.h"
+#include "fmgs/guidance/fpl_export.h"
+#include "guidance_fixture.h"
+
+using namespace guidance;
+
+namespace guidance_test {
+namespace {
+
+const cLatLon kOrigin = {50.0333, 8.5706};
+cLatLon At(const cLatLon& from, double course, double nm) { return Move(from, course, nm); }
+Leg L(const char* ident, const cLatLon& p, int type, int role = kRoleEnRoute, double course = 0.0) {
+  return {ident, p.lat, p.lon, type, role, course};
+}
+double GetMagVarForTest(const cLatLon& p) { return GetMagVar(p.lat, p.lon); }
+std::string Dump(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& x : v) s += x + "\n";
+  return s;
+}
+
+// Origin, then TF legs 10 NM apart on the given courses, then the destination 10 NM on.
+std::vector<Leg> Route(std::initializer_list<double> courses) {
+  std::vector<Leg> legs = {L("ORIG", kOrigin, kLegIF, kRoleOrigin)};
+  cLatLon p = kOrigin;
+  char name[8];
+  int i = 0;
+  for (double c : courses) {
+    p = At(p, c, 10.0);
+    std::snprintf(name, sizeof name, "WP%d", ++i);
+    legs.push_back(L(name, p, kLegTF));
+  }
+  legs.back().role = kRoleDestination;
+  return legs;
+}
+
+TEST_F(PathFixture, FlyByAtTheToWaypointAt250Kt) {
+  MakePlan(Route({0.0, 90.0, 90.0, 180.0, 180.0}));
+  SetAircraft(At(kOrigin, 0.0, 5.0).lat, kOrigin.lon);
+  svc_.speed = 250.0;
+  ASSERT_TRUE(nav_->FPUpdate(plan(), false));
+  const cFPWaypoint* to = W(1);
+  EXPECT_EQ(to->transition.code, 1);
+  EXPECT_NEAR(to->transition.radius, 1.9641668739328701, 1e-9);
+  EXPECT_NEAR(to->transition.values[2], 1.9641668739, 1e-6);
+  ASSERT_EQ(to->transition.segs.Count(), 1);
+  const cPathSegment& arc = *to->transition.segs.At(0);
+  EXPECT_NEAR(Distance(arc.start, to->fix), 1.9641668739, 0.005);
+  EXPECT_NEAR(Distance(arc.end, to->fix), 1.9641668739, 0.005);
+  // The same turn further on keeps its corner: entry and exit at the fix.
+  const cFPWaypoint* far = W(3);
+  EXPECT_EQ(far->transition.kind, 0);
+  EXPECT_LT(Distance(far->transition.point1, far->fix), 1e-9);
+  EXPECT_LT(Distance(far->transition.point2, far->fix), 1e-9);
+  EXPECT_TRUE(CheckPath(*plan()).empty()) << Dump(CheckPath(*plan()));
+  // Distances: the plan total is what is left along the path.
+  EXPECT_NEAR(cNamedVar("MCDU_NxtWP_Dist").Get(), 5.0, 0.01);
+  EXPECT_EQ(static_cast<int>(cNamedVar("MCDUFlightPlanNextToIndex").Get()), 1);
+  EXPECT_EQ(cNamedVar("MCDU_HOLD_Dist").Get(), -2.0);
+  // Past a fly-by the next leg counts from the turn's exit: 5 NM to go, 10 - R, then three legs of 10 NM.
+  EXPECT_NEAR(plan()->distToDest, 5.0 + (10.0 - 1.9641668739) + 30.0, 0.01);
+}
+
+TEST_F(PathFixture, TransitionTypeFollowsTheTurnAngle) {
+  const struct {
+    double change;
+    bool overfly;
+    int type;
+  } cases[] = {{5.0, false, 0}, {40.0, false, 1}, {-90.0, false, 1}, {150.0, false, 2}, {-160.0, false, 2},
+               {20.0, true, 3}, {120.0, true, 3}};
+  for (const auto& c : cases) {
+    MakePlan(Route({0.0, Wrap360(c.change), Wrap360(c.change), Wrap360(c.change)}));
+    W(1)->overfly = c.overfly;
+    SetAircraft(At(kOrigin, 0.0, 5.0).lat, kOrigin.lon);
+    ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+    EXPECT_EQ(W(1)->transition.code, c.type) << c.change;
+    if (c.type == 3) EXPECT_NEAR(W(1)->transition.values[2], 0.01, 1e-9);
+    if (c.type == 2) EXPECT_NEAR(W(1)->transition.values[2], W(1)->transition.radius, 1e-9);
+    if (c.type >= 2) EXPECT_LT(Distance(W(1)->transition.segs.At(0)->start, W(1)->fix), 0.01) << c.change;
+    EXPECT_TRUE(CheckPath(*plan()).empty()) << c.change << "\n" << Dump(CheckPath(*plan()));
+  }
+}
+
+TEST_F(PathFixture, CfLegIsCapturedAnywhereInTheWalk) {
+  std::vector<Leg> legs = Route({0.0, 0.0, 0.0, 0.0});
+  const cLatLon cf = At({legs[3].lat, legs[3].lon}, 60.0, 8.0);
+  legs.insert(legs.begin() + 4, L("CFX", cf, kLegCF, kRoleEnRoute, 60.0));
+  MakePlan(legs);
+  SetAircraft(At(kOrigin, 0.0, 5.0).lat, kOrigin.lon);
+  ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+  EXPECT_EQ(W(3)->transition.code, 50);
+  EXPECT_GT(W(3)->transition.segs.Count(), 0);
+  EXPECT_TRUE(CheckPath(*plan()).empty()) << Dump(CheckPath(*plan()));
+}
+
+TEST_F(PathFixture, RefusalsAndSettings) {
+  MakePlan(Route({0.0, 90.0}));
+  plan()->destination->airportSet = 0;
+  const int revision = FplDataRevision();
+  EXPECT_FALSE(nav_->FPUpdate(plan(), false));
+  EXPECT_EQ(FplDataRevision(), revision);
+  plan()->destination->airportSet = 1;
+  // AvoidCurves: corners everywhere.
+  Ini("AvoidCurves=1\n");
+  SetAircraft(At(kOrigin, 0.0, 5.0).lat, kOrigin.lon);
+  ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+  EXPECT_EQ(W(1)->transition.kind, 0);
+  // The file is read again once it changes.
+  Ini("AvoidCurves=0\nDistAlternate=1\n");
+  ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+  EXPECT_EQ(W(1)->transition.code, 1);
+  // DistAlternate: 0.08 of the new total, 0.92 of the previous smoothed one.
+  nav_->StateOf(plan()).smoothedTotal = 100.0;
+  const double raw = [&] {
+    Ini("AvoidCurves=0\nDistAlternate=0\n");
+    nav_->FPUpdate(plan(), true);
+    return plan()->distToDest;
+  }();
+  Ini("AvoidCurves=0\nDistAlternate=1\n ");
+  nav_->StateOf(plan()).smoothedTotal = 100.0;
+  nav_->FPUpdate(plan(), true);
+  EXPECT_NEAR(plan()->distToDest, 0.08 * raw + 0.92 * 100.0, 1e-6);
+}
+
+TEST_F(PathFixture, UnknownLegTypeIsRefusedNotCopied) {
+  MakePlan(Route({0.0, 90.0, 90.0}));
+  W(2)->legType = 42;
+  SetAircraft(At(kOrigin, 0.0, 5.0).lat, kOrigin.lon);
+  folders_.Log();
+  ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+  EXPECT_EQ(W(2)->legType, 42);
+  EXPECT_EQ(W(2)->segs.Count(), 0);
+  EXPECT_EQ(folders_.Log("Unknown leg type 42").size(), 1u);
+}
+
+TEST_F(PathFixture, QuietBuildsWriteTheExportWhileARebuildIsRequested) {
+  MakePlan(Route({0.0, 90.0}));
+  SetAircraft(At(kOrigin, 0.0, 5.0).lat, kOrigin.lon);
+  nav_->FPUpdate(plan(), false);
+  const int afterEdit = FplDataRevision();
+  EXPECT_EQ(static_cast<int>(cNamedVar("MCDUFlightPlanRev").Get()), afterEdit);
+  nav_->rebuildRequest = 3;
+  for (int i = 0; i < 5; ++i) nav_->FPUpdate(plan(), true);
+  EXPECT_EQ(FplDataRevision(), afterEdit + 3);
+  EXPECT_EQ(nav_->rebuildRequest, 0);
+  std::ifstream in(folders_.tessaro() / "MCDUFPLData.txt", std::ios::binary);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "MCDUFlightPlanRev:" + std::to_string(afterEdit + 3) + "\r");
+  EXPECT_FALSE(std::filesystem::exists(folders_.tessaro() / "MCDUFPLData.txt.tmp"));
+}
+
+TEST_F(PathFixture, HoldDistanceAndRacetrack) {
+  std::vector<Leg> legs = Route({0.0, 0.0, 0.0, 0.0});
+  legs.insert(legs.begin() + 3, L("HOLD", {legs[2].lat, legs[2].lon}, kLegHF, kRoleEnRoute, 0.0));
+  MakePlan(legs);
+  W(3)->dmeDist = 4.0;
+  W(3)->turnDir = 1;
+  SetAircraft(At(kOrigin, 0.0, 5.0).lat, kOrigin.lon);
+  nav_->FPUpdate(plan(), true);
+  nav_->FPUpdate(plan(), true);
+  EXPECT_EQ(W(3)->segs.Count(), 4);
+  EXPECT_EQ(W(3)->segs.At(0)->direction, 0);  // left-hand hold
+  EXPECT_NEAR(cNamedVar("MCDU_HOLD_Dist").Get(), 15.0, 0.1);
+  EXPECT_TRUE(CheckPath(*plan()).empty()) << Dump(CheckPath(*plan()));
+  // The hold as the active leg.
+  plan()->DeleteWpt(0, true);
+  plan()->DeleteWpt(0, true);
+  plan()->toIndex = 1;
+  SetAircraft(At({legs[2].lat, legs[2].lon}, 180.0, 1.0).lat, legs[2].lon);
+  nav_->FPUpdate(plan(), true);
+  EXPECT_EQ(cNamedVar("MCDU_HOLD_Dist").Get(), -1.0);
+}
+
+TEST_F(PathFixture, DirectToFromTheTurningPoint) {
+  // A fix 1 NM ahead lies inside the turn circle: lead-in straight, arc, straight.
+  const cLatLon tp = At(kOrigin, 0.0, 20.0);
+  MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("T-P", tp, kLegIF), L("FIXA", At(tp, 90.0, 1.0), kLegDF),
+            L("DEST", At(tp, 90.0, 20.0), kLegTF, kRoleDestination)});
+  W(1)->course = 0.0;
+  plan()->toIndex = 2;
+  SetAircraft(tp.lat, tp.lon);
+  svc_.speed = 250.0;
+  nav_->FPUpdate(plan(), true);
+  const cFPWaypoint* df = W(2);
+  ASSERT_EQ(df->segs.Count(), 3);
+  EXPECT_EQ(df->segs.At(0)->kind, cPathSegment::kStraight);
+  EXPECT_EQ(df->segs.At(1)->kind, cPathSegment::kArc);
+  EXPECT_NEAR(df->segs.At(1)->radius, 1.9641668739328701, 1e-9);
+  EXPECT_LT(Distance(df->segs.At(2)->end, df->fix), 1e-6);
+  EXPECT_TRUE(CheckPath(*plan(), 0.01, 1.0).empty()) << Dump(CheckPath(*plan()));
+}
+
+TEST_F(PathFixture, OffsetPathLiesAtTheOffset) {
+  MakePlan(Route({0.0, 0.0, 30.0, 30.0, 30.0, 30.0, 30.0, 30.0}));
+  SetAircraft(At(kOrigin, 0.0, 5.0).lat, kOrigin.lon);
+  nav_->FPUpdate(plan(), true);
+  cFlightPlan* off = hub_->offsetPlan();
+  off->CopyFrom(*plan());
+  svc_.offsetOn = true;
+  svc_.offset = {2, 30, false, W(2)->id, W(8)->id};
+  hub_->tmpyOpen = 1;
+  ASSERT_TRUE(nav_->FPUpdate(off, true));
+  ASSERT_GE(off->WptCount(), 8);
+  // The join: arc, intercept straight, arc, straight on the offset track, abeam the start fix.
+  const cFPWaypoint* start = off->WptAt(2);
+  EXPECT_EQ(start->legType, kLegDF);
+  ASSERT_EQ(start->segs.Count(), 4);
+  EXPECT_NEAR(CrossTrack(start->segs.Last()->end, W(1)->fix, Bearing(W(1)->fix, W(2)->fix)), 2.0, 0.01);
+  // Every shifted straight lies 2 NM right of its source.
+  for (int i = 3; i < 7; ++i) {
+    const cPathSegment* src = W(i)->segs.At(0);
+    const cPathSegment* moved = off->WptAt(i)->segs.At(0);
+    const cLatLon mid = Move(moved->start, moved->course, moved->length / 2.0);
+    EXPECT_NEAR(CrossTrack(mid, src->start, src->course), 2.0, 0.01) << i;
+  }
+  EXPECT_NE(off->WptAt(8)->flags & kFlagOffsetEnd, 0u);
+}
+
+}  // namespace
+}  // namespace guidance_test
+
+namespace guidance_test {
+namespace {
+
+// A departure with every leg that begins with a turn, a DME arc, a CF capture and a radius-to-fix leg.
+std::vector<Leg> Departure(cFlightPlan* p) {
+  const cLatLon navaid = {50.0536, 8.6375};
+  const cLatLon thr = {50.0405, 8.5865};
+  p->origin->runwaySet = 1;
+  p->origin->runway.latitude = static_cast<float>(thr.lat);
+  p->origin->runway.longitude = static_cast<float>(thr.lon);
+  p->origin->runway.course = 249;
+  p->origin->runway.length = 13123;
+  p->origin->runway.elevation = 364;
+  const cLatLon cf = Move(navaid, 200.0, 14.0);
+  const cLatLon afEnd = Move(navaid, 180.0 + GetMagVarForTest(navaid), 10.0);
+  return {L("EDDF", kOrigin, kLegIF, kRoleOrigin),
+          L("1500", {kUnsetPosition, kUnsetPosition}, kLegCA, kRoleSid, 249.0),
+          L("FFM/08", {kUnsetPosition, kUnsetPosition}, kLegCD, kRoleSid, 200.0),
+          L("FFM150", {kUnsetPosition, kUnsetPosition}, kLegCR, kRoleSid, 140.0),
+          L("INTCPT", {kUnsetPosition, kUnsetPosition}, kLegCI, kRoleSid, 100.0),
+          L("CFX", cf, kLegCF, kRoleSid, 40.0),
+          L("ARCST", Move(navaid, 90.0 + GetMagVarForTest(navaid), 10.0), kLegTF, kRoleSid),
+          L("ARCEND", afEnd, kLegAF, kRoleSid),
+          L("SOUTH", Move(afEnd, 200.0, 12.0), kLegTF, kRoleEnRoute),
+          L("DEST", Move(afEnd, 200.0, 40.0), kLegTF, kRoleDestination)};
+}
+
+TEST_F(PathFixture, DepartureWithTurnFirstLegsStaysContinuous) {
+  MakePlan(Departure(plan()));
+  const cLatLon navaid = {50.0536, 8.6375};
+  for (int i : {2, 3}) {
+    W(i)->navaidPos = navaid;
+    W(i)->dmeDist = 8.0;
+  }
+  W(3)->radial = 150.0;
+  W(1)->altCstr1 = cFlaggedValue{1, 0, 1500.0};
+  cFPWaypoint* af = W(7);
+  af->centre = navaid;
+  af->radius = 10.0;
+  af->arcSense = 1;
+  af->angle1 = 90.0;
+  af->angle2 = 180.0;
+  phase_ = 2;
+  svc_.speed = 220.0;
+  SetAircraft(kOrigin.lat, kOrigin.lon);
+  // Fly the departure: each build, the aircraft sits at the FROM fix and the passed leg is erased.
+  for (int step = 0; step < 7; ++step) {
+    ASSERT_TRUE(nav_->FPUpdate(plan(), false)) << step;
+    ASSERT_TRUE(nav_->FPUpdate(plan(), false)) << step;
+    const auto bad = CheckPath(*plan(), 0.01, 1.0);
+    EXPECT_TRUE(bad.empty()) << "step " << step << "\n" << Dump(bad);
+    for (const cFPWaypoint* w : plan()->wpts)
+      EXPECT_TRUE(std::isfinite(w->fix.lat) && std::isfinite(w->legDist) && std::isfinite(w->distToGo)) << w->ident;
+    SetAircraft(W(1)->fix.lat, W(1)->fix.lon);
+    plan()->DeleteWpt(0, true);
+  }
+  EXPECT_TRUE(folders_.Log("Probably an error").empty());
+}
+
+}  // namespace
+}  // namespace guidance_test
