@@ -135,8 +135,8 @@ void FormatFplWpt(std::string* out, const cFlightPlan& plan, const cFPWaypoint& 
       return;
     }
   }
-  const bool skipLine = static_cast<int>(cNamedVar("MCDU_DIR_RDL_NAVARM").Get()) == 0 && w.legType == kLegTF &&
-                        std::strcmp(w.ident, "INTCPT") == 0 && w.interceptCount > 0;
+  const bool skipLine = w.legType == kLegTF && std::strcmp(w.ident, "INTCPT") == 0 && w.interceptCount > 0 &&
+                        static_cast<int>(cNamedVar("MCDU_DIR_RDL_NAVARM").Get()) == 0;
   if (!skipLine) {
     char name[48];
     if (w.legType == kLegFA)

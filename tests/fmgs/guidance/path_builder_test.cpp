@@ -2,6 +2,7 @@
 // bookkeeping and L:vars, and the path checks over every fixture.
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "fmgs/core/named_var.h"
 #include "fmgs/navdata/mag_var.h"
@@ -283,6 +284,96 @@ TEST_F(PathFixture, DepartureWithTurnFirstLegsStaysContinuous) {
     plan()->DeleteWpt(0, true);
   }
   EXPECT_TRUE(folders_.Log("Probably an error").empty());
+}
+
+}  // namespace
+}  // namespace guidance_test
+
+namespace guidance_test {
+namespace {
+
+// The worked numbers of the path builder, each from a small plan built as the walk builds it.
+TEST_F(PathFixture, WorkedNumbers) {
+  const cLatLon navaid = {50.0536, 8.6375};
+  struct Row {
+    const char* what;
+    double expected, tolerance;
+    std::function<double()> actual;
+  };
+  const Row rows[] = {
+      {"turn radius at 250 kt, 25 degrees of bank", 1.9641668739, 1e-9,
+       [] { return TurnRadius(250.0, DegToRad(25.0)); }},
+      {"fly-by anticipation of a 90 degree turn at 250 kt", 1.9641668739, 1e-9,
+       [] { return TurnAnticipationDistance(0.0, 90.0, TurnRadius(250.0, DegToRad(25.0))); }},
+      {"CA to 3000 ft from a 500 ft runway on the ground: leg length", 6.25, 1e-9,
+       [&] {
+         MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("3000", kOrigin, kLegCA, kRoleSid, 250.0),
+                   L("DEST", At(kOrigin, 250.0, 30.0), kLegTF, kRoleDestination)});
+         plan()->origin->runwaySet = 1;
+         plan()->origin->runway.elevation = 500;
+         plan()->origin->runway.length = 10000;
+         plan()->origin->runway.latitude = static_cast<float>(kOrigin.lat);
+         plan()->origin->runway.longitude = static_cast<float>(kOrigin.lon);
+         W(1)->altCstr1 = cFlaggedValue{1, 0, 3000.0};
+         phase_ = 1;
+         hub_->onGround5s = 1;
+         SetAircraft(kOrigin.lat, kOrigin.lon);
+         nav_->FPUpdate(plan(), true);
+         return W(1)->legDist;
+       }},
+      {"CA fix beyond the threshold: runway length plus the leg", 10000 * 0.000164578834 + 6.25, 1e-6,
+       [&] {
+         const cLatLon thr = {plan()->origin->runway.latitude, plan()->origin->runway.longitude};
+         return Distance(thr, W(1)->fix);
+       }},
+      {"CR on the active leg at 200 kt in 30 degrees of bank: radius", 1.0153, 1e-4,
+       [&] {
+         MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin),
+                   L("FFM150", {kUnsetPosition, kUnsetPosition}, kLegCR, kRoleSid, 140.0),
+                   L("DEST", At(kOrigin, 140.0, 40.0), kLegTF, kRoleDestination)});
+         W(1)->navaidPos = navaid;
+         W(1)->radial = 150.0;
+         svc_.speed = 200.0;
+         svc_.bank = 30.0;
+         SetAircraft(kOrigin.lat, kOrigin.lon);
+         nav_->FPUpdate(plan(), true);
+         return W(1)->radius;
+       }},
+      {"the same at 40 degrees of bank takes 31.25 degrees", 0.9660, 1e-4,
+       [&] {
+         W(1)->radius = 0.0;
+         W(1)->fix = {kUnsetPosition, kUnsetPosition};
+         svc_.bank = 40.0;
+         nav_->FPUpdate(plan(), true);
+         return W(1)->radius;
+       }},
+      {"AF from radial 090 to 180 at 10 NM: leg length", 15.708, 1e-3,
+       [&] {
+         MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("ARCST", At(navaid, 90.0, 10.0), kLegTF),
+                   L("ARCEND", At(navaid, 180.0, 10.0), kLegAF), L("DEST", At(navaid, 200.0, 30.0), kLegTF,
+                                                                    kRoleDestination)});
+         cFPWaypoint* af = W(2);
+         af->centre = navaid;
+         af->radius = 10.0;
+         af->arcSense = 1;
+         af->angle1 = 90.0;
+         af->angle2 = 180.0;
+         SetAircraft(kOrigin.lat, kOrigin.lon);
+         nav_->FPUpdate(plan(), true);
+         return af->legDist;
+       }},
+      {"AF arc pieces lie at the DME distance", 10.0, 1e-3,
+       [&] {
+         double worst = 0.0;  // the DME arc among the entry and exit curves
+         for (const cPathSegment& p : W(2)->segs)
+           if (p.kind == cPathSegment::kArc && std::fabs(p.radius - 10.0) < 1e-9)
+             worst = std::max({worst, std::fabs(Distance(navaid, p.start) - 10.0),
+                               std::fabs(Distance(navaid, p.end) - 10.0)});
+         return 10.0 + worst;
+       }},
+  };
+  for (const Row& r : rows) EXPECT_NEAR(r.actual(), r.expected, r.tolerance) << r.what;
+  EXPECT_TRUE(CheckPath(*plan()).empty()) << Dump(CheckPath(*plan()));
 }
 
 }  // namespace
