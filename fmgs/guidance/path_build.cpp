@@ -145,6 +145,7 @@ bool cPathBuild::Run() {
   } else {
     nav.radialCrossDist = 0.0;
   }
+  DeletePassedAbeamPoint();
   if (toIndex < 0)
     LogLine(g_fmgsLog, "MCDUFlightPlanNextToIndex error: %d,%d.\n", toIndex, plan->WptCount());
   else
@@ -496,4 +497,37 @@ void cPathBuild::Accumulate() {
       !(prev && (prev->role == kRoleOrigin || prev->role == kRoleDestination || prev->legType == kLegAF)) &&
       !(cur->legType == kLegCF && prev && (prev->flags & kFlagShortLeg)))
     LogLine(g_fmgsLog, "Probably an error, no packets in %s.\n", cur->ident);
+}
+
+void cPathBuild::DeletePassedAbeamPoint() {
+  if (!toWpt || toWpt->legType != kLegDF || hub->tmpyOpen) return;
+  int tpIndex = -1;
+  for (int i = 0; i < toIndex; ++i)
+    if (std::strcmp(plan->WptAt(i)->ident, "T-P") == 0) tpIndex = i;
+  if (tpIndex < 0) return;
+  int ai = tpIndex + 1;
+  cFPWaypoint* abeam = plan->RealWptAt(&ai, 0, '+');
+  if (!abeam || abeam == toWpt || !abeam->sequenced || abeam->legType == kLegNone) return;
+  const cFPWaypoint* tp = plan->WptAt(tpIndex);
+  const double xtk = std::fabs(plan->crossTrack) < 999.0 ? plan->crossTrack / kNmPerRadian : 0.0;
+  // The aircraft's along-track distance from the turning point (the distance to the abeam point itself
+  // would call a point far ahead passed).
+  const double central = DegToRad(Distance(aircraft, tp->fix) / 60.0);
+  const double along = std::acos(ClampUnit(std::cos(central) / std::cos(xtk))) * kNmPerRadian;
+  if (along < Distance(tp->fix, abeam->fix)) return;
+  LogLine(g_fmgsLog, "[fly_lnav] Abeam passed: %s (DIR TO: %s).\n", abeam->ident, toWpt->ident);
+  const int id = abeam->id;
+  plan->DeleteWpt(ai, true);
+  cOffsetSettings off;
+  if (plan == hub->offsetPlan() && svc.OffsetPage(&off) && off.distance != 0 && off.distance >= -50 &&
+      off.distance <= 50) {
+    cFlightPlan* active = hub->activePlan();
+    const int at = active->IndexOfId(id);
+    active->DeleteWpt(at >= 0 ? at : ai, true);
+  }
+  toIndex = std::max(1, toIndex - 1);
+  plan->toIndex = std::max(1, plan->toIndex - 1);
+  toWpt = plan->WptAt(toIndex);
+  cNamedVar("MCDUFlightPlanNextToIndex").SetInt(toIndex);
+  nav.rebuildRequest = 3;
 }

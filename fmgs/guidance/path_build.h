@@ -21,6 +21,7 @@ struct cPathBuild {
   bool Walk();
   bool BuildLeg();
   void AfterDiscontinuity();
+  void DeletePassedAbeamPoint();
   void ApplySpeeds();
   void Accumulate();
 

@@ -378,3 +378,28 @@ TEST_F(PathFixture, WorkedNumbers) {
 
 }  // namespace
 }  // namespace guidance_test
+
+namespace guidance_test {
+namespace {
+
+TEST_F(PathFixture, AbeamPointIsDeletedOncePassed) {
+  const cLatLon tp = At(kOrigin, 0.0, 20.0);
+  MakePlan({L("T-P", tp, kLegIF), L("ABEAM", At(tp, 100.0, 6.0), kLegTF), L("FIXA", At(tp, 90.0, 20.0), kLegDF),
+            L("DEST", At(tp, 90.0, 40.0), kLegTF, kRoleDestination)});
+  W(1)->sequenced = 1;
+  plan()->toIndex = 2;
+  plan()->crossTrack = 0.0;
+  folders_.Log();
+  SetAircraft(At(tp, 90.0, 3.0).lat, At(tp, 90.0, 3.0).lon);  // not yet abeam
+  nav_->FPUpdate(plan(), true);
+  EXPECT_STREQ(W(1)->ident, "ABEAM");
+  SetAircraft(At(tp, 90.0, 7.0).lat, At(tp, 90.0, 7.0).lon);
+  nav_->FPUpdate(plan(), true);
+  EXPECT_STREQ(W(1)->ident, "FIXA");
+  EXPECT_EQ(folders_.Log("[fly_lnav] Abeam passed: ABEAM (DIR TO: FIXA).").size(), 1u);
+  EXPECT_EQ(static_cast<int>(cNamedVar("MCDUFlightPlanNextToIndex").Get()), 1);
+  EXPECT_EQ(nav_->rebuildRequest, 2);  // set to 3, one quiet export since
+}
+
+}  // namespace
+}  // namespace guidance_test
