@@ -50,7 +50,8 @@ class D2DGauge {
   virtual void DrawRadialTick(const draw::Color& brush, double angle, float cx, float cy, float radius,
                               float w, float h, float inner1, float inner2);
 
-  // The display contents. The upper display's operations are defined in monitordeck/upper.
+  // The display contents. The upper display's operations are defined in monitordeck/upper, the
+  // lower display's in monitordeck/pages.
   virtual void DrawEngineDataCFM();
   virtual void DrawEngineDataIAE();
   virtual void DrawWarnings();
@@ -68,24 +69,45 @@ class D2DGauge {
   virtual void DrawDialPointersIAE();
   virtual void DrawAthrTarget();
   virtual void DrawFlapsSlats();
-  virtual void DrawLowerDividers() {}
-  virtual void DrawPermanentData() {}
-  virtual void DrawWheelPage() {}
-  virtual void DrawEnginePage() {}
-  virtual void DrawApuPage() {}
-  virtual void DrawCondPage() {}
-  virtual void DrawElecPage() {}
-  virtual void DrawFlightControlPage() {}
-  virtual void DrawFuelPage() {}
-  virtual void DrawCruisePage() {}
-  virtual void DrawDoorOxyPage() {}
-  virtual void DrawBleedPage() {}
-  virtual void DrawCabPressPage() {}
-  virtual void DrawHydPage() {}
-  virtual void DrawStatusPage() {}
+  virtual void DrawLowerDividers();
+  virtual void DrawPermanentData();
+  virtual void DrawWheelPage();
+  virtual void DrawEnginePage();
+  virtual void DrawApuPage();
+  virtual void DrawCondPage();
+  virtual void DrawElecPage();
+  virtual void DrawFlightControlPage();
+  virtual void DrawFuelPage();
+  virtual void DrawCruisePage();
+  virtual void DrawDoorOxyPage();
+  virtual void DrawBleedPage();
+  virtual void DrawCabPressPage();
+  virtual void DrawHydPage();
+  virtual void DrawStatusPage();
+  // The lower display's symbols (design units; W, H the target size the page read at its start).
+  virtual void DrawRadialLine(const draw::Color& brush, double angle, double cx, double cy, double radius,
+                              double w, double h, double inset1, double inset2);
+  virtual void DrawTrianglePairSymbol(const draw::Color& brush, float x, float y, float w, float h);
+  virtual void DrawSpoilerSymbol(const draw::Color& brush, float x, float y, float w, float h, bool extended,
+                                 int number);
+  virtual void DrawFlowArrow(const draw::Color& brush, float x, float y, float w, float h, bool flag, int);
+  virtual void DrawArcUpOrDown(const draw::Color& brush, float cx, float cy, float radius, float w, float h,
+                               float width, int up);
+  virtual void DrawValveSymbol(const draw::Color& brush, double angle, double cx, double cy, double radius,
+                               double w, double h, double width);
+  virtual void DrawPumpBox(const draw::Color& brush, int state, double x, double y, double half, double w,
+                           double h, double);
+  virtual double LookupCorrectedTable(double x, double fraction);
+  virtual double Interpolate(double x, double x0, double x1, double y0, double y1);
+  virtual void DrawHydSystemLetter(const draw::Color& brush, int system, double x, double y);
+  virtual void DrawTriangle(const draw::Color& brush, int orientation, double angle, double size, double x,
+                            double y);
+  // The STATUS page's two columns: one line at the counter's row, then the counter moves on.
+  virtual void AddStatusLine(int& counter, std::string text);
+  virtual void AddInopSysLine(int& counter, std::string text);
   virtual void DrawUpperBrightness();
   virtual void DrawLowerBrightness();
-  virtual void DrawCreditsPage() {}
+  virtual void DrawCreditsPage();
 
   // Not virtual: a line in design units with an unscaled width.
   void DrawScaledLine(const draw::Color& brush, float strokeWidth, double x0, double y0, double x1,
