@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "monitordeck/pages/page_kit.h"
+#include "monitordeck/pages/page_values.h"
 
 namespace monitordeck {
 

@@ -1,6 +1,7 @@
 // ELEC: batteries with their trend, the DC and AC buses, the source of each AC main bus, the TRs, the
 // engine generators with their drives, the APU generator and external power.
 #include "monitordeck/pages/page_kit.h"
+#include "monitordeck/pages/page_values.h"
 
 namespace monitordeck {
 
