@@ -53,7 +53,8 @@ void D2DGauge::DrawBleedPage() {
   DrawScaledLine(eng1 ? brushGreen : brushOrange, 1.35f, 76, 240, 76, 270);
   DrawScaledLine(eng2 ? brushGreen : brushOrange, 1.35f, 263, 240, 263, 270);
 
-  const draw::Color& duct = Lv(LV_PackcontrolL_off) != 0 && Lv(LV_PackcontrolR_off) != 0 ? brushOrange : brushGreen;
+  const draw::Color& duct =
+      Lv(LV_PackcontrolL_off) != 0 && Lv(LV_PackcontrolR_off) != 0 ? brushOrange : brushGreen;
   for (double x : {105.0, 170.0, 234.0}) DrawTriangle(duct, -1, 0, 10, x, 23);
   DrawScaledLine(duct, 1.35f, 76, 27, 76, 37);
   DrawScaledLine(duct, 1.35f, 76, 27, 263, 27);
@@ -118,8 +119,10 @@ void D2DGauge::DrawBleedPage() {
   }
 
   const double pbL = Lv(LV_TS_OVH_PNEUBLEEDL), pbR = Lv(LV_TS_OVH_PNEUBLEEDR);
-  DrawValveSymbol(pbL == 1 ? brushGreen : brushOrange, pbL == 1 && eng1 ? 90 : 180, 76, 240, 10, p.w, p.h, 1.35);
-  DrawValveSymbol(pbR == 1 ? brushGreen : brushOrange, pbR == 1 && eng2 ? 90 : 180, 263, 240, 10, p.w, p.h, 1.35);
+  DrawValveSymbol(pbL == 1 ? brushGreen : brushOrange, pbL == 1 && eng1 ? 90 : 180, 76, 240, 10, p.w, p.h,
+                  1.35);
+  DrawValveSymbol(pbR == 1 ? brushGreen : brushOrange, pbR == 1 && eng2 ? 90 : 180, 263, 240, 10, p.w, p.h,
+                  1.35);
   DrawValveSymbol(brushGreen, 90, 76, 122, 10, p.w, p.h, 1.35);
   DrawValveSymbol(brushGreen, 90, 263, 122, 10, p.w, p.h, 1.35);
 

@@ -14,7 +14,9 @@ namespace pages {
 // The landing elevation the controller uses: the runway elevation to the hundred, plus 100.
 double LandingElevation(double runwayFeet) { return RoundTo(runwayFeet, 100) + 100; }
 
-double CabinVsNeedle(double feetPerMinute) { return 180 + std::clamp(-90 * feetPerMinute / 2000, -90.0, 90.0); }
+double CabinVsNeedle(double feetPerMinute) {
+  return 180 + std::clamp(-90 * feetPerMinute / 2000, -90.0, 90.0);
+}
 
 }  // namespace pages
 
@@ -56,8 +58,8 @@ void D2DGauge::DrawCabPressPage() {
 
   p.Text(disp, brushGreen, 125, 160, "SYS 1");
 
-  const double lines[][4] = {{42, 147, 298, 147}, {42, 147, 42, 241},   {42, 241, 81, 241},
-                             {81, 247, 81, 241},  {102, 241, 102, 245}, {102, 241, 154, 241},
+  const double lines[][4] = {{42, 147, 298, 147},  {42, 147, 42, 241},   {42, 241, 81, 241},
+                             {81, 247, 81, 241},   {102, 241, 102, 245}, {102, 241, 154, 241},
                              {154, 241, 154, 245}, {175, 241, 175, 247}, {175, 241, 222, 241}};
   for (const auto& l : lines) p.Line(brushDarkGrey, 1.2f, l[0], l[1], l[2], l[3]);
   p.Line(brushGreen, 1.2f, 81, 247, 99, 247);
@@ -85,10 +87,11 @@ void D2DGauge::DrawCabPressPage() {
     bool cyan;
     double x, y;
   };
-  static const Label kLabels[] = {{"SAFETY", false, 295, 169}, {"=P", false, 69, 41},     {"PSI", true, 69, 52},
-                                  {"V/S", false, 165, 41},     {"FT/MIN", true, 170, 52}, {"CAB ALT", false, 259, 41},
-                                  {"FT", true, 264, 52},       {"PACK 1", false, 53, 275}, {"PACK 2", false, 286, 275},
-                                  {"VENT", false, 125, 211},   {"INLET", false, 92, 232}, {"OUTLET", false, 166, 232}};
+  static const Label kLabels[] = {
+      {"SAFETY", false, 295, 169}, {"=P", false, 69, 41},      {"PSI", true, 69, 52},
+      {"V/S", false, 165, 41},     {"FT/MIN", true, 170, 52},  {"CAB ALT", false, 259, 41},
+      {"FT", true, 264, 52},       {"PACK 1", false, 53, 275}, {"PACK 2", false, 286, 275},
+      {"VENT", false, 125, 211},   {"INLET", false, 92, 232},  {"OUTLET", false, 166, 232}};
   for (const Label& l : kLabels) p.Text(disp, l.cyan ? brushCyan : brushWhite, l.x, l.y, l.text);
   DrawTriangle(brushGreen, -1, 0, 10, 54, 264);
   DrawTriangle(brushGreen, -1, 0, 10, 287, 264);

@@ -20,10 +20,10 @@ void D2DGauge::DrawCondPage() {
     double c2x, c2y, x1, y1;
   };
   static const Figure kOutline[14] = {
-      {35, 58, true, 41, 53, 49, 51},    {49, 51, true, 53, 43, 64, 41},     {64, 41, false, 0, 0, 261, 41},
-      {261, 41, true, 266, 39, 269, 44}, {119, 41, false, 0, 0, 119, 82},    {118, 82, false, 0, 0, 150, 82},
-      {173, 82, false, 0, 0, 205, 82},   {205, 82, false, 0, 0, 226, 82},    {247, 82, false, 0, 0, 261, 82},
-      {261, 82, true, 265, 83, 270, 78}, {119, 82, false, 0, 0, 95, 82},     {74, 82, false, 0, 0, 62, 82},
+      {35, 58, true, 41, 53, 49, 51},    {49, 51, true, 53, 43, 64, 41},  {64, 41, false, 0, 0, 261, 41},
+      {261, 41, true, 266, 39, 269, 44}, {119, 41, false, 0, 0, 119, 82}, {118, 82, false, 0, 0, 150, 82},
+      {173, 82, false, 0, 0, 205, 82},   {205, 82, false, 0, 0, 226, 82}, {247, 82, false, 0, 0, 261, 82},
+      {261, 82, true, 265, 83, 270, 78}, {119, 82, false, 0, 0, 95, 82},  {74, 82, false, 0, 0, 62, 82},
       {62, 82, true, 45, 81, 37, 73},    {200, 60, false, 0, 0, 200, 82},
   };
   sectorGeometry = draw::PathGeometry();
@@ -59,8 +59,10 @@ void D2DGauge::DrawCondPage() {
   for (double x : kZones) DrawArc(brushWhite, 140, 40, static_cast<float>(x), 116, 14, 1.5f, false);
 
   const NamedVarIndex ducts[3] = {LV_Zoneducttemp1, LV_Zoneducttemp2, LV_Zoneducttemp3};
-  const NamedVarIndex zones[3] = {LV_TS_OVH_ZONETEMP1_disp, LV_TS_OVH_ZONETEMP2_disp, LV_TS_OVH_ZONETEMP3_disp};
-  for (int i = 0; i < 3; ++i) p.Text(FormatEcam12.get(), brushGreen, kZones[i], 68, Num(Nearest(Lv(ducts[i]))), 0);
+  const NamedVarIndex zones[3] = {LV_TS_OVH_ZONETEMP1_disp, LV_TS_OVH_ZONETEMP2_disp,
+                                  LV_TS_OVH_ZONETEMP3_disp};
+  for (int i = 0; i < 3; ++i)
+    p.Text(FormatEcam12.get(), brushGreen, kZones[i], 68, Num(Nearest(Lv(ducts[i]))), 0);
   FormatEcam10_5->SetParagraphAlignment(draw::ParagraphAlignment::Center);
   for (int i = 0; i < 3; ++i)
     p.Text(FormatEcam10_5.get(), brushGreen, kZones[i], 87, Num(Nearest(Lv(zones[i]))), 0);

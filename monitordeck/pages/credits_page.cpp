@@ -1,5 +1,6 @@
 // The thank-you page: the libraries and data this display is built on, one line each.
 #include "monitordeck/pages/credits_page.h"
+
 #include "monitordeck/pages/page_kit.h"
 
 namespace monitordeck {
@@ -43,7 +44,8 @@ void D2DGauge::DrawCreditsPage() {
   p.Text(FormatEcam16.get(), brushWhite, 170, 15, "THANKS");
   p.Line(brushDarkGrey, 1.2f, 145, 24, 195, 24);
   const std::vector<std::string> lines = CreditLines();
-  for (size_t i = 0; i < lines.size(); ++i) p.Text(FormatEcam12.get(), brushWhite, 170, 35 + 11.5 * i, lines[i]);
+  for (size_t i = 0; i < lines.size(); ++i)
+    p.Text(FormatEcam12.get(), brushWhite, 170, 35 + 11.5 * i, lines[i]);
 }
 
 }  // namespace monitordeck

@@ -17,7 +17,8 @@ double VibrationFigure(double n2, double factor) { return std::floor(n2 / 10 * f
 void D2DGauge::DrawCruisePage() {
   if (!renderTarget || !FormatEcam16) return;
   Page p(*this);
-  const draw::TextFormat *disp = FormatDisp10.get(), *e12 = FormatEcam12.get(), *f6 = FormatEcam11_5Right.get();
+  const draw::TextFormat *disp = FormatDisp10.get(), *e12 = FormatEcam12.get(),
+                         *f6 = FormatEcam11_5Right.get();
   p.Text(FormatEcam16.get(), brushWhite, 170, 12, "CRUISE");
   p.Line(brushDarkGrey, 1.2f, 145, 22, 195, 22);
   p.Text(e12, brushWhite, 25, 30, "ENG");

@@ -35,16 +35,38 @@ void D2DGauge::DrawEnginePage() {
     double quantityBoxes[2][4], pressureBox[4], fuelBox[4], tempBox[4], n1Box[4], n2Box[4];
   };
   static const Engine kEngines[2] = {
-      {108, LV_Fuel_used_Eng1_calc, LV_EngL_Oil_qty, AD_GENERAL_ENG_OIL_PRESSURE_1,
-       AD_GENERAL_ENG_OIL_TEMPERATURE_1, AD_TURB_ENG_CORRECTED_N2_1, AD_GENERAL_ENG_COMBUSTION_1, 0.09, 0.06,
-       {{90, 90, 109, 103}, {107, 90, 124, 103}}, {86, 100, 116, 140}, {89, 20, 119, 55}, {86, 130, 116, 168},
-       {86, 158, 116, 196}, {86, 188, 116, 210}},
-      {232, LV_Fuel_used_Eng2_calc, LV_EngR_Oil_qty, AD_GENERAL_ENG_OIL_PRESSURE_2,
-       AD_GENERAL_ENG_OIL_TEMPERATURE_2, AD_TURB_ENG_CORRECTED_N2_2, AD_GENERAL_ENG_COMBUSTION_2, 0.07, 0.05,
-       {{212, 90, 232, 103}, {229, 90, 247, 103}}, {211, 100, 241, 140}, {218, 20, 248, 55},
-       {213, 130, 243, 168}, {213, 158, 243, 196}, {213, 188, 243, 210}},
+      {108,
+       LV_Fuel_used_Eng1_calc,
+       LV_EngL_Oil_qty,
+       AD_GENERAL_ENG_OIL_PRESSURE_1,
+       AD_GENERAL_ENG_OIL_TEMPERATURE_1,
+       AD_TURB_ENG_CORRECTED_N2_1,
+       AD_GENERAL_ENG_COMBUSTION_1,
+       0.09,
+       0.06,
+       {{90, 90, 109, 103}, {107, 90, 124, 103}},
+       {86, 100, 116, 140},
+       {89, 20, 119, 55},
+       {86, 130, 116, 168},
+       {86, 158, 116, 196},
+       {86, 188, 116, 210}},
+      {232,
+       LV_Fuel_used_Eng2_calc,
+       LV_EngR_Oil_qty,
+       AD_GENERAL_ENG_OIL_PRESSURE_2,
+       AD_GENERAL_ENG_OIL_TEMPERATURE_2,
+       AD_TURB_ENG_CORRECTED_N2_2,
+       AD_GENERAL_ENG_COMBUSTION_2,
+       0.07,
+       0.05,
+       {{212, 90, 232, 103}, {229, 90, 247, 103}},
+       {211, 100, 241, 140},
+       {218, 20, 248, 55},
+       {213, 130, 243, 168},
+       {213, 158, 243, 196},
+       {213, 188, 243, 210}},
   };
-  auto box = [&](const double (&b)[4], const draw::TextFormat* f, const std::string& t, int mode) {
+  auto box = [&](const double(&b)[4], const draw::TextFormat* f, const std::string& t, int mode) {
     p.TextIn(f, brushGreen, b[0], b[1], b[2], b[3], t, mode);
   };
   for (const Engine& e : kEngines) {
@@ -81,8 +103,10 @@ void D2DGauge::DrawEnginePage() {
     int n2, combustion;
   };
   static const Start kStarts[2] = {
-      {106, 91, LV_Bleedl_Pressure, LV_TS_STARTER_IGN1, AD_TURB_ENG_CORRECTED_N2_1, AD_GENERAL_ENG_COMBUSTION_1},
-      {234, 229, LV_Bleedr_Pressure, LV_TS_STARTER_IGN2, AD_TURB_ENG_CORRECTED_N2_2, AD_GENERAL_ENG_COMBUSTION_2},
+      {106, 91, LV_Bleedl_Pressure, LV_TS_STARTER_IGN1, AD_TURB_ENG_CORRECTED_N2_1,
+       AD_GENERAL_ENG_COMBUSTION_1},
+      {234, 229, LV_Bleedr_Pressure, LV_TS_STARTER_IGN2, AD_TURB_ENG_CORRECTED_N2_2,
+       AD_GENERAL_ENG_COMBUSTION_2},
   };
   for (const Start& s : kStarts) {
     const double bleed = Lv(s.bleed);

@@ -50,8 +50,9 @@ void D2DGauge::DrawFuelPage() {
   p.Text(FormatEcam16.get(), brushWhite, 80, 18, "1");
   p.Text(FormatEcam16.get(), brushWhite, 260, 18, "2");
 
-  const double lo = Lv(LV_Fuel_leftouter_qty), li = Lv(LV_Fuel_leftinner_qty), ri = Lv(LV_Fuel_rightinner_qty),
-               ro = Lv(LV_Fuel_rightouter_qty), centreGal = Ad(AD_FUEL_TANK_CENTER_QUANTITY);
+  const double lo = Lv(LV_Fuel_leftouter_qty), li = Lv(LV_Fuel_leftinner_qty),
+               ri = Lv(LV_Fuel_rightinner_qty), ro = Lv(LV_Fuel_rightouter_qty),
+               centreGal = Ad(AD_FUEL_TANK_CENTER_QUANTITY);
   p.Text(FormatDisp12.get(), brushWhite, 23, 278, "FOB");
   p.Text(e12, brushGreen, 96, 277, Num(FuelOnBoard(lo + li + ri + ro, centreGal)));
 
@@ -97,8 +98,12 @@ void D2DGauge::DrawFuelPage() {
   p.Line(brushWhite, 1.35f, 45, 136, 130, 119);
   p.Line(brushWhite, 1.35f, 210, 119, 295, 136);
   p.Line(brushWhite, 1.35f, 45, 184, 295, 184);
-  for (const auto& l : {std::array<double, 4>{80, 45, 80, 140}, {80, 100, 104, 100}, {104, 100, 104, 120},
-                        {260, 45, 260, 140}, {260, 100, 236, 100}, {236, 100, 236, 120}})
+  for (const auto& l : {std::array<double, 4>{80, 45, 80, 140},
+                        {80, 100, 104, 100},
+                        {104, 100, 104, 120},
+                        {260, 45, 260, 140},
+                        {260, 100, 236, 100},
+                        {236, 100, 236, 120}})
     p.Line(brushGreen, 1.2f, l[0], l[1], l[2], l[3]);
 
   auto lpValve = [&](double x, NamedVarIndex master) {

@@ -64,15 +64,15 @@ void D2DGauge::DrawHydPage() {
     p.Text(e12, brushWhite, 222, 99, "PTU");
     DrawTriangle(*c, 0, 0, 10, 238, 99);
   } else if (yellow > green) {
-    for (const auto& l : {std::array<double, 4>{113, 99, 70, 99}, {160, 99, 122, 99}, {180, 99, 197, 99},
-                          {248, 99, 270, 99}})
+    for (const auto& l :
+         {std::array<double, 4>{113, 99, 70, 99}, {160, 99, 122, 99}, {180, 99, 197, 99}, {248, 99, 270, 99}})
       DrawScaledLine(*c, 1.35f, l[0], l[1], l[2], l[3]);
     for (double x : {122.0, 206.0, 248.0}) DrawTriangle(*c, 1, 180, 10, x, 99);
     DrawArc(*c, 0, 180, 170, 99, 10, 1.5f, false);
     p.Text(e12, brushWhite, 222, 99, "PTU");
   } else {
-    for (const auto& l : {std::array<double, 4>{113, 99, 70, 99}, {160, 99, 121, 99}, {180, 99, 197, 99},
-                          {238, 99, 270, 99}})
+    for (const auto& l :
+         {std::array<double, 4>{113, 99, 70, 99}, {160, 99, 121, 99}, {180, 99, 197, 99}, {238, 99, 270, 99}})
       DrawScaledLine(*c, 1.35f, l[0], l[1], l[2], l[3]);
     for (double x : {112.0, 196.0, 238.0}) DrawTriangle(*c, 1, 0, 10, x, 99);
     DrawArc(*c, 0, 180, 170, 99, 10, 1.5f, false);

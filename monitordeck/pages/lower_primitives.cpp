@@ -27,12 +27,12 @@ struct CorrectedTables {
   CorrectedTables() {
     for (int i = 0; i < 35; ++i) axis[i] = 20.0 + 2.5 * i;
     // The first table: piecewise linear between its known entries.
-    const std::pair<int, double> t0[] = {{0, 1.00153}, {1, 1.00557}, {2, 1.0096},   {16, 1.10076},
+    const std::pair<int, double> t0[] = {{0, 1.00153},  {1, 1.00557},  {2, 1.0096},  {16, 1.10076},
                                          {24, 1.30913}, {30, 1.57264}, {34, 1.65353}};
     for (size_t k = 0; k + 1 < std::size(t0); ++k)
       for (int i = t0[k].first; i <= t0[k + 1].first; ++i)
-        t[0][i] = t0[k].second + (t0[k + 1].second - t0[k].second) * (i - t0[k].first) /
-                                     (t0[k + 1].first - t0[k].first);
+        t[0][i] = t0[k].second +
+                  (t0[k + 1].second - t0[k].second) * (i - t0[k].first) / (t0[k + 1].first - t0[k].first);
     auto shaped = [this](std::array<double, 35>& table, int lastKnown, double end) {
       const double base = t[0][lastKnown], span = t[0][34] - base;
       for (int i = lastKnown + 1; i < 34; ++i)
@@ -70,8 +70,10 @@ void D2DGauge::DrawTrianglePairSymbol(const draw::Color& brush, float x, float y
   const Scale k = ScaleOf(w, h);
   for (int side : {-1, 1}) {
     auto X = [&](double d) { return x + side * d; };
-    const double lines[5][4] = {{X(3), y + 5, X(3), y + 20},   {X(3), y + 5, X(18), y + 5},
-                                {X(3), y + 20, X(18), y + 5},  {X(8), y + 5, X(8), y + 15},
+    const double lines[5][4] = {{X(3), y + 5, X(3), y + 20},
+                                {X(3), y + 5, X(18), y + 5},
+                                {X(3), y + 20, X(18), y + 5},
+                                {X(8), y + 5, X(8), y + 15},
                                 {X(13), y + 5, X(13), y + 10}};
     for (const auto& l : lines) renderTarget->DrawLine(k.P(l[0], l[1]), k.P(l[2], l[3]), brush, 1.35f);
   }
@@ -95,8 +97,8 @@ void D2DGauge::DrawSpoilerSymbol(const draw::Color& brush, float x, float y, flo
   const Scale k = ScaleOf(w, h);
   renderTarget->DrawLine(k.P(x - 5, y), k.P(x + 5, y), brush, 1.2f);
   if (number != 0) {
-    DrawLabelText(FormatEcam12.get(), brush, {0, 0, static_cast<float>(2 * x * k.kx),
-                                              static_cast<float>(2 * (y - 8) * k.ky)},
+    DrawLabelText(FormatEcam12.get(), brush,
+                  {0, 0, static_cast<float>(2 * x * k.kx), static_cast<float>(2 * (y - 8) * k.ky)},
                   DoubleToString(number), 1);
     return;
   }
@@ -207,10 +209,18 @@ void D2DGauge::DrawTriangle(const draw::Color& brush, int orientation, double an
   if (!renderTarget) return;
   double rotation;
   switch (orientation) {
-    case 0: rotation = 0; break;
-    case -1: rotation = 90; break;
-    case -2: rotation = 180; break;
-    case -3: rotation = 270; break;
+    case 0:
+      rotation = 0;
+      break;
+    case -1:
+      rotation = 90;
+      break;
+    case -2:
+      rotation = 180;
+      break;
+    case -3:
+      rotation = 270;
+      break;
     default:
       if (angle < 0) return;
       rotation = angle;

@@ -20,8 +20,8 @@ void Page::Text(const draw::TextFormat* f, const draw::Color& c, double x, doubl
   g.DrawLabelText(f, c, R(0, 0, 2 * x, 2 * y), t, mode);
 }
 
-void Page::TextRight(const draw::TextFormat* f, const draw::Color& c, double x, double y, const std::string& t,
-                     int mode) {
+void Page::TextRight(const draw::TextFormat* f, const draw::Color& c, double x, double y,
+                     const std::string& t, int mode) {
   g.DrawLabelText(f, c, R(0, 0, x, 2 * y), t, mode);
 }
 
@@ -43,7 +43,9 @@ void Page::Rect(const draw::Color& c, float width, double l, double t, double r,
   rt.DrawRectangle(R(l, t, r, b), c, width);
 }
 
-void Page::Fill(const draw::Color& c, double l, double t, double r, double b) { rt.FillRectangle(R(l, t, r, b), c); }
+void Page::Fill(const draw::Color& c, double l, double t, double r, double b) {
+  rt.FillRectangle(R(l, t, r, b), c);
+}
 
 void Page::Circle(const draw::Color& c, float width, double x, double y, double radius) {
   rt.DrawEllipse(P(x, y), static_cast<float>(radius * sx), static_cast<float>(radius * sy), c, width);
@@ -51,8 +53,8 @@ void Page::Circle(const draw::Color& c, float width, double x, double y, double 
 
 void Page::Tick(const draw::Color& c, double angle, double cx, double cy, double radius, double in1,
                 double in2) {
-  g.DrawRadialTick(c, angle, static_cast<float>(cx * sx), static_cast<float>(cy * sy), static_cast<float>(radius),
-                   w, h, static_cast<float>(in1), static_cast<float>(in2));
+  g.DrawRadialTick(c, angle, static_cast<float>(cx * sx), static_cast<float>(cy * sy),
+                   static_cast<float>(radius), w, h, static_cast<float>(in1), static_cast<float>(in2));
 }
 
 void DrawSpoilerGroups(Page& p) {

@@ -1,6 +1,7 @@
 // The permanent data line under every page: TAT, SAT, ISA deviation, UTC time and gross weight.
-#include "monitordeck/pages/page_kit.h"
 #include "monitordeck/pages/permanent_data.h"
+
+#include "monitordeck/pages/page_kit.h"
 
 namespace monitordeck {
 namespace pages {

@@ -31,18 +31,23 @@ void D2DGauge::DrawWheelPage() {
   DrawSpoilerGroups(p);
   ResetTransform();
 
-  for (const auto& l : {std::array<double, 4>{21, 124, 29, 124}, {91, 124, 101, 124}, {245, 124, 255, 124},
-                        {316, 124, 325, 124}, {128, 65, 138, 65}, {209, 65, 219, 65}})
+  for (const auto& l : {std::array<double, 4>{21, 124, 29, 124},
+                        {91, 124, 101, 124},
+                        {245, 124, 255, 124},
+                        {316, 124, 325, 124},
+                        {128, 65, 138, 65},
+                        {209, 65, 219, 65}})
     p.Line(brushDarkGrey, 1.35f, l[0], l[1], l[2], l[3]);
   for (const auto& c : {std::pair{88.0, 124.0}, {258.0, 124.0}, {207.0, 65.0}, {140.0, 65.0}})
     p.Circle(brushWhite, 1.0f, c.first, c.second, 3);
 
   const double left = Ad(AD_GEAR_LEFT_POSITION), right = Ad(AD_GEAR_RIGHT_POSITION),
                nose = Ad(AD_GEAR_CENTER_POSITION);
-  auto door = [&](double pos, double hx, double hy, double closed, double transit, double radius, double inset) {
+  auto door = [&](double pos, double hx, double hy, double closed, double transit, double radius,
+                  double inset) {
     const bool shut = pos <= 2 || pos >= 98;
-    DrawRadialLine(shut ? brushGreen : brushOrange, GearDoorAngle(pos, closed, transit), hx, hy, radius, p.w, p.h,
-                   1.35, inset);
+    DrawRadialLine(shut ? brushGreen : brushOrange, GearDoorAngle(pos, closed, transit), hx, hy, radius, p.w,
+                   p.h, 1.35, inset);
   };
   door(left, 88, 124, 180, 225, 48, 44);
   door(right, 258, 124, 0, 315, 48, 44);
