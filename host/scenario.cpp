@@ -230,6 +230,19 @@ void ScenarioPlayer::AddBuiltins() {
     return true;
   });
 
+  // The aircraft's automatic lower ECAM page: "sdpages auto" or "sdpages off".
+  AddCommand("sdpages", [this](const auto& a, std::string* e) {
+    if (a.size() != 1 || (a[0] != "auto" && a[0] != "off")) return (*e = "usage: sdpages auto|off", false);
+    if (!sd_pages_) {
+      sd_pages_ = std::make_unique<SdPageSelector>(sim_.panel());
+      sim_.AddFrameHook([this] {
+        if (sd_pages_on_) sd_pages_->Step();
+      });
+    }
+    sd_pages_on_ = a[0] == "auto";
+    return true;
+  });
+
   AddCommand("lvar", [this](const auto& a, std::string* e) {
     double v;
     if (a.size() != 2 || !ParseDouble(a[1], &v)) return (*e = "usage: lvar NAME VALUE", false);

@@ -3,9 +3,11 @@
 // the end-to-end tests and the way to reproduce a fault. The README lists the commands.
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "host/sd_page_selector.h"
 #include "host/sim_host.h"
 
 namespace host {
@@ -50,6 +52,8 @@ class ScenarioPlayer {
   int checks_passed_ = 0;
   int checks_failed_ = 0;
   std::string location_;
+  std::unique_ptr<SdPageSelector> sd_pages_;  // the aircraft's lower ECAM page choice, once switched on
+  bool sd_pages_on_ = false;
 };
 
 // Resolves a file named in a scenario: absolute as is, else under the given folder.
