@@ -4,3 +4,9 @@
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n";
 }
+
+// The UDT library (crewlink's stream channel) is not built for ThreadSanitizer: the synchronisation inside it
+// is invisible to the checker, so what its own threads do to its sockets and buffers is not reported.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
+  return "called_from_lib:libudt.so.0\n";
+}

@@ -258,9 +258,10 @@ void ScenarioPlayer::AddBuiltins() {
     gauge::PanelStore& panel = sim_.panel();
     for (const std::string& key : a) {
       panel.SetLVar(key, 1);
-      for (double waited = 0; panel.GetLVar("MCDU_KeysClear") == 0 && waited < 2.0; waited += 0.05)
-        sim_.Run(0.05);
-      const bool taken = panel.GetLVar("MCDU_KeysClear") != 0;
+      // A shared cockpit's link may release the taken key and the acknowledgement within the same frame.
+      auto taken_now = [&] { return panel.GetLVar("MCDU_KeysClear") != 0 || panel.GetLVar(key) == 0; };
+      for (double waited = 0; !taken_now() && waited < 2.0; waited += 0.05) sim_.Run(0.05);
+      const bool taken = taken_now();
       panel.SetLVar(key, 0);
       panel.SetLVar("MCDU_KeysClear", 0);
       if (!taken) Check(false, "the MCDU takes " + key);
@@ -365,7 +366,7 @@ void ScenarioPlayer::AddBuiltins() {
   });
 
   AddCommand("check", [this](const auto& a, std::string* e) {
-    if (a.empty()) return (*e = "usage: check lvar|log|nolog|picture ...", false);
+    if (a.empty()) return (*e = "usage: check lvar|simvar|log|nolog|picture ...", false);
     const std::string& what = a[0];
     if (what == "lvar") {
       double v;
@@ -376,6 +377,18 @@ void ScenarioPlayer::AddBuiltins() {
       char buf[64];
       std::snprintf(buf, sizeof buf, "%.9g", actual);
       Check(ok, "L:" + a[1] + " " + a[2] + " " + a[3] + " (is " + buf + ")");
+      return true;
+    }
+    if (what == "simvar") {
+      double v;
+      bool ok;
+      if (a.size() != 5 || !ParseDouble(a[3], &v))
+        return (*e = "usage: check simvar NAME OP VALUE UNITS", false);
+      const double actual = sim_.world().GetVariable(a[1], a[4]);
+      if (!Compare(actual, a[2], v, &ok)) return (*e = "OP is one of == != < <= > >=", false);
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.9g", actual);
+      Check(ok, a[1] + " " + a[2] + " " + a[3] + " " + a[4] + " (is " + buf + ")");
       return true;
     }
     if (what == "log") {
@@ -448,6 +461,47 @@ void ScenarioPlayer::AddBuiltins() {
       return true;
     }
     return (*e = "unknown check '" + what + "'", false);
+  });
+
+  // Runs frames until a condition holds, at most the given simulated seconds (a failed check then): what
+  // another process or a module's thread brings about takes its own time.
+  AddCommand("wait", [this](const auto& a, std::string* e) {
+    double v, limit;
+    std::function<bool()> holds;
+    std::string what;
+    bool op_known = false;
+    if (a.size() >= 3 && a[0] != "log" && !Compare(0, a[2], 0, &op_known))
+      return (*e = "OP is one of == != < <= > >=", false);
+    if (a.size() == 5 && a[0] == "lvar" && ParseDouble(a[3], &v) && ParseDouble(a[4], &limit)) {
+      holds = [this, a, v] {
+        bool ok = false;
+        return Compare(sim_.panel().GetLVar(a[1]), a[2], v, &ok) && ok;
+      };
+      what = "L:" + a[1] + " " + a[2] + " " + a[3];
+    } else if (a.size() == 6 && a[0] == "simvar" && ParseDouble(a[3], &v) && ParseDouble(a[5], &limit)) {
+      holds = [this, a, v] {
+        bool ok = false;
+        return Compare(sim_.world().GetVariable(a[1], a[4]), a[2], v, &ok) && ok;
+      };
+      what = a[1] + " " + a[2] + " " + a[3] + " " + a[4];
+    } else if (a.size() == 4 && a[0] == "log" && ParseDouble(a[3], &limit)) {
+      holds = [a] {
+        bool found = false;
+        return ReadWholeFile(TessaroHostFolder() + "/" + os::SafeBaseName(a[1]), &found).find(a[2]) !=
+               std::string::npos;
+      };
+      what = a[1] + " has \"" + a[2] + "\"";
+    } else {
+      return (*e = "usage: wait lvar NAME OP VALUE SECONDS | wait simvar NAME OP VALUE UNITS SECONDS | "
+                   "wait log FILE TEXT SECONDS",
+              false);
+    }
+    double waited = 0;
+    for (; !holds() && waited < limit; waited += 0.05) sim_.Run(0.05);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " within %.2f s", waited);
+    Check(holds(), what + buf);
+    return true;
   });
 }
 

@@ -1,0 +1,170 @@
+#include "crewlink/apply.h"
+
+#include <atomic>
+#include <cfloat>
+#include <cmath>
+
+#include "crewlink/key_relay.h"
+#include "crewlink/link_state.h"
+#include "crewlink/lvar_table.h"
+#include "crewlink/smoothing.h"
+#include "platform/os/clock.h"
+
+namespace crewlink {
+namespace {
+
+std::atomic<uint64_t> g_refused{0};
+
+// True while the local MCDU still has a key handed to it that it has not taken.
+bool McduBusy(const LVarEntry& entry, bool from_datagram) {
+  gauge::PanelServices* p = Panel();
+  if (ReadFixed(FV_MCDU_KeysClear) != 0) return true;
+  if (from_datagram) return entry.value.load() == 1.0f;
+  const uint32_t count = TableCount();
+  for (uint32_t i = 0; i < count; ++i) {
+    LVarEntry& e = TableEntry(i);
+    if (e.group != kMBTN) continue;
+    if (e.echo.load() == -1) return true;
+    const int32_t id = e.id.load();
+    if (p && id > 0 && p->get_named_variable_value(id) == 1.0) return true;
+  }
+  return false;
+}
+
+// Waits until the local MCDU has taken the keys handed to it: false when the link stops or the MCDU does not
+// take them within the limit (switched off, say), so that the receive loop and the stop never hang on it.
+bool WaitForMcdu(const LVarEntry& entry, bool from_datagram) {
+  const double deadline = os::ClockSeconds() + kKeyWaitLimit;
+  while (McduBusy(entry, from_datagram)) {
+    if (linkStopFlag.load() != 0) return false;
+    if (os::ClockSeconds() > deadline) {
+      writeDetailsLog("MCDU did not take the keys handed to it, key dropped: " + entry.name);
+      return false;
+    }
+    os::Sleep(1);
+  }
+  return true;
+}
+
+void ApplyTableValue(const LinkRecord& r, bool from_datagram) {
+  if (r.index < 0 || static_cast<uint32_t>(r.index) >= TableCount()) {
+    LogRefused("table index " + std::to_string(r.index));
+    return;
+  }
+  if (!std::isfinite(r.value) || std::fabs(r.value) > FLT_MAX) {
+    LogRefused("table value " + formatDouble(r.value) + " for index " + std::to_string(r.index));
+    return;
+  }
+  LVarEntry& entry = TableEntry(static_cast<uint32_t>(r.index));
+  if (entry.group == kMBTN) {
+    if (!WaitForMcdu(entry, from_datagram)) return;
+    entry.echo.store(-1);
+  }
+  const float v = static_cast<float>(r.value);
+  setTableVar(entry, v);
+  writeDetailsLog("LvarsSet: " + entry.name + " Value: " + formatDouble(v));
+}
+
+void ApplyKeyEvent(const LinkRecord& r) {
+  const double id = r.value2;
+  if (!(id > 65536 && id < 66860) || id != std::trunc(id) || !IsKnownRelayId(static_cast<uint32_t>(id))) {
+    LogRefused("key event " + formatDouble(id));
+    return;
+  }
+  if (!std::isfinite(r.value) || r.value < 0 || r.value > 4294967295.0) {
+    LogRefused("key event data " + formatDouble(r.value));
+    return;
+  }
+  const auto event = static_cast<uint32_t>(id);
+  const auto data = static_cast<uint32_t>(r.value);
+  if (gauge::PanelServices* p = Panel()) {
+    // The markers first, so that this side's relay knows the event as a replay and does not send it back.
+    p->trigger_key_event(kMarkerEventId, event);
+    p->trigger_key_event(kMarkerEventData, data);
+    p->trigger_key_event(static_cast<gauge::KeyEventId>(event), data);
+  }
+  writeDetailsLog("SimEvent RCVD: " + formatDouble(static_cast<double>(event) - 65536) +
+                  " Value: " + formatDouble(static_cast<float>(r.value)));
+}
+
+}  // namespace
+
+void LogRefused(const std::string& why) {
+  const uint64_t n = ++g_refused;
+  if (n <= 20 || n % 1000 == 0) writeDetailsLog("Refused from peer (" + std::to_string(n) + "): " + why);
+}
+
+void ResetRefusedCount() { g_refused.store(0); }
+
+void ApplyRecord(const LinkRecord& r, bool from_datagram) {
+  switch (r.type) {
+    case kTypeTableValue:
+      ApplyTableValue(r, from_datagram);
+      return;
+    case kTypeGreeting:
+      return;
+    case kTypeRole:
+      if (from_datagram || r.index != 0 || (r.value != 0 && r.value != 1)) break;
+      linkRole.store(r.value == 0 ? 1 : 0);
+      WriteFixed(FV_MP_CONN, linkRole.load());
+      return;
+    case kTypeGear:
+      if (from_datagram || r.index != 0 || !(r.value >= 0 && r.value <= 1)) break;
+      writeSimValue(kDefGearHandle, r.value);
+      return;
+    case kTypeKeyEvent:
+      if (from_datagram || r.index != 0) break;
+      ApplyKeyEvent(r);
+      return;
+    default:
+      break;
+  }
+  LogRefused("record type " + std::to_string(r.type) + " index " + std::to_string(r.index) + " value " +
+             formatDouble(r.value));
+}
+
+void ApplyFlightRecord(const FlightRecord& r) {
+  if (r.flag != 0) return;
+  for (double v : r.values) {
+    if (!std::isfinite(v)) {
+      LogRefused("flight record with a value that is not a number");
+      return;
+    }
+  }
+  if (std::fabs(r.values[0]) > 90 || std::fabs(r.values[1]) > 180) {
+    LogRefused("flight record at latitude " + formatDouble(r.values[0]) + " longitude " +
+               formatDouble(r.values[1]));
+    return;
+  }
+  SetSmoothTargets(r);
+  State().lastFlightRecordTime.store(os::ClockSeconds());
+}
+
+void ApplyDatagram(const uint8_t* data, int length) {
+  if (length < static_cast<int>(kLinkRecordSize)) {
+    LogRefused("datagram of " + std::to_string(length) + " bytes");
+    return;
+  }
+  int at = 0;
+  while (length - at >= static_cast<int>(kLinkRecordSize)) {
+    const int32_t type = ReadRecordType(data + at);
+    if (type == kTypeGreeting) {
+      at += kFlightRecordSize;
+    } else if (type == kTypeTableValue) {
+      ApplyRecord(DecodeLinkRecord(data + at), true);
+      at += kLinkRecordSize;
+    } else if (type == kTypeFlight) {
+      if (length - at < static_cast<int>(kFlightRecordSize)) {
+        LogRefused("flight record cut short");
+        return;
+      }
+      ApplyFlightRecord(DecodeFlightRecord(data + at));
+      at += kFlightRecordSize;
+    } else {
+      LogRefused("datagram record type " + std::to_string(type));
+      return;
+    }
+  }
+}
+
+}  // namespace crewlink

@@ -1,0 +1,250 @@
+#include "crewlink/link_threads.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include "crewlink/apply.h"
+#include "crewlink/link_state.h"
+#include "crewlink/lvar_table.h"
+#include "crewlink/smoothing.h"
+#include "platform/os/clock.h"
+#include "platform/os/paths.h"
+#include "platform/os/sync.h"
+
+namespace crewlink {
+namespace {
+
+SharedConfig g_config;
+
+// The channel end of the running link. The sender thread owns it and destroys it at the stop; the key relay
+// reaches it under the mutex, which is taken before the end's own locks.
+std::mutex g_endMutex;
+std::unique_ptr<LinkEnd> g_end;
+bool g_serverEnd = false;
+
+os::Thread g_senderThread;
+os::Thread g_receiveThread;
+
+bool ReadLine(FILE* f, std::string* line) {
+  line->clear();
+  int c;
+  while ((c = std::fgetc(f)) != EOF && c != '\n') line->push_back(static_cast<char>(c));
+  if (c == EOF && line->empty()) return false;
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  return true;
+}
+
+void PublishStatus() {
+  const double status = linkStatus.load();
+  if (status != State().vars.publishedStatus.load()) {
+    State().vars.publishedStatus.store(status);
+    WriteFixed(FV_MP_STS, status);
+  }
+}
+
+void ReceiveLoop(LinkEnd* end) {
+  WriteFixed(FV_MP_CONN, linkRole.load());
+  while (linkStopFlag.load() == 0) {
+    end->update();
+    if (FixedCopy(FV_MP_TGL) != 0) {
+      linkRole.store(1 - linkRole.load());
+      WriteFixed(FV_MP_TGL, 0);
+      SetFixedCopy(FV_MP_TGL, 0);
+      end->sendRole();
+      writeDetailsLog(std::string("MasterTGL") + (linkRole.load() ? "1" : "0"));
+      WriteFixed(FV_MP_CONN, linkRole.load());
+    }
+    os::Sleep(2);
+  }
+}
+
+void SenderLoop(LinkEnd* end, bool server_end) {
+  while (linkStopFlag.load() == 0) {
+    SenderCycle(*end, server_end);
+    os::Sleep(5);
+  }
+  writeDetailsLog("thread close start, thread2 wait close");
+  // The receive loop ends within one cycle of the stop flag: its only wait (the MCDU's) ends on the flag.
+  if (!g_receiveThread.Join(static_cast<int64_t>(kStopWaitLimit * 1000))) {
+    writeDetailsLog("Receive loop did not end, channels left open");
+    return;
+  }
+  {
+    std::lock_guard lock(g_endMutex);
+    g_end.reset();
+  }
+  net::Cleanup();
+  linkStopFlag.store(2);
+  writeDetailsLog("thread closed");
+}
+
+}  // namespace
+
+const SharedConfig& CurrentSharedConfig() { return g_config; }
+
+void ReadSharedConfig() {
+  const std::string path = TessaroPath("SharedConfig.cfg");
+  writeDetailsLog(path);
+  FILE* f = os::OpenFile(path, "rb");
+  if (!f) return;
+  std::string line;
+  if (ReadLine(f, &line)) {
+    g_config.peerText = line;
+    writeDetailsLog(line);
+    if (ReadLine(f, &line)) {
+      g_config.portText = line;
+      writeDetailsLog(line);
+      if (ReadLine(f, &line)) {
+        g_config.bindText = line;
+        if (!line.empty()) writeDetailsLog("Bind address: " + line);
+      }
+    }
+  }
+  std::fclose(f);
+}
+
+void readSharedConfigAndLaunch() {
+  ReadSharedConfig();
+  WriteFixed(FV_MP_TGL, 0);
+  if (linkRunning.load() != 0 || FixedCopy(FV_MP_START) == 0) return;
+  // Threads of an earlier launch that did not stop in time still use their end: no second launch then.
+  if (g_senderThread.Running() || g_receiveThread.Running()) return;
+  g_senderThread.Join(0);
+  g_receiveThread.Join(0);
+  writeDetailsLog("Launch");
+  writeDetailsLog("No of LVars in Table: " + formatDouble(TableCount()));
+  linkRunning.store(1);
+  linkStopFlag.store(0);
+  linkStatus.store(0);
+  State().vars.publishedStatus.store(0);
+  ResetRefusedCount();
+  const LinkAddress address = ResolveLinkAddress(g_config);
+  LinkEnd* end;
+  {
+    std::lock_guard lock(g_endMutex);
+    g_serverEnd = FixedCopy(FV_MP_CONN) == 0;
+    if (g_serverEnd) {
+      linkRole.store(0);
+      g_end = std::make_unique<ServerGame>(address, g_config.portText);
+    } else {
+      linkRole.store(1);
+      g_end = std::make_unique<ClientGame>(address, State().own.Get(OWN_ABSOLUTE_TIME));
+    }
+    if (!address.peerValid) linkStatus.store(2);
+    end = g_end.get();
+  }
+  const bool server_end = g_serverEnd;
+  g_senderThread.Start([end, server_end] { SenderLoop(end, server_end); });
+  writeDetailsLog(server_end ? "serverLoop start" : "clientLoop start");
+  g_receiveThread.Start([end] { ReceiveLoop(end); });
+  State().vars.publishedStatus.store(linkStatus.load());
+  WriteFixed(FV_MP_STS, linkStatus.load());
+}
+
+void StopLink() {
+  linkStopFlag.store(1);
+  if (linkRunning.load() == 0) {
+    writeDetailsLog("No Threads to close, skipping thread terminator");
+    return;
+  }
+  writeDetailsLog("Thread close initiated");
+  const double deadline = os::ClockSeconds() + kStopWaitLimit;
+  while (linkRunning.load() != 0 && linkStopFlag.load() != 2) {
+    if (os::ClockSeconds() > deadline) {
+      // The link stays marked as running: no new launch or table reload while its threads may still run.
+      writeDetailsLog("Thread close timed out");
+      return;
+    }
+    writeDetailsLog("Waiting for thread close");
+    os::Sleep(10);
+  }
+  g_senderThread.Join(static_cast<int64_t>(kStopWaitLimit * 1000));
+  writeDetailsLog("Thread Close Process Completed");
+  linkRunning.store(0);
+}
+
+void SendReliableThroughLink(int32_t type, double index, double value, double value2) {
+  std::lock_guard lock(g_endMutex);
+  if (g_end) g_end->sendReliable(type, index, value, value2);
+}
+
+bool EntryChanged(float value, float previous, float last_sent) {
+  const float moved = std::fabs(value - last_sent);
+  return static_cast<double>(moved) > 0.2 || (value != last_sent && value == previous);
+}
+
+void SenderCycle(LinkEnd& end, bool server_end) {
+  LinkState& st = State();
+  PublishStatus();
+  const double keysClear = ReadFixed(FV_MCDU_KeysClear);
+  SetFixedCopy(FV_MCDU_KeysClear, keysClear);
+  const uint32_t count = TableCount();
+  const bool master = linkRole.load() == 0;
+  bool full_pass = true, released = false, previous_changed = false;
+  for (uint32_t i = 0; i < count; ++i) {
+    LVarEntry& e = TableEntry(i);
+    RefreshEntry(e);
+    const float value = e.value.load();
+    const bool changed = EntryChanged(value, e.previous.load(), e.lastSent.load());
+    const bool was_changed = previous_changed;
+    previous_changed = changed;
+    auto send_datagram = [&](LVarEntry& entry, uint32_t index) {
+      const float v = entry.value.load();
+      end.sendDatagramRecord(index, v, 0);
+      entry.lastSent.store(v);
+    };
+    if (e.group == kUntagged && changed) {
+      end.sendReliable(kTypeTableValue, i, value, 0);
+      e.lastSent.store(value);
+      if (server_end) {
+        full_pass = false;
+        break;
+      }
+      continue;
+    }
+    if (keysClear == 1 && value != 0 && e.group == kMBTN) {
+      if (e.echo.load() == -1)
+        e.echo.store(0);  // the key came from the peer: not sent back
+      else
+        end.sendReliable(kTypeTableValue, i, value, 0);
+      setTableVar(e, 0.0f);
+      released = true;
+      continue;
+    }
+    if (e.group == kFCUh) {
+      if (i > 0) {
+        LVarEntry& fcu = TableEntry(i - 1);
+        if (fcu.group == kFCU && was_changed && value != fcu.value.load()) {
+          send_datagram(fcu, i - 1);
+          send_datagram(e, i);
+        }
+      }
+      continue;
+    }
+    if (changed && ((e.group == kFCTL && master) || (e.group == kDISP && FixedCopy(FV_MP_SYNCDSP) != 0) ||
+                    (e.group == kTERRWX && FixedCopy(FV_MP_SYNCWX) != 0))) {
+      send_datagram(e, i);
+      continue;
+    }
+    if (e.group == kBTN && changed) {
+      // Presses are sent, releases only remembered.
+      if (value != 0)
+        send_datagram(e, i);
+      else
+        e.lastSent.store(value);
+      continue;
+    }
+    const double gear = st.own.Get(OWN_GEAR_HANDLE_POSITION);
+    if (gear != st.lastGearHandle.load()) end.sendReliable(kTypeGear, 0, gear, 0);
+    st.lastGearHandle.store(gear);
+  }
+  // The MCDU's acknowledgement is withdrawn only after a whole pass that released a key: a pass cut short,
+  // or a pressed key this table does not hold, would otherwise let the MCDU enter the same key again.
+  if (keysClear == 1 && full_pass && released && ReadFixed(FV_MCDU_KeysClear) == keysClear)
+    WriteFixed(FV_MCDU_KeysClear, 0);
+  if (master) end.sendFlightRecord(OwnFlightRecord());
+}
+
+}  // namespace crewlink

@@ -1,0 +1,35 @@
+#pragma once
+// The link's launch, its two threads and their stop: the receive loop (every 2 ms: one receive cycle and the
+// master/follower swap) and the sender (every 5 ms: the connection status, the changed table entries by
+// group rule, the MCDU keys, the gear handle and, on the master, the flight state).
+#include <cstdint>
+
+#include "crewlink/channels.h"
+
+namespace crewlink {
+
+// The texts of "SharedConfig.cfg" as last read (simulator's thread).
+const SharedConfig& CurrentSharedConfig();
+// Reads "SharedConfig.cfg" into the texts; a missing file or line leaves the text before.
+void ReadSharedConfig();
+
+// Reads the configuration and, when MP_START is set and no link runs, builds the channel end of this side's
+// role and starts the threads.
+void readSharedConfigAndLaunch();
+
+// The stop hand-shake of the pre-kill service: sets the stop flag and waits, at most kStopWaitLimit
+// seconds, for the sender thread to finish its clean-up.
+void StopLink();
+constexpr double kStopWaitLimit = 10.0;
+
+// A stream record through whichever end exists (the key relay's way to the peer); nothing without one.
+void SendReliableThroughLink(int32_t type, double index, double value, double value2);
+
+// One pass of the sender over the table and the flight state (sender thread).
+void SenderCycle(LinkEnd& end, bool server_end);
+
+// The change test of the sender: a value counts as changed when it moved more than 0.2 away from what the
+// peer was last given, or when it came to rest anywhere else than that.
+bool EntryChanged(float value, float previous, float last_sent);
+
+}  // namespace crewlink

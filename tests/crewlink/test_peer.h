@@ -1,0 +1,140 @@
+#pragma once
+// The other installation, for tests: a stream end on the UDT library and a datagram socket, written against
+// the library and the socket API directly (not through the module's channel code), speaking the records
+// through the test's own encoder.
+#include <netinet/in.h>
+#include <udt/udt.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link_fixture.h"
+#include "platform/net/datagram_socket.h"
+
+namespace crewlink::testing {
+
+inline sockaddr_in Ipv4(const std::string& address, int port) {
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  net::ParseIpv4(address, &sa.sin_addr.s_addr);
+  sa.sin_port = htons(static_cast<uint16_t>(port));
+  return sa;
+}
+
+struct Received {
+  int32_t type, index;
+  double value, value2;
+};
+
+class TestPeer {
+ public:
+  TestPeer(const std::string& address, int port) : address_(address), port_(port) {
+    UDT::startup();
+    uint32_t a = 0;
+    net::ParseIpv4(address, &a);
+    datagram_.Open();
+    datagram_.Bind(a, static_cast<uint16_t>(port + 1));
+  }
+  ~TestPeer() {
+    CloseStream();
+    if (listener_ != UDT::INVALID_SOCK) UDT::close(listener_);
+    UDT::cleanup();
+  }
+
+  // Client side of the stream: connects to the module's server end.
+  bool Connect(const std::string& server) {
+    stream_ = UDT::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in local = Ipv4(address_, 0), remote = Ipv4(server, port_);
+    if (UDT::bind(stream_, reinterpret_cast<const sockaddr*>(&local), sizeof local) == UDT::ERROR)
+      return false;
+    if (UDT::connect(stream_, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) == UDT::ERROR)
+      return false;
+    NonBlocking(stream_);
+    return true;
+  }
+  // Server side of the stream: listens for the module's client end.
+  bool Listen() {
+    listener_ = UDT::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in local = Ipv4(address_, port_);
+    if (UDT::bind(listener_, reinterpret_cast<const sockaddr*>(&local), sizeof local) == UDT::ERROR)
+      return false;
+    NonBlocking(listener_);
+    return UDT::listen(listener_, 4) != UDT::ERROR;
+  }
+  bool TryAccept() {
+    sockaddr_in from{};
+    int len = sizeof from;
+    const UDTSOCKET s = UDT::accept(listener_, reinterpret_cast<sockaddr*>(&from), &len);
+    if (s == UDT::INVALID_SOCK) return false;
+    stream_ = s;
+    NonBlocking(stream_);
+    return true;
+  }
+  void CloseStream() {
+    if (stream_ != UDT::INVALID_SOCK) UDT::close(stream_);
+    stream_ = UDT::INVALID_SOCK;
+  }
+
+  void SendStream(const std::string& bytes) {
+    UDT::send(stream_, bytes.data(), static_cast<int>(bytes.size()), 0);
+  }
+  void SendDatagram(const std::string& bytes, const std::string& to, int port) {
+    uint32_t a = 0;
+    net::ParseIpv4(to, &a);
+    datagram_.SendTo(bytes.data(), bytes.size(), a, static_cast<uint16_t>(port));
+  }
+
+  // Reads what waits on the stream into whole records.
+  void PollStream() {
+    char buf[4096];
+    for (;;) {
+      const int n = UDT::recv(stream_, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      pending_.append(buf, static_cast<size_t>(n));
+    }
+    while (pending_.size() >= 24) {
+      Received r;
+      std::memcpy(&r.type, &pending_[0], 4);
+      std::memcpy(&r.index, &pending_[4], 4);
+      std::memcpy(&r.value, &pending_[8], 8);
+      std::memcpy(&r.value2, &pending_[16], 8);
+      stream.push_back(r);
+      pending_.erase(0, 24);
+    }
+  }
+  // Reads the datagrams waiting; each as its bytes.
+  void PollDatagrams() {
+    char buf[2048];
+    uint32_t from;
+    for (int n; (n = datagram_.ReceiveFrom(buf, sizeof buf, &from)) >= 0;) datagrams.emplace_back(buf, n);
+  }
+  int CountStream(int32_t type, int32_t index, double value) {
+    int n = 0;
+    for (const Received& r : stream) n += r.type == type && r.index == index && r.value == value;
+    return n;
+  }
+
+  UDTSOCKET stream_socket() const { return stream_; }
+
+  std::vector<Received> stream;
+  std::vector<std::string> datagrams;
+
+ private:
+  static void NonBlocking(UDTSOCKET s) {
+    const bool off = false;
+    UDT::setsockopt(s, 0, UDT_SNDSYN, &off, sizeof off);
+    UDT::setsockopt(s, 0, UDT_RCVSYN, &off, sizeof off);
+  }
+
+  std::string address_;
+  int port_;
+  net::DatagramSocket datagram_;
+  UDTSOCKET stream_ = UDT::INVALID_SOCK;
+  UDTSOCKET listener_ = UDT::INVALID_SOCK;
+  std::string pending_;
+};
+
+}  // namespace crewlink::testing
