@@ -66,6 +66,12 @@ extern "C" __attribute__((weak, visibility("default"))) const char* __lsan_defau
   return "leak:libfontconfig.so\n";
 }
 
+// cairo hands freed clip and pattern objects from one context to another through lock-free pools; its atomics
+// are not instrumented, so two threads drawing on canvases of their own look like a race on the pooled memory.
+extern "C" __attribute__((weak, visibility("default"))) const char* __tsan_default_suppressions() {
+  return "race:libcairo.so\n";
+}
+
 FontFace::~FontFace() { cairo_font_face_destroy(face_); }
 
 std::shared_ptr<FontFace> FontFace::Find(const std::string& family, int weight, bool italic) {
