@@ -46,7 +46,7 @@ struct cFMGS_Root {
   cFCU_Selection* fcuSelection = nullptr;  // slot 6
   cRadioSet* radioSet = nullptr;           // slot 7
   cFMGS_Clock* clock = nullptr;            // slot 8
-  void* savedWindowProc = nullptr;         // slot 9
+  std::atomic<void*> savedWindowProc{nullptr};  // slot 9: the simulator window's own procedure
   os::Thread* updateThread = nullptr;      // slot 10
   cLNav* lnav = nullptr;                   // the path builder of the hub's plans
 

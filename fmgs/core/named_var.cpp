@@ -61,6 +61,13 @@ void cNamedVar::SetDouble(double value) {
   if (p) p->set_named_variable_typed_value(id, value, g_unitsNumber);
 }
 
+double cSimVarRef::Get(gauge::UnitsEnum units) const {
+  gauge::PanelServices* p = Panel();
+  if (!p) return 0.0;
+  InitUnitEnums();
+  return p->aircraft_varget(variable, units == -1 ? g_unitsNumber : units, index);
+}
+
 bool cSimVarRef::IsTrue() const {
   gauge::PanelServices* p = Panel();
   if (!p) return false;

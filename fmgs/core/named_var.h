@@ -35,6 +35,8 @@ struct cSimVarRef {
   int32_t variable;
   int32_t index;
   bool IsTrue() const;
+  // The value in the given units ("number" when -1); 0 without a panel.
+  double Get(gauge::UnitsEnum units = -1) const;
 };
 
 // The truncating boolean test of L:var and aircraft-variable values.

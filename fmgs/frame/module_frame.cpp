@@ -7,12 +7,19 @@
 
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/log.h"
+#include "fmgs/equipment/adiru_device.h"
 #include "fmgs/equipment/fmgs_clock.h"
+#include "fmgs/equipment/gps_receiver.h"
+#include "fmgs/equipment/radio_set.h"
+#include "fmgs/frame/keyboard_hook.h"
+#include "fmgs/frame/pipe_server.h"
+#include "fmgs/frame/screen_image.h"
 #include "fmgs/frame/update_thread.h"
 #include "fmgs/guidance/guidance_hooks.h"
 #include "fmgs/guidance/lnav.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/hub/fmgc_mcdu_link.h"
+#include "fmgs/hub/radio_autotune.h"
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_painter.h"
 #include "platform/draw/png_image.h"
@@ -86,17 +93,36 @@ void PostInstallMain(gauge::GaugeHeader* gauge) {
   root->frameEvent = new os::Event(true, true);
   root->unitRecord = new UnitRecord();
   root->frameTimer = new cFrameTimer();
+  root->adiru = new (std::nothrow) cADIRU_Device(1);  // 5: the inertial/air-data unit
   // 7: the FMGC hub with its plans. (8, the ISA reset of the plans, comes with the prediction context.)
   root->fmgcData = new (std::nothrow) cFMGC_Data(root);
-  if (root->fmgcData) {
+  if (cFMGC_Data* hub = root->fmgcData) {
     root->lnav = new (std::nothrow) cLNav(root->fmgcData);
     InstallPathBuilderHooks(root->fmgcData, root->lnav);
+    if (root->adiru) root->adiru->link = hub;
+    hub->adiruInUse = root->adiru;
+    hub->hooks.checkPositionAccuracy = [](cFMGC_Data& h) { h.CheckPositionAccuracy(); };
+    hub->hooks.radNavAutotune = [](cFMGC_Data& h) { RadNavAutotune(&h); };
+    hub->hooks.adiruSample = [](const cFMGC_Data& h, cAdiruSample* out) {
+      const cADIRU_Device* unit = h.root ? h.root->adiru : nullptr;
+      if (!unit) return false;
+      out->lat = unit->lat;
+      out->lon = unit->lon;
+      out->airspeedKt = unit->cas < 30.0 ? 0.0 : unit->cas;
+      out->altitudeFt = unit->pressureAltitude;
+      return true;
+    };
+    hub->hooks.showMessage = [](cFMGC_Data& h, int type, const char* text) {
+      if (h.root && h.root->mcdu) h.root->mcdu->ShowMessage(type, text);
+    };
   }
   // 9: the MCDU with its pages, reaching the hub through the hub's link (which the hub deletes after it).
   if (root->fmgcData)
     root->mcdu = new (std::nothrow)
         cMCDU_Device(root->fmgcData->perfContext, root->fmgcData, root->fmgcData->mcduLink);
-  root->clock = new (std::nothrow) cFMGS_Clock(root);  // 10 (the GPS receiver and radios come before it)
+  root->gps = new (std::nothrow) cGPSReceiv(root);                              // 10: the GPS receiver,
+  root->radioSet = new (std::nothrow) cRadioSet(root->fmgcData, root->adiru);  // the radios
+  root->clock = new (std::nothrow) cFMGS_Clock(root);                           // and the clock
 
   NewInstance(root, gauge);
 
@@ -114,8 +140,14 @@ void PostInstallMain(gauge::GaugeHeader* gauge) {
 
   const int encoder = g_imagingStarted ? draw::FindImageEncoder("image/png") : -1;
   LogLine(g_fmgsLog, "GDI+: EncoderClsid %d.\n", encoder);
+  if (encoder < 0 && root->mcdu) root->mcdu->remoteDisplayMode = 0;
+  SetScreenImagePath(g_screenImagePath);
 
   g_fmgsRoot.store(root);
+  // The pipe threads reach the objects through the root: they start once it is published.
+  if (root->mcdu && root->mcdu->remoteDisplayMode.load() != 0) StartPipeThread(kPipeMcduInput);
+  if (os::GetPrivateProfileInt("FBW", "EnableFMGS_Interface", 1, g_fbwIniPath) != 0)
+    StartPipeThread(kPipeFbwDataExchange);
   LogLine(g_fmgsLog, "UpdateTh: POST_INSTALL=0x%08lx.\n",
           static_cast<unsigned long>(reinterpret_cast<uintptr_t>(root)));
   root->updateThread = new os::Thread();
@@ -137,6 +169,9 @@ void PreKillMain(gauge::GaugeHeader* gauge) {
   g_pipeThreadStop = 1;
   g_updateThreadStop = 1;
   os::Sleep(50);
+  // A pipe thread may wait on a client that never comes: its wait is cancelled, and it is gone before the
+  // objects it reaches are.
+  StopPipeThreads();
   if (root && root->updateThread) root->updateThread->Join();
 
   if (root && root->frameEvent) {
@@ -153,9 +188,14 @@ void PreKillMain(gauge::GaugeHeader* gauge) {
     UnregisterGaugeInstance(root, id);
     delete instance;
     gauge->user_data = 0;
+    RestoreSimulatorWindowProc();
 
     delete root->mcdu;
     root->mcdu = nullptr;
+    delete root->gps;
+    root->gps = nullptr;
+    delete root->radioSet;
+    root->radioSet = nullptr;
     delete root->painter;
     root->painter = nullptr;
     delete root->fmgcData;
@@ -164,6 +204,8 @@ void PreKillMain(gauge::GaugeHeader* gauge) {
     root->lnav = nullptr;
     delete root->clock;
     root->clock = nullptr;
+    delete root->adiru;
+    root->adiru = nullptr;
     delete root->unitRecord;
     root->unitRecord = nullptr;
     delete root->frameTimer;
@@ -228,6 +270,12 @@ void PostDraw(gauge::GaugeHeader* gauge, bool main) {
   const McduLayout& layout = main ? kMainLayout : k2DLayout;
   PaintMcduScreen(instance, root->painter, root->mcdu, layout.xOffset, layout.yOffset, layout.xScale,
                   layout.yScale);
+
+  if (main && root->mcdu->remoteDisplayMode.load() == 2 && root->frameTimer) {
+    double accumulator = root->mcdu->screenImageAccumulator.load();
+    ScreenImageCadence(surface, root->frameTimer->Elapsed(), &accumulator);
+    root->mcdu->screenImageAccumulator = accumulator;
+  }
 
   if (root->frameEvent && !root->frameEvent->IsSignalled()) root->frameEvent->Set();
   element->image_flags &= ~gauge::IMAGE_ON_SCREEN;

@@ -6,6 +6,10 @@
 #include "fmgs/core/log.h"
 #include "fmgs/core/named_var.h"
 #include "fmgs/equipment/fmgs_clock.h"
+#include "fmgs/equipment/adiru_device.h"
+#include "fmgs/equipment/gps_receiver.h"
+#include "fmgs/equipment/radio_set.h"
+#include "fmgs/frame/keyboard_hook.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/mcdu/mcdu_device.h"
 #include "platform/os/clock.h"
@@ -27,6 +31,7 @@ int BadPointerTest(const void* p) { return p ? 0 : 1; }
 
 PassReport RunUpdatePass(cFMGS_Root* root) {
   if (root->mcdu) root->mcdu->PollKeyLVars();  // 2: the MCDU keys, paused or not
+  KbInputEngagement(root);                     // 3: the keyboard hook
   const uint32_t counter = (g_passCounter.load(std::memory_order_relaxed) + 1) % 10;
   g_passCounter.store(counter, std::memory_order_relaxed);
   const bool tenthPass = counter == 0;
@@ -41,9 +46,12 @@ PassReport RunUpdatePass(cFMGS_Root* root) {
       return {PassResult::Sampled, false};
     }
     // The simulation block; its last step is the timer sample.
-    if (root->mcdu) root->mcdu->Update();          // 1: the MCDU device
-    if (root->fmgcData) root->fmgcData->Update();  // 4: the FMGC cycle
-    if (root->clock) root->clock->Update();        // 7: the clock
+    if (root->mcdu) root->mcdu->Update();                      // 1: the MCDU device
+    if (tenthPass && root->radioSet) root->radioSet->UpdateReception();  // 2: radio reception
+    if (root->gps) root->gps->Update();                        // 3: the GPS receiver
+    if (root->fmgcData) root->fmgcData->Update();              // 4: the FMGC cycle
+    if (root->adiru) root->adiru->Update();                    // 5: the inertial/air-data unit
+    if (root->clock) root->clock->Update();                    // 7: the clock
     timer->Update();
     result = PassResult::RanBlock;
   }

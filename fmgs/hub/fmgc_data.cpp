@@ -53,6 +53,7 @@ cFMGC_Data::cFMGC_Data(cFMGS_Root* root_) : root(root_ ? root_ : g_fmgsRoot.load
     sideLatch[side].resetDominant = 1;
   }
   oneShotPulse.duration = 1.0;
+  arrivalConfirm.duration = 0.2;
 
   // The Documents folder; a path that does not fit leaves it empty, as a failed folder lookup does.
   if (!os::DocumentsFolder().empty()) {

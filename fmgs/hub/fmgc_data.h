@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "fmgs/equipment/electric_device.h"
+#include "fmgs/equipment/equipment_link.h"
 #include "fmgs/hub/aircraft_state.h"
 #include "fmgs/hub/fmgc_position.h"
 #include "fmgs/hub/logic_elements.h"
@@ -21,6 +22,7 @@
 
 class cADIRU_Device;
 class cFMGC_Data;
+class cFPWaypoint;
 class cFmgcMcduLink;
 class cFlightPlan;
 class cPerfContext;
@@ -50,6 +52,10 @@ struct cFmgcHooks {
   std::function<void(cFMGC_Data&)> resetLNav;
   // Position sources and radio navigation.
   std::function<void(cFMGC_Data&)> checkPositionAccuracy;
+  // The TO waypoint of the lateral guidance; null while there is none (the autotuning then waits).
+  std::function<const cFPWaypoint*(const cFMGC_Data&)> toWaypoint;
+  // A message on the MCDU's scratchpad (type 0 normal, 1 amber).
+  std::function<void(cFMGC_Data&, int type, const char* text)> showMessage;
   std::function<void(cFMGC_Data&)> radNavAutotune;
   // The first (and in-use) inertial/air-data unit; false when there is none.
   std::function<bool(const cFMGC_Data&, cAdiruSample*)> adiruSample;
@@ -80,7 +86,7 @@ struct cApFlags {
   uint8_t spare[3] = {};
 };
 
-class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans, public cPlanOwner {
+class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans, public cPlanOwner, public cEquipmentLink {
  public:
   // Plan indexes. (The pages' contract lists the same plans as activePlan, tmpyPlan, offsetPlan,
   // altnTmpyPlan, altnSparePlan, altnPlan, secPlan, secAltnPlan; the indexes here decide.)
@@ -114,6 +120,15 @@ class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans, public cPl
   // Aircraft position of the selected position record, degrees.
   double GetPosLat() const override;
   double GetPosLon() const override;
+
+  // Position sources: the inertial, radio and true positions of both sides, the FMGC position with its
+  // estimated error, and "A/C POSITION INVALID" once per loss.
+  void CheckPositionAccuracy();
+  bool IsNavaidDeselected(int32_t key) const;
+
+  // cEquipmentLink.
+  cLatLon SelectedSidePosition() const override { return {GetPosLat(), GetPosLon()}; }
+  const char* SettingsFolderWhilePlanInUse() const override { return planInUse ? documentsFolder : nullptr; }
   // Flight phase of the prediction context (0 without one).
   int FlightPhase() const override { return hooks.flightPhase ? hooks.flightPhase(*this) : 0; }
   bool AdiruSample(cAdiruSample* out) const override {
@@ -217,7 +232,13 @@ class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans, public cPl
   cLookupCandidate deselected[6];
   int32_t deselectedCount = 0;
   uint8_t autoResetDone = 0;
+  cLogicTimer arrivalConfirm;  // the autotuning's 0.2-s arrival confirmation
   std::atomic<uint8_t> fbwAttached{0};  // set by the "FBW_DataExchange" pipe thread
+  // What the fly-by-wire reply and its log line read; the guidance writes them on each pass.
+  std::atomic<double> rollCommand{0.0};      // the lateral guidance's roll control, -20..20
+  std::atomic<uint8_t> apEngaged{0};         // autopilot 1 or 2 engaged
+  std::atomic<double> trackAngleError{0.0};  // degrees
+  std::atomic<double> bankRequest{0.0};      // the bank request written to "FDComBankReq"
   double leverPos1 = 0.0;
   double leverPos2 = 0.0;
   int32_t longStraightsAlternate = 3;  // [Common] "LongStraights_Alternate"

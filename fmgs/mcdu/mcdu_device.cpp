@@ -355,3 +355,8 @@ void cMCDU_Device::Update() {
       CurrentPage()->Draw();
   }
 }
+
+int cMCDU_Device::CurrentPageIdLocked() const {
+  std::lock_guard<os::CriticalSection> lock(pageLock_);
+  return CurrentPageId();
+}

@@ -126,6 +126,8 @@ class cMCDU_Device : public cElectricDeviceAC {
   void SetNormalMessages(std::deque<McduMessage> list);
 
   int CurrentPageId() const { return history[historyIndex].page; }
+  // The same for threads outside page work (the keyboard hook): read under the page lock.
+  int CurrentPageIdLocked() const;
   CMCDUPage* CurrentPage() const;
   CMCDUPage* Page(int id) const;
 

@@ -12,6 +12,7 @@
 
 #include "fmgs/frame/module_frame.h"
 #include "platform/gauge/testing/test_panel.h"
+#include "platform/os/named_pipe.h"
 #include "platform/os/paths.h"
 
 namespace fmgs_test {
@@ -24,6 +25,8 @@ class TempDocuments {
             ("fmgs_docs_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
     std::filesystem::create_directories(root_ / "Kestrane" / "Tessaro");
     os::SetDocumentsFolder(root_.string());
+    // The module serves its pipes while installed: each test program keeps them to itself.
+    os::SetPipeFolder((root_ / "pipes").string());
   }
   ~TempDocuments() { std::filesystem::remove_all(root_); }
   std::filesystem::path tessaro() const { return root_ / "Kestrane" / "Tessaro"; }

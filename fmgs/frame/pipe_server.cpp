@@ -1,0 +1,268 @@
+#include "fmgs/frame/pipe_server.h"
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "fmgs/core/fmgs_root.h"
+#include "fmgs/core/log.h"
+#include "fmgs/equipment/adiru_device.h"
+#include "fmgs/frame/update_thread.h"
+#include "fmgs/hub/fmgc_data.h"
+#include "fmgs/mcdu/mcdu_device.h"
+#include "platform/os/clock.h"
+#include "platform/os/named_pipe.h"
+#include "platform/os/sync.h"
+
+namespace {
+
+constexpr const char* kPipeNames[2] = {"MCDU_Input", "FBW_DataExchange"};
+constexpr uint8_t kCloseMessage = 255;
+constexpr uint32_t kBusyWaitMs = 3000;
+constexpr uint32_t kBusyRetryMs = 100;
+constexpr int kPacketLogPeriod = 500;
+
+struct PipeThread {
+  os::PipeServer server;
+  os::Thread thread;
+};
+
+std::mutex g_threadsMutex;
+std::unique_ptr<PipeThread> g_threads[2];
+
+bool Stopping() { return g_pipeThreadStop.load() != 0; }
+
+void PutDouble(uint8_t* at, double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+// The pipe path as the module names it: "\\.\pipe\NAME".
+std::string PipePath(int n) { return std::string("\\\\.\\pipe\\") + kPipeNames[n]; }
+
+// Creates the pipe; "MCDU_Input" waits up to 3 s for a busy name to come free.
+bool CreatePipe(int n, os::PipeServer& server) {
+  const std::string path = PipePath(n);
+  os::PipeStatus status = server.Create(path);
+  if (status == os::PipeStatus::Ok) return true;
+  LogLine(g_fmgsLog, "PIPE: Failed to create named pipe %s w/err 0x%08lx\n", path.c_str(),
+          static_cast<unsigned long>(os::PipeStatusCode(status)));
+  if (n != kPipeMcduInput || status != os::PipeStatus::Busy) return false;
+  for (uint32_t waited = 0; status == os::PipeStatus::Busy && waited < kBusyWaitMs && !Stopping();
+       waited += kBusyRetryMs) {
+    os::Sleep(kBusyRetryMs);
+    status = server.Create(path);
+  }
+  if (status == os::PipeStatus::Ok) return true;
+  if (status == os::PipeStatus::Busy) LogLine(g_fmgsLog, "PIPE: Could not open pipe: wait timed out.\n");
+  LogLine(g_fmgsLog, "PIPE: Failed to create named pipe %s w/err 0x%08lx\n", path.c_str(),
+          static_cast<unsigned long>(os::PipeStatusCode(status)));
+  return false;
+}
+
+// Waits for the next client; clients of other users are turned away with a log line.
+os::PipeStatus WaitForClient(int n, os::PipeServer& server) {
+  for (;;) {
+    const os::PipeStatus status = server.Connect();
+    if (status != os::PipeStatus::Refused) return status;
+    LogLine(g_fmgsLog, "PIPE[%d]: Refused a client of another user.\n", n);
+  }
+}
+
+void OnConnected(int n) {
+  cFMGS_Root* root = g_fmgsRoot.load();
+  if (root && root->mcdu && root->mcdu->remoteDisplayMode.load() != 0) root->mcdu->remoteDisplayMode = 2;
+}
+
+void DispatchKeys(const uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    LogLine(g_fmgsLog, "PIPE[%d]: Receives %ld bytes; Code: %d\n", 0, static_cast<long>(count), bytes[i]);
+    cFMGS_Root* root = g_fmgsRoot.load();
+    if (root && root->mcdu) {
+      root->mcdu->KeyDispatch(bytes[i]);
+      root->mcdu->screenImageAccumulator = 0.1;  // the next drawn frame writes the screen image
+    }
+  }
+}
+
+// One whole fly-by-wire record: the unit takes a copy, the reply goes back. False when the reply cannot be
+// sent.
+bool ServeRecord(os::PipeServer& server, const cFbwRecord& record, unsigned long* packets) {
+  cFMGS_Root* root = g_fmgsRoot.load();
+  cFMGC_Data* hub = root ? root->fmgcData : nullptr;
+  cADIRU_Device* unit = SelectValidADIRU(root);
+  const int bad = record.FirstNonFinite();
+  if (bad >= 0) {
+    LogLine(g_fmgsLog, "PIPE[%d]: Record refused: the value at offset %d is not a number.\n", 1, bad);
+  } else {
+    if (hub) hub->fbwAttached = record.Int(kFbwInterfaceFlagOffset) != 0 ? 1 : 0;
+    if (unit) unit->TakeFbwRecord(record);
+  }
+
+  uint8_t reply[kFbwReplySize] = {};
+  if (hub) {
+    PutDouble(reply + 8, hub->rollCommand.load());
+    reply[16] = hub->apEngaged.load() ? 1 : 0;
+  }
+  if (server.Write(reply, sizeof reply) != os::PipeStatus::Ok) {
+    LogLine(g_fmgsLog, "PIPE[%d]: Couldn't Send the message back, code: %d.\n", 1, record.bytes[0]);
+    return false;
+  }
+  if (*packets % kPacketLogPeriod == 0) {
+    LogLine(g_fmgsLog, "PIPE[%d]: %lu packets. [%d, %d, %d] [%d,%d,% .1f] FM=% .2f,% .2f.\n", 1, *packets + 1,
+            static_cast<int>(record.Double(80)), static_cast<int>(record.Double(152)),
+            static_cast<int>(record.Double(64)), static_cast<int>((record.Double(8) + record.Double(16)) / 2),
+            static_cast<int>(record.Double(136)), record.Double(88), hub ? hub->trackAngleError.load() : 0.0,
+            hub ? hub->bankRequest.load() : 0.0);
+    if (unit && !unit->FbwRecordAttached()) unit->AttachFbwRecord();
+  }
+  ++*packets;
+  return true;
+}
+
+// The close message, or a client gone without it: the connection ends and the next client is awaited.
+bool Reconnect(int n, os::PipeServer& server) {
+  server.Disconnect();
+  const os::PipeStatus status = WaitForClient(n, server);
+  if (status == os::PipeStatus::Ok) {
+    LogLine(g_fmgsLog, "PIPE[%d]: Reconnected to the client.\n", n);
+    return true;
+  }
+  if (status != os::PipeStatus::Cancelled)
+    LogLine(g_fmgsLog, "PIPE[%d]: Error occurred while reconnecting to the client: 0x%08lx\n", n,
+            static_cast<unsigned long>(os::PipeStatusCode(status)));
+  return false;
+}
+
+void ServePipe(int n, os::PipeServer& server) {
+  if (!CreatePipe(n, server)) return;
+  LogLine(g_fmgsLog, "PIPE: \tThe named pipe, %s, is created.\n", PipePath(n).c_str());
+  LogLine(g_fmgsLog, "PIPE[%d]: Waiting for the client's connection...\n", n);
+  const os::PipeStatus first = WaitForClient(n, server);
+  if (first != os::PipeStatus::Ok) {
+    if (first != os::PipeStatus::Cancelled)
+      LogLine(g_fmgsLog, "PIPE[%d]: Error occurred while connecting to the client: 0x%08lx\n", n,
+              static_cast<unsigned long>(os::PipeStatusCode(first)));
+    LogLine(g_fmgsLog, "PIPE[%d]: Exiting, code: %d, 0x%X.\n", n, static_cast<int>(g_pipeThreadStop.load()),
+            0u);
+    server.Close();
+    return;
+  }
+  OnConnected(n);
+  LogLine(g_fmgsLog, "PIPE[%d]: Connected to the client.\n", n);
+
+  cFbwRecord record;
+  size_t have = 0;  // bytes of the record being framed
+  unsigned long packets = 0;
+  if (n == kPipeFbwDataExchange) {
+    if (cADIRU_Device* unit = SelectValidADIRU()) {
+      unit->AttachFbwRecord();
+      LogLine(g_fmgsLog, "SetBuff: %X.\n",
+              static_cast<unsigned>(reinterpret_cast<uintptr_t>(unit) & 0xFFFFFFFFu));
+    } else {
+      LogLine(g_fmgsLog, "SetBuff error: %X; %X; %d!\n", 0u, 0u, n);
+    }
+  }
+
+  bool ok = true;
+  while (ok && !Stopping()) {
+    uint8_t keys[64];
+    uint8_t* into = n == kPipeMcduInput ? keys : record.bytes + have;
+    const size_t room = n == kPipeMcduInput ? sizeof keys : kFbwRecordSize - have;
+    size_t got = 0;
+    const os::PipeStatus status = server.Read(into, room, &got);
+    if (Stopping() || status == os::PipeStatus::Cancelled) break;
+    if (status == os::PipeStatus::Closed) {
+      LogLine(
+          g_fmgsLog,
+          "PIPE[%d]: The client has gone without MSG_PIPE_CLOSE\nWaiting for the client's reconnection...\n",
+          n);
+      have = 0;
+      ok = Reconnect(n, server);
+      continue;
+    }
+    if (status != os::PipeStatus::Ok) {
+      LogLine(g_fmgsLog, "PIPE[%d]: Read error 0x%08lx.\n", n,
+              static_cast<unsigned long>(os::PipeStatusCode(status)));
+      break;
+    }
+    // The close message: a short read that starts with 255 (at a record boundary on the data pipe).
+    const bool close = n == kPipeMcduInput ? std::memchr(keys, kCloseMessage, got) != nullptr
+                                           : have == 0 && got <= 2 && record.bytes[0] == kCloseMessage;
+    if (close) {
+      size_t keysBefore = 0;
+      if (n == kPipeMcduInput) {
+        keysBefore = static_cast<const uint8_t*>(std::memchr(keys, kCloseMessage, got)) - keys;
+        DispatchKeys(keys, keysBefore);
+      }
+      LogLine(g_fmgsLog,
+              "PIPE[%d]: Receives MSG_PIPE_CLOSE, %ld bytes\nWaiting for the client's reconnection...\n", n,
+              static_cast<long>(got));
+      have = 0;
+      ok = Reconnect(n, server);
+      continue;
+    }
+    if (n == kPipeMcduInput) {
+      DispatchKeys(keys, got);
+      continue;
+    }
+    have += got;
+    if (have < kFbwRecordSize) continue;
+    have = 0;
+    ok = ServeRecord(server, record, &packets);
+  }
+
+  if (n == kPipeFbwDataExchange)
+    if (cADIRU_Device* unit = SelectValidADIRU()) unit->DetachFbwRecord();
+  if (server.Valid()) {
+    LogLine(g_fmgsLog, "PIPE[%d]: Exiting, code: %d, 0x%X.\n", n, static_cast<int>(g_pipeThreadStop.load()),
+            1u);
+    server.Close();
+  } else {
+    LogLine(g_fmgsLog, "PIPE[%d]: Exiting with error, code: %d, 0x%X.\n", n,
+            static_cast<int>(g_pipeThreadStop.load()), 0u);
+  }
+}
+
+}  // namespace
+
+void PipeServerThread(int n) {
+  if (n != kPipeMcduInput && n != kPipeFbwDataExchange) return;
+  PipeThread* t;
+  {
+    std::lock_guard<std::mutex> lock(g_threadsMutex);
+    t = g_threads[n].get();
+  }
+  if (t) ServePipe(n, t->server);
+}
+
+bool StartPipeThread(int n) {
+  if (n != kPipeMcduInput && n != kPipeFbwDataExchange) return false;
+  std::lock_guard<std::mutex> lock(g_threadsMutex);
+  if (g_threads[n]) return false;
+  g_threads[n] = std::make_unique<PipeThread>();
+  if (!g_threads[n]->thread.Start([n] { PipeServerThread(n); })) {
+    g_threads[n].reset();
+    return false;
+  }
+  return true;
+}
+
+void StopPipeThreads() {
+  std::unique_ptr<PipeThread> threads[2];
+  {
+    std::lock_guard<std::mutex> lock(g_threadsMutex);
+    for (auto& t : g_threads)
+      if (t) t->server.Cancel();
+    threads[0] = std::move(g_threads[0]);
+    threads[1] = std::move(g_threads[1]);
+  }
+  for (auto& t : threads)
+    if (t) t->thread.Join();
+}
+
+bool PipeThreadRunning(int n) {
+  std::lock_guard<std::mutex> lock(g_threadsMutex);
+  return n >= 0 && n < 2 && g_threads[n] && g_threads[n]->thread.Running();
+}

@@ -1,0 +1,51 @@
+#include "fmgs/frame/screen_image.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "fmgs/core/log.h"
+#include "platform/draw/png_image.h"
+#include "platform/os/paths.h"
+
+namespace {
+std::mutex g_pathMutex;
+std::string g_imagePath;
+
+constexpr int kStatusWriteFailed = 10;  // "Win32Error" in the encoder's numbering
+}  // namespace
+
+void SetScreenImagePath(const std::string& modulePath) {
+  std::lock_guard<std::mutex> lock(g_pathMutex);
+  g_imagePath = modulePath;
+}
+
+int StoreImageFile(const gauge::Surface& surface, bool) {
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lock(g_pathMutex);
+    path = g_imagePath;
+  }
+  if (path.empty()) return kStatusWriteFailed;
+  // The rename makes the reader's view atomic: no sharing conflict is left to retry on.
+  const std::string target = os::MapPath(path);
+  const std::string temporary = target + ".tmp";
+  std::string error;
+  if (!draw::WritePng(temporary, draw::SurfaceToRgba(surface), &error) ||
+      std::rename(temporary.c_str(), target.c_str()) != 0) {
+    const int saved = errno;
+    LogLine(g_fmgsLog, "Error in GDI+: StoreImageFile %d, %d.\n", kStatusWriteFailed, saved);
+    std::remove(temporary.c_str());
+    return kStatusWriteFailed;
+  }
+  return 0;
+}
+
+void ScreenImageCadence(const gauge::Surface& surface, double frameInterval, double* accumulator) {
+  *accumulator += frameInterval;
+  if (*accumulator < 0.05) return;
+  const bool late = *accumulator >= 0.1;
+  StoreImageFile(surface, late);
+  *accumulator = late ? 0.05 : 0.0;
+}
