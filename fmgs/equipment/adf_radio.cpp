@@ -46,7 +46,6 @@ void CAdfRadio::GetFrequency(bool active, int* whole, int* fraction) {
   *fraction = (value / 100) % 100;
 }
 
-
 void CAdfRadio::ReturnToAuto() {
   untuned = 1;
   tuneMode = kTuneAuto;

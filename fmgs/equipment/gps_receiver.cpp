@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "fmgs/core/fmgs_root.h"
-#include "fmgs/frame/update_thread.h"
+#include "fmgs/core/frame_timer.h"
 #include "platform/os/runtime.h"
 
 cGPSReceiv::cGPSReceiv(cFMGS_Root* root_) : root(root_ ? root_ : g_fmgsRoot.load()) {}

@@ -35,7 +35,6 @@ void CIlsRadio::GetFrequency(bool isActive, int* whole, int* fraction) {
   *fraction = value % 100;
 }
 
-
 void CIlsRadio::UpdateFromReceiver() {
   locValid = receiver.locValid.Get() != 0.0 ? 1 : 0;
   locDeviation = std::clamp(receiver.locDeviation.Get(), -119.0, 119.0);

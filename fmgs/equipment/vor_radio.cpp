@@ -40,7 +40,6 @@ void CVorRadio::GetFrequency(bool isActive, int* whole, int* fraction) {
   *fraction = value % 100;
 }
 
-
 void CVorRadio::UpdateDeviation(bool dme, double stationLat, double stationLon) {
   const cLatLon aircraft = link ? link->SelectedSidePosition() : cLatLon{kUnsetPosition, kUnsetPosition};
   UpdateDeviationFrom(aircraft, dme, stationLat, stationLon, GetSimMagVar());

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "fmgs/core/fmgs_root.h"
+#include "fmgs/core/frame_timer.h"
 #include "fmgs/core/named_var.h"
 #include "fmgs/equipment/adiru_device.h"
 #include "fmgs/equipment/radio_set.h"
-#include "fmgs/frame/update_thread.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/fp_waypoint.h"

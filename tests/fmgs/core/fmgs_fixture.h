@@ -74,6 +74,7 @@ class GaugeUnderTest {
     for (int32_t s : {15, 12, 13}) Call(s);
   }
   gauge::GaugeHeader& header() { return header_; }
+  gauge::ElementHeader& element() { return element_; }
 
  private:
   gauge::GaugeHeader header_{};

@@ -1,0 +1,273 @@
+// The module's two pipes end to end: a remote MCDU typing through "MCDU_Input" and reading the screen image,
+// a fly-by-wire program exchanging records on "FBW_DataExchange", and the main instance's kill with clients
+// in every state.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <thread>
+
+#include "fmgs/core/fmgs_root.h"
+#include "fmgs/equipment/adiru_device.h"
+#include "fmgs/frame/module_frame.h"
+#include "fmgs/frame/pipe_server.h"
+#include "fmgs/frame/update_thread.h"
+#include "fmgs/hub/fmgc_data.h"
+#include "fmgs/mcdu/mcdu_device.h"
+#include "platform/draw/png_image.h"
+#include "platform/os/clock.h"
+#include "platform/os/named_pipe.h"
+#include "tests/fmgs/core/fmgs_fixture.h"
+
+namespace {
+
+using fmgs_test::GaugeUnderTest;
+
+constexpr uint8_t kKeyA = 39, kKeyB = 40, kKeyC = 41;
+
+// Waits (real time, bounded) for something another thread does.
+bool Eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 5000; ++i) {
+    if (done()) return true;
+    os::IdleScope idle;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
+
+class PipesTest : public ::testing::Test {
+ protected:
+  PipesTest() : panel_(ImportTable) {
+    panel_.store().SetTokenSource(604, [] { return os::ClockSeconds(); });
+    panel_.store().SetLVar("DC_ESS_Avail", 1);
+    Linkage.module_init();
+  }
+  ~PipesTest() override {
+    main_.Kill();
+    Linkage.module_deinit();
+    os::SetPipeUserForTesting(static_cast<uid_t>(-1));
+  }
+
+  void Install() {
+    main_.Install();
+    root_ = g_fmgsRoot.load();
+    ASSERT_NE(root_, nullptr);
+  }
+  // A few frames with the update thread running between them.
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      main_.Frame();
+      os::Sleep(50);
+    }
+  }
+  // The scratchpad line as the painter gets it (row 13 of the screen).
+  std::string Scratchpad() {
+    McduScreenCopy copy;
+    root_->mcdu->CopyScreen(&copy);
+    std::string line;
+    for (const McduTextItem& item : copy.items)
+      if (item.row == 13 && item.text[0] != '\0') line += item.text;
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+  }
+  os::PipeStatus Connect(os::PipeClient& client, const char* name) {
+    os::PipeStatus status = os::PipeStatus::NotFound;
+    Eventually([&] { return (status = client.Connect(name)) != os::PipeStatus::NotFound; });
+    return status;
+  }
+  std::string Log() const { return docs_.ReadFile("FMGS.log"); }
+
+  os::VirtualClockScope clock_;
+  fmgs_test::TempDocuments docs_;
+  gauge::testing::TestPanel panel_;
+  GaugeUnderTest main_{"1"};
+  cFMGS_Root* root_ = nullptr;
+};
+
+TEST_F(PipesTest, KeysFromTheRemoteMcduReachTheScreenImage) {
+  Install();
+  os::PipeClient client;
+  ASSERT_EQ(Connect(client, "MCDU_Input"), os::PipeStatus::Ok);
+  ASSERT_TRUE(Eventually([&] { return root_->mcdu->remoteDisplayMode.load() == 2; }));
+  Frames(3);
+  draw::RgbaImage before;
+  ASSERT_TRUE(draw::ReadPng((docs_.tessaro() / "MCDU_Dspl.png").string(), &before));
+
+  const uint8_t keys[] = {kKeyA, kKeyB};  // two keys in one write
+  ASSERT_EQ(client.Write(keys, sizeof keys), os::PipeStatus::Ok);
+  ASSERT_TRUE(Eventually([&] { return Scratchpad() == "AB"; })) << Scratchpad();
+  EXPECT_DOUBLE_EQ(root_->mcdu->screenImageAccumulator.load(), 0.1);
+  main_.Frame();  // the key asked for an image at the next drawn frame
+  draw::RgbaImage after;
+  ASSERT_TRUE(draw::ReadPng((docs_.tessaro() / "MCDU_Dspl.png").string(), &after));
+  EXPECT_EQ(after.width, 200);
+  EXPECT_EQ(after.height, 187);
+  EXPECT_NE(after.pixels, before.pixels);
+  EXPECT_EQ(after.pixels, draw::SurfaceToRgba(main_.element().surface).pixels);
+  EXPECT_FALSE(docs_.Exists("MCDU_Dspl.png.tmp"));
+}
+
+TEST_F(PipesTest, LostClientsCloseMessagesAndStrangers) {
+  Install();
+  {
+    os::PipeClient vanishing;
+    ASSERT_EQ(Connect(vanishing, "MCDU_Input"), os::PipeStatus::Ok);
+    ASSERT_EQ(vanishing.Write(&kKeyA, 1), os::PipeStatus::Ok);
+    ASSERT_TRUE(Eventually([&] { return Scratchpad() == "A"; }));
+  }  // gone without the close message
+  os::PipeClient next;
+  ASSERT_EQ(Connect(next, "MCDU_Input"), os::PipeStatus::Ok);
+  const uint8_t closing[] = {kKeyB, 255, 0};  // a key, then the close message
+  ASSERT_EQ(next.Write(closing, sizeof closing), os::PipeStatus::Ok);
+  ASSERT_TRUE(Eventually([&] { return Scratchpad() == "AB"; }));
+
+  os::SetPipeUserForTesting(::geteuid() + 1);
+  os::PipeClient stranger;
+  ASSERT_EQ(Connect(stranger, "MCDU_Input"), os::PipeStatus::Ok);
+  uint8_t byte;
+  EXPECT_EQ(stranger.ReadExactly(&byte, 1), os::PipeStatus::Closed);
+  os::SetPipeUserForTesting(static_cast<uid_t>(-1));
+
+  os::PipeClient third;
+  ASSERT_EQ(Connect(third, "MCDU_Input"), os::PipeStatus::Ok);
+  ASSERT_EQ(third.Write(&kKeyC, 1), os::PipeStatus::Ok);
+  ASSERT_TRUE(Eventually([&] { return Scratchpad() == "ABC"; })) << Scratchpad();
+  const std::string log = Log();
+  for (const char* line :
+       {"PIPE[0]: Connected to the client.", "PIPE[0]: The client has gone without MSG_PIPE_CLOSE",
+        "PIPE[0]: Reconnected to the client.", "PIPE[0]: Receives MSG_PIPE_CLOSE, 3 bytes",
+        "PIPE[0]: Refused a client of another user."})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+// A record whose fields all follow from one number, so that a torn record shows.
+cFbwRecord Record(double k) {
+  cFbwRecord r;
+  for (int offset = 0; offset < 184; offset += 8) {
+    const double v = k + offset;
+    std::memcpy(r.bytes + offset, &v, 8);
+  }
+  const int32_t flag = 1;
+  std::memcpy(r.bytes + kFbwInterfaceFlagOffset, &flag, 4);
+  return r;
+}
+
+bool Consistent(const cFbwRecord& r) {
+  const double k = r.Double(0);
+  for (int offset = 0; offset < 184; offset += 8)
+    if (r.Double(offset) != k + offset) return false;
+  return true;
+}
+
+TEST_F(PipesTest, FlyByWireRecordsAreFramedWholeAndNeverTorn) {
+  Install();
+  os::PipeClient client;
+  ASSERT_EQ(Connect(client, "FBW_DataExchange"), os::PipeStatus::Ok);
+  cADIRU_Device* unit = root_->adiru;
+  ASSERT_TRUE(Eventually([&] { return unit->FbwRecordAttached(); }));
+
+  constexpr int kRecords = 3000;
+  std::atomic<int> replies{0};
+  std::atomic<bool> repliesOk{true};
+  std::thread reader([&] {
+    uint8_t reply[kFbwReplySize];
+    for (int i = 0; i < kRecords; ++i) {
+      if (client.ReadExactly(reply, sizeof reply) != os::PipeStatus::Ok) {
+        repliesOk = false;
+        return;
+      }
+      for (int b = 17; b < kFbwReplySize; ++b) repliesOk = repliesOk && reply[b] == 0;
+      ++replies;
+    }
+  });
+  // The writer sends as fast as it can, in pieces that do not follow the record boundaries.
+  std::thread writer([&] {
+    std::vector<uint8_t> stream;
+    for (int i = 0; i < kRecords; ++i) {
+      const cFbwRecord r = Record(1000.0 + i);
+      stream.insert(stream.end(), r.bytes, r.bytes + kFbwRecordSize);
+    }
+    for (size_t at = 0; at < stream.size(); at += 100)
+      client.Write(stream.data() + at, std::min<size_t>(100, stream.size() - at));
+  });
+  int samples = 0;
+  while (replies.load() < kRecords && samples < 1000000) {
+    cFbwRecord seen;
+    ASSERT_TRUE(unit->CopyFbwRecord(&seen));
+    if (seen.Double(0) != 0.0) {
+      ASSERT_TRUE(Consistent(seen)) << seen.Double(0);
+      ++samples;
+    }
+    os::Sleep(1);  // the update thread runs meanwhile
+  }
+  writer.join();
+  reader.join();
+  EXPECT_GT(samples, 0);
+  EXPECT_TRUE(repliesOk.load());
+  EXPECT_EQ(replies.load(), kRecords);
+  cFbwRecord last;
+  ASSERT_TRUE(unit->CopyFbwRecord(&last));
+  EXPECT_EQ(last.Double(0), 1000.0 + kRecords - 1);
+  EXPECT_EQ(root_->fmgcData->fbwAttached.load(), 1);
+
+  // A record with a NaN changes nothing, but is answered.
+  cFbwRecord bad = Record(5.0);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::memcpy(bad.bytes + 64, &nan, 8);
+  std::memset(bad.bytes + kFbwInterfaceFlagOffset, 0, 4);
+  ASSERT_EQ(client.Write(bad.bytes, kFbwRecordSize), os::PipeStatus::Ok);
+  uint8_t reply[kFbwReplySize];
+  ASSERT_EQ(client.ReadExactly(reply, sizeof reply), os::PipeStatus::Ok);
+  ASSERT_TRUE(unit->CopyFbwRecord(&last));
+  EXPECT_EQ(last.Double(0), 1000.0 + kRecords - 1);
+  EXPECT_EQ(root_->fmgcData->fbwAttached.load(), 1);
+  EXPECT_NE(Log().find("PIPE[1]: Record refused: the value at offset 64 is not a number."),
+            std::string::npos);
+  EXPECT_NE(Log().find("PIPE[1]: 1 packets."), std::string::npos);
+}
+
+// The kill with a client connected, with a connect pending and with a read pending: PRE_KILL is back within
+// 100 ms of simulated time and every thread has ended.
+TEST_F(PipesTest, KillWithClientsInEveryState) {
+  const struct {
+    const char* what;
+    bool connect;
+    bool midRecord;
+  } cases[] = {
+      {"connect pending", false, false}, {"read pending", true, false}, {"half a record", true, true}};
+  for (const auto& c : cases) {
+    GaugeUnderTest gauge("1");
+    gauge.Install();
+    os::PipeClient keys, data;
+    if (c.connect) {
+      ASSERT_EQ(Connect(keys, "MCDU_Input"), os::PipeStatus::Ok) << c.what;
+      ASSERT_EQ(Connect(data, "FBW_DataExchange"), os::PipeStatus::Ok) << c.what;
+      ASSERT_TRUE(Eventually([] { return g_fmgsRoot.load()->adiru->FbwRecordAttached(); })) << c.what;
+      if (c.midRecord) data.Write(Record(1).bytes, 100);
+    } else {
+      ASSERT_TRUE(Eventually([] { return PipeThreadRunning(kPipeFbwDataExchange); }));
+    }
+    gauge.Frame();
+    os::Sleep(120);
+    const double before = os::ClockSeconds();
+    gauge.Kill();
+    EXPECT_LE(os::ClockSeconds() - before, 0.1) << c.what;
+    EXPECT_EQ(g_fmgsRoot.load(), nullptr) << c.what;
+    EXPECT_FALSE(PipeThreadRunning(kPipeMcduInput)) << c.what;
+    EXPECT_FALSE(PipeThreadRunning(kPipeFbwDataExchange)) << c.what;
+    uint8_t b;
+    if (c.connect) {
+      EXPECT_EQ(data.ReadExactly(&b, 1), os::PipeStatus::Closed) << c.what;
+    }
+    // The pipes are free for the next install.
+    os::PipeServer probe;
+    EXPECT_EQ(probe.Create("FBW_DataExchange"), os::PipeStatus::Ok) << c.what;
+  }
+}
+
+}  // namespace
