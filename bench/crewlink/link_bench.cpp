@@ -1,0 +1,182 @@
+// The link's hot paths: how long a record takes from the peer's send to its L:var on this side (stream and
+// datagram, on loopback, the receive cycle polled without its 2 ms sleep), and what one pass of the sender
+// costs over a full-size table of 1,500 entries.
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <udt/udt.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "crewlink/channels.h"
+#include "crewlink/link_state.h"
+#include "crewlink/link_threads.h"
+#include "crewlink/lvar_table.h"
+#include "crewlink/module_frame.h"
+#include "platform/gauge/panel_store.h"
+#include "platform/os/paths.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A module session: a panel in ImportTable, a Documents folder with the given "LVars.cfg", the table loaded.
+struct Session {
+  gauge::PanelStore store;
+  std::filesystem::path docs;
+  explicit Session(const std::string& lvars) {
+    ImportTable.panels.services = store.Bind();
+    docs = std::filesystem::temp_directory_path() / ("crewlink_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(docs / "Kestrane" / "Tessaro");
+    os::SetDocumentsFolder(docs.string());
+    std::ofstream(docs / "Kestrane" / "Tessaro" / "LVars.cfg") << lvars;
+    crewlink::registerSharedVars();
+    crewlink::lookupSharedVars();
+    crewlink::RequestTableReload();
+    crewlink::loadLVarTable();
+  }
+  ~Session() {
+    ImportTable.panels.services = nullptr;
+    std::filesystem::remove_all(docs);
+  }
+};
+
+int FreePort(const std::string& address) {
+  uint32_t a = 0;
+  net::ParseIpv4(address, &a);
+  for (int i = 0; i < 50; ++i) {
+    net::DatagramSocket s, t;
+    if (!s.Open() || !s.Bind(a, 0)) continue;
+    const uint16_t p = s.LocalPort();
+    if (p && p < 65534 && t.Open() && t.Bind(a, static_cast<uint16_t>(p + 1))) return p;
+  }
+  return 0;
+}
+
+std::string Record(int32_t type, int32_t index, double value) {
+  std::string b(24, '\0');
+  std::memcpy(&b[0], &type, 4);
+  std::memcpy(&b[4], &index, 4);
+  std::memcpy(&b[8], &value, 8);
+  return b;
+}
+
+void Percentiles(benchmark::State& state, std::vector<double>& us) {
+  if (us.empty()) return;
+  std::sort(us.begin(), us.end());
+  state.counters["p50_us"] = us[us.size() / 2];
+  state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+  state.counters["max_us"] = us.back();
+}
+
+// The peer sends a table value; this side's server end applies it (its receive cycle polled in a loop).
+void BM_RecordLatency(benchmark::State& state) {
+  const bool datagram = state.range(0) == 1;
+  Session session("shared\n");
+  const std::string self = "127.0.0.71", peer = "127.0.0.72";
+  const int port = FreePort(self);
+  crewlink::SharedConfig config{peer, std::to_string(port), self};
+  crewlink::ServerGame server(crewlink::ResolveLinkAddress(config), config.portText);
+
+  UDT::startup();
+  const UDTSOCKET client = UDT::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in local{}, remote{};
+  local.sin_family = remote.sin_family = AF_INET;
+  net::ParseIpv4(peer, &local.sin_addr.s_addr);
+  net::ParseIpv4(self, &remote.sin_addr.s_addr);
+  remote.sin_port = htons(static_cast<uint16_t>(port));
+  UDT::bind(client, reinterpret_cast<sockaddr*>(&local), sizeof local);
+  UDT::connect(client, reinterpret_cast<sockaddr*>(&remote), sizeof remote);
+  net::DatagramSocket udp;
+  udp.Open();
+  uint32_t peer_address = 0, self_address = 0;
+  net::ParseIpv4(peer, &peer_address);
+  net::ParseIpv4(self, &self_address);
+  udp.Bind(peer_address, static_cast<uint16_t>(port + 1));
+  const auto connect_end = Clock::now() + std::chrono::seconds(10);
+  while (crewlink::linkStatus.load() != 1 && Clock::now() < connect_end) server.update();
+  if (crewlink::linkStatus.load() != 1) {
+    state.SkipWithError("the peer did not connect");
+    return;
+  }
+
+  const gauge::NamedVarId id = session.store.Register("shared");
+  std::vector<double> us;
+  double value = 0;
+  for (auto _ : state) {
+    value += 1;
+    const std::string r = Record(1, 0, value);
+    const auto t0 = Clock::now();
+    if (datagram)
+      udp.SendTo(r.data(), r.size(), self_address, static_cast<uint16_t>(port + 1));
+    else
+      UDT::send(client, r.data(), static_cast<int>(r.size()), 0);
+    const auto give_up = t0 + std::chrono::seconds(2);
+    while (session.store.Get(id) != value && Clock::now() < give_up) server.update();
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+  }
+  Percentiles(state, us);
+  UDT::close(client);
+  UDT::cleanup();
+}
+BENCHMARK(BM_RecordLatency)->Arg(0)->Arg(1)->ArgName("datagram")->Iterations(3000)->UseRealTime();
+
+// One sender pass over 1,500 entries (40 % untagged, 10 % FCTL, 10 % MBTN, 10 % FCU/FCUh pairs, 15 % DISP,
+// 5 % TERRWX, 10 % BTN) on the master, with the flight record; arg 1: 30 FCTL values change in every pass.
+void BM_SenderPass(benchmark::State& state) {
+  const bool moving = state.range(0) == 1;
+  std::string lvars;
+  std::mt19937 rng(7);
+  std::vector<std::string> fctl;
+  for (int i = 0; i < 1500;) {
+    const int r = static_cast<int>(rng() % 100);
+    const std::string name = "L" + std::to_string(i);
+    if (r < 40) {
+      lvars += name + "\n";
+    } else if (r < 50) {
+      lvars += name + ";FCTL\n";
+      fctl.push_back(name);
+    } else if (r < 60) {
+      lvars += name + ";MBTN\n";
+    } else if (r < 70) {
+      lvars += name + ";FCU\n" + name + "h;FCUh\n";
+      ++i;
+    } else if (r < 85) {
+      lvars += name + ";DISP\n";
+    } else if (r < 90) {
+      lvars += name + ";TERRWX\n";
+    } else {
+      lvars += name + ";BTN\n";
+    }
+    ++i;
+  }
+  Session session(lvars);
+  fctl.resize(std::min<size_t>(fctl.size(), 30));
+  const std::string self = "127.0.0.73";
+  // The peer's datagram port is closed: the sends cost what they cost, nothing listens.
+  crewlink::SharedConfig config{"127.0.0.74", std::to_string(FreePort(self)), self};
+  crewlink::ServerGame server(crewlink::ResolveLinkAddress(config), config.portText);
+  crewlink::linkRole.store(0);
+  std::vector<gauge::NamedVarId> ids;
+  for (const auto& n : fctl) ids.push_back(session.store.Register(n));
+  double v = 0;
+  for (auto _ : state) {
+    if (moving) {
+      v = v > 100 ? 0 : v + 1;
+      for (auto id : ids) session.store.Set(id, v);
+    }
+    crewlink::SenderCycle(server, true);
+  }
+  state.counters["entries"] = crewlink::TableCount();
+}
+BENCHMARK(BM_SenderPass)->Arg(0)->Arg(1)->ArgName("fctl_moving")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
