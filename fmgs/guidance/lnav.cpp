@@ -74,7 +74,18 @@ bool IsFixTerminatedLeg(const cFPWaypoint& w) {
 
 int CountPieces(const cFPWaypoint& w) { return w.segs.Count() + w.transition.segs.Count(); }
 
+double cLNav::HubServices::PresentSpeedKt() {
+  cAdiruSample s;
+  return hub && hub->AdiruSample(&s) ? s.airspeedKt : 0.0;
+}
+
+double cLNav::HubServices::PresentAltitudeFt() {
+  cAdiruSample s;
+  return hub && hub->AdiruSample(&s) ? s.altitudeFt : 0.0;
+}
+
 cLNav::cLNav(cFMGC_Data* ownerHub, cLNavServices* services) : owner(ownerHub), services_(services) {
+  none_.hub = ownerHub;
   if (!services_) services_ = &none_;
 }
 

@@ -145,8 +145,14 @@ class cLNav {
 
  private:
   friend struct cPathBuild;
+  // Without other services: the hub's own inertial sample for speed and altitude, nothing else.
+  struct HubServices : cLNavServices {
+    cFMGC_Data* hub = nullptr;
+    double PresentSpeedKt() override;
+    double PresentAltitudeFt() override;
+  };
   cLNavServices* services_;
-  cLNavServices none_;
+  HubServices none_;
   cPathSettings settings_;
   int64_t settingsStamp_ = -1;
   std::unordered_map<const cFlightPlan*, PerPlan> perPlan_;

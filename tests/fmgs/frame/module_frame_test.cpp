@@ -58,6 +58,10 @@ TEST_F(ModuleFrameTest, MainInstanceBuildsTheRootAndLogsItsStart) {
   ASSERT_NE(root->fmgcData, nullptr);
   EXPECT_EQ(root->mcdu->link, static_cast<cMcduFmgcLink*>(root->fmgcData->mcduLink));
   EXPECT_NE(root->mcdu->link, nullptr);
+  // The path builder's steps of the cycle and of the data reset are set by the module.
+  EXPECT_NE(root->lnav, nullptr);
+  EXPECT_TRUE(root->fmgcData->hooks.fpUpdate && root->fmgcData->hooks.resetLNav &&
+              root->fmgcData->hooks.writeFplData);
   main.Frame();
   main.Kill();
   EXPECT_EQ(g_fmgsRoot.load(), nullptr);

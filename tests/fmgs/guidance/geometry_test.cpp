@@ -73,8 +73,9 @@ TEST(PathGeometry, DmePointsLieAtTheDmeDistance) {
     cLatLon x;
     EXPECT_EQ(DmePointOnCourse(c.t, c.course, navaid, c.dme, &x), c.found) << c.course;
     EXPECT_NEAR(GeoDist(x, navaid), c.dme, 1e-3) << c.course;
-    if (c.found && GeoDist(c.t, x) > 1e-3)
+    if (c.found && GeoDist(c.t, x) > 1e-3) {
       EXPECT_NEAR(AngleDiff180(GeoAzimuth(c.t, x), c.course), 0.0, 1e-3) << c.course;
+    }
   }
 }
 
@@ -133,7 +134,9 @@ TEST(PathGeometry, JoinsEndOnTheCourseLineTangentially) {
       EXPECT_LT(std::fabs(AngleDiff180(StartCourse(s), heading)), 0.5);
       at = s.end;
       heading = EndCourse(s);
-      if (s.kind == cPathSegment::kArc) EXPECT_NEAR(s.radius, r, 1e-9);
+      if (s.kind == cPathSegment::kArc) {
+        EXPECT_NEAR(s.radius, r, 1e-9);
+      }
     }
     EXPECT_LT(std::fabs(CrossTrack(at, origin, c.lineCourse)), 0.01) << c.lineOffset;
     const double lineHere = GeoAzimuth(GeoDirect(origin, c.lineCourse, AlongTrack(at, origin, c.lineCourse)),

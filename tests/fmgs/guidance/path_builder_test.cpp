@@ -81,9 +81,16 @@ TEST_F(PathFixture, TransitionTypeFollowsTheTurnAngle) {
     SetAircraft(At(kOrigin, 0.0, 5.0).lat, kOrigin.lon);
     ASSERT_TRUE(nav_->FPUpdate(plan(), true));
     EXPECT_EQ(W(1)->transition.code, c.type) << c.change;
-    if (c.type == 3) EXPECT_NEAR(W(1)->transition.values[2], 0.01, 1e-9);
-    if (c.type == 2) EXPECT_NEAR(W(1)->transition.values[2], W(1)->transition.radius, 1e-9);
-    if (c.type >= 2) EXPECT_LT(Distance(W(1)->transition.segs.At(0)->start, W(1)->fix), 0.01) << c.change;
+    const double anticipation = W(1)->transition.values[2];
+    if (c.type == 3) {
+      EXPECT_NEAR(anticipation, 0.01, 1e-9);
+    }
+    if (c.type == 2) {
+      EXPECT_NEAR(anticipation, W(1)->transition.radius, 1e-9);
+    }
+    if (c.type >= 2) {
+      EXPECT_LT(Distance(W(1)->transition.segs.At(0)->start, W(1)->fix), 0.01) << c.change;
+    }
     EXPECT_TRUE(CheckPath(*plan()).empty()) << c.change << "\n" << Dump(CheckPath(*plan()));
   }
 }
