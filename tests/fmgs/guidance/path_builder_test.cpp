@@ -7,6 +7,7 @@
 #include "fmgs/core/named_var.h"
 #include "fmgs/navdata/mag_var.h"
 #include "fmgs/guidance/fpl_export.h"
+#include "fmgs/guidance/guidance_hooks.h"
 #include "guidance_fixture.h"
 
 using namespace guidance;
@@ -406,6 +407,41 @@ TEST_F(PathFixture, AbeamPointIsDeletedOncePassed) {
   EXPECT_EQ(folders_.Log("[fly_lnav] Abeam passed: ABEAM (DIR TO: FIXA).").size(), 1u);
   EXPECT_EQ(static_cast<int>(cNamedVar("MCDUFlightPlanNextToIndex").Get()), 1);
   EXPECT_EQ(nav_->rebuildRequest, 2);  // set to 3, one quiet export since
+}
+
+}  // namespace
+}  // namespace guidance_test
+
+namespace guidance_test {
+namespace {
+
+// The hooks the module sets: the FMGC cycle builds the plans every 2 s and exports while asked to.
+TEST_F(PathFixture, CycleBuildsThroughTheModuleHooks) {
+  InstallPathBuilderHooks(hub_, nav_);
+  MakePlan(Route({0.0, 90.0, 90.0}));
+  SetAircraft(At(kOrigin, 0.0, 5.0).lat, kOrigin.lon);
+  auto pass = [&](double dt) {
+    store().SetLVar("DC_ESS_Avail", 1.0);
+    if (timer_.previous == -1.0) {
+      timer_.previous = timer_.now;
+    } else {
+      timer_.previous = timer_.now;
+      timer_.now += dt;
+    }
+    hub_->Update();
+  };
+  pass(0.0);
+  nav_->rebuildRequest = 3;
+  const int revision = FplDataRevision();
+  for (int i = 0; i < 41; ++i) pass(0.05);  // one build of the eight plans
+  EXPECT_EQ(W(1)->transition.code, 1);
+  EXPECT_NEAR(plan()->distToDest, 5.0 + (10.0 - W(1)->transition.values[2]) + 10.0, 0.05);
+  // Only the active plan has its airports: the one build that gets through writes and counts down.
+  EXPECT_EQ(FplDataRevision(), revision + 1);
+  EXPECT_EQ(nav_->rebuildRequest, 2);
+  // The data reset writes the export through its hook.
+  hub_->ResetAllData(true);
+  EXPECT_EQ(FplDataRevision(), revision + 2);
 }
 
 }  // namespace
