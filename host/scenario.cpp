@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/world_commands.h"
 #include "platform/os/clock.h"
 #include "platform/os/paths.h"
 
@@ -78,6 +79,7 @@ std::string ResolveIn(const std::string& folder, const std::string& name) {
 ScenarioPlayer::ScenarioPlayer(SimHost& sim, ScenarioOptions options)
     : sim_(sim), options_(std::move(options)) {
   AddBuiltins();
+  AddWorldCommands(*this);
 }
 
 void ScenarioPlayer::AddCommand(const std::string& name, Command command) {

@@ -106,7 +106,57 @@ void Canvas::BeginDraw() {
   }
   while (!layers_.empty()) PopLayer();
   error_ = DrawResult::Ok;
+  cairo_set_dash(cr_, nullptr, 0, 0);
   SetTransform(Matrix::Identity());
+}
+
+void Canvas::SetDash(const std::vector<float>& lengths) {
+  if (!cr_) return;
+  std::vector<double> d;
+  double total = 0;
+  for (float v : lengths) {
+    if (!std::isfinite(v) || v < 0) return void(Refuse(false));
+    d.push_back(v);
+    total += v;
+  }
+  // cairo refuses an all-zero pattern; it would draw nothing visible anyway, so it stays solid.
+  cairo_set_dash(cr_, total > 0 ? d.data() : nullptr, total > 0 ? static_cast<int>(d.size()) : 0, 0);
+}
+
+void Canvas::DrawImage(const RgbaImage& image, RectF r) {
+  if (!Drawable() || Refuse(r.IsFinite())) return;
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4 || r.Width() == 0 || r.Height() == 0)
+    return;
+  cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
+  if (cairo_surface_status(src) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(src);
+    return;
+  }
+  cairo_surface_flush(src);
+  uint8_t* out = cairo_image_surface_get_data(src);
+  const int stride = cairo_image_surface_get_stride(src);
+  for (int y = 0; y < image.height; ++y) {
+    const uint8_t* in = image.pixels.data() + static_cast<size_t>(y) * image.width * 4;
+    uint32_t* row = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < image.width; ++x, in += 4) {
+      const uint32_t a = in[3];
+      auto pm = [a](uint32_t c) { return (c * a + 127) / 255; };
+      row[x] = (a << 24) | (pm(in[0]) << 16) | (pm(in[1]) << 8) | pm(in[2]);
+    }
+  }
+  cairo_surface_mark_dirty(src);
+  cairo_save(cr_);
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, r.left, r.top, r.Width(), r.Height());
+  cairo_clip(cr_);
+  cairo_translate(cr_, r.left, r.top);
+  cairo_scale(cr_, r.Width() / image.width, r.Height() / image.height);
+  cairo_set_source_surface(cr_, src, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+  cairo_surface_destroy(src);
 }
 
 DrawResult Canvas::EndDraw() {

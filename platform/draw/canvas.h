@@ -64,6 +64,13 @@ class Canvas {
   void DrawGeometry(const PathGeometry& geometry, Color color, float width);
   void FillGeometry(const PathGeometry& geometry, Color color);
 
+  // The dash pattern of the strokes that follow, on and off lengths in target units; empty: solid. BeginDraw
+  // makes strokes solid again.
+  void SetDash(const std::vector<float>& lengths);
+  // A straight-RGBA image scaled into the rectangle under the transform, alpha-blended; an empty image draws
+  // nothing.
+  void DrawImage(const RgbaImage& image, RectF destination);
+
   // Everything drawn between PushLayer and PopLayer shows only inside the mask (under the transform in force
   // at PushLayer) and with the layer's opacity.
   void PushLayer(const LayerParameters& parameters);

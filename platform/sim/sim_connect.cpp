@@ -34,6 +34,12 @@ HResult RequestDataOnSimObject(Handle handle, RequestId request_id, DataDefiniti
   return w ? w->RequestData(handle, request_id, define_id, object_id, period, flags) : kFail;
 }
 
+HResult RequestDataOnSimObjectType(Handle handle, RequestId request_id, DataDefinitionId define_id,
+                                   uint32_t radius_metres, SimObjectType type) {
+  World* w = World::Current();
+  return w ? w->RequestDataByType(handle, request_id, define_id, radius_metres, type) : kFail;
+}
+
 HResult SetDataOnSimObject(Handle handle, DataDefinitionId define_id, ObjectId object_id, uint32_t,
                            uint32_t array_count, uint32_t unit_size, const void* data) {
   World* w = World::Current();

@@ -31,7 +31,11 @@ constexpr uint32_t kUnused = 0xFFFFFFFFu;
 // Configuration index of a local connection.
 constexpr int32_t kLocalConfiguration = -1;
 
-enum class DataType : uint32_t { Float64, Float32, Int32, Int64, String256 };
+// LatLonAlt: three FLOAT64, latitude and longitude in degrees, altitude in metres.
+enum class DataType : uint32_t { Float64, Float32, Int32, Int64, String256, LatLonAlt };
+
+// Kinds of simulation objects a request by type asks for.
+enum class SimObjectType : uint32_t { User = 0, All = 1, Aircraft = 2, Helicopter = 3, Boat = 4, Ground = 5 };
 
 enum class Period : uint32_t { Never, Once, VisualFrame, SimFrame, Second };
 // Request flags.
@@ -39,7 +43,17 @@ constexpr uint32_t kRequestFlagChanged = 0x1;  // send a block only when it diff
 
 constexpr uint32_t kGroupPriorityHighest = 1;
 
-enum class RecvId : uint32_t { Null = 0, Exception = 1, Open = 2, Quit = 3, Event = 4, SimObjectData = 8 };
+enum class RecvId : uint32_t {
+  Null = 0,
+  Exception = 1,
+  Open = 2,
+  Quit = 3,
+  Event = 4,
+  SimObjectData = 8,
+  SimObjectDataByType = 9,
+  WeatherObservation = 10,
+  CloudState = 11,
+};
 
 // Every message starts with this header; size counts the whole message.
 struct Recv {
@@ -93,6 +107,23 @@ struct RecvSimObjectData : Recv {
   const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(this + 1); }
 };
 
+// A reply to a request by type: one message per object found (entry_number 1..out_of). When no object
+// matched, one message with out_of 0 and a zero-filled block.
+struct RecvSimObjectDataByType : RecvSimObjectData {};
+
+// A weather observation: the METAR text, zero-terminated, follows the header.
+struct RecvWeatherObservation : Recv {
+  RequestId request_id;
+  const char* Metar() const { return reinterpret_cast<const char*>(this + 1); }
+};
+
+// Cloud densities: array_size bytes follow the header.
+struct RecvCloudState : Recv {
+  RequestId request_id;
+  uint32_t array_size;
+  const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(this + 1); }
+};
+
 using DispatchProc = void (*)(const Recv* message, uint32_t size, void* context);
 
 // Opens a connection; fails when no simulator is running (no world bound).
@@ -109,6 +140,10 @@ HResult AddToDataDefinition(Handle handle, DataDefinitionId define_id, const cha
 HResult RequestDataOnSimObject(Handle handle, RequestId request_id, DataDefinitionId define_id,
                                ObjectId object_id, Period period, uint32_t flags = 0, uint32_t origin = 0,
                                uint32_t interval = 0, uint32_t limit = 0);
+// Every object of the type within radius_metres of the user aircraft (the user aircraft included when the
+// type takes it in), as SimObjectDataByType messages.
+HResult RequestDataOnSimObjectType(Handle handle, RequestId request_id, DataDefinitionId define_id,
+                                   uint32_t radius_metres, SimObjectType type);
 HResult SetDataOnSimObject(Handle handle, DataDefinitionId define_id, ObjectId object_id, uint32_t flags,
                            uint32_t array_count, uint32_t unit_size, const void* data);
 

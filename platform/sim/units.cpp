@@ -42,6 +42,7 @@ const std::unordered_map<std::string, Unit>& Table() {
       {"nmile", {D::Length, 1852}},
       {"nmiles", {D::Length, 1852}},
       {"meters per second", {D::Speed, 1}},
+      {"m/s", {D::Speed, 1}},
       {"meter per second", {D::Speed, 1}},
       {"feet per second", {D::Speed, kFoot}},
       {"foot per second", {D::Speed, kFoot}},

@@ -59,8 +59,18 @@ size_t SizeOf(DataType t) {
       return 4;
     case DataType::String256:
       return 256;
+    case DataType::LatLonAlt:
+      return 24;
   }
   return 0;
+}
+
+// Great-circle distance in metres on the mean sphere, for the radius of a request by type.
+double DistanceMetres(double lat1, double lon1, double lat2, double lon2) {
+  constexpr double kRad = M_PI / 180.0;
+  const double a = std::sin((lat2 - lat1) * kRad / 2), b = std::sin((lon2 - lon1) * kRad / 2);
+  const double h = std::clamp(a * a + std::cos(lat1 * kRad) * std::cos(lat2 * kRad) * b * b, 0.0, 1.0);
+  return 2 * 6371008.8 * std::asin(std::sqrt(h));
 }
 
 }  // namespace
@@ -158,6 +168,7 @@ void World::QueueEvent(Client* c, NotificationGroupId group, ClientEventId event
 
 HResult World::Open(Handle* handle, const char* name) {
   if (!handle) return kInvalidArgument;
+  if (refuse_open_) return kFail;
   auto c = std::make_shared<Client>();
   c->name = name ? name : "";
   RecvOpen m{};
@@ -233,7 +244,7 @@ HResult World::AddToDataDefinition(Handle handle, DataDefinitionId define_id, co
   if (!datum_name || !*datum_name) return Fail(c, Exception::NameUnrecognized, 2);
   if (SizeOf(type) == 0) return Fail(c, Exception::InvalidDataType, 4);
   Unit unit;
-  if (type != DataType::String256) {
+  if (type != DataType::String256 && type != DataType::LatLonAlt) {
     unit = FindUnit(units ? units : "");
     if (unit.dimension == Dimension::Unknown) return Fail(c, Exception::UnrecognizedUnits, 3);
   }
@@ -301,6 +312,14 @@ HResult World::SetData(Handle handle, DataDefinitionId define_id, ObjectId objec
         int64_t v;
         std::memcpy(&v, p, 8);
         SetBase(d.name, static_cast<double>(v), d.unit);
+        break;
+      }
+      case DataType::LatLonAlt: {
+        LatLonAlt v;
+        std::memcpy(&v.latitude, p, 8);
+        std::memcpy(&v.longitude, p + 8, 8);
+        std::memcpy(&v.altitude, p + 16, 8);
+        positions_[Key(d.name)] = v;
         break;
       }
       case DataType::String256: {
@@ -427,53 +446,10 @@ void World::Step(double dt) {
         ++r;
         continue;
       }
-      std::vector<uint8_t> block;
-      for (const DatumSlot& d : def->second) {
-        const size_t at = block.size();
-        block.resize(at + SizeOf(d.type), 0);
-        uint8_t* p = block.data() + at;
-        if (d.type == DataType::String256) {
-          auto v = variables_.find(Key(d.name));
-          if (v != variables_.end())
-            std::memcpy(p, v->second.text.c_str(), std::min<size_t>(255, v->second.text.size()));
-          continue;
-        }
-        const double value = GetBase(d.name, d.unit);
-        if (d.type == DataType::Float64) std::memcpy(p, &value, 8);
-        if (d.type == DataType::Float32) {
-          const float f = static_cast<float>(value);
-          std::memcpy(p, &f, 4);
-        }
-        if (d.type == DataType::Int32) {
-          const int32_t i =
-              std::isfinite(value) ? static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0)) : 0;
-          std::memcpy(p, &i, 4);
-        }
-        if (d.type == DataType::Int64) {
-          const int64_t i =
-              std::isfinite(value) ? static_cast<int64_t>(std::clamp(value, -9.2e18, 9.2e18)) : 0;
-          std::memcpy(p, &i, 8);
-        }
-      }
+      std::vector<uint8_t> block = PackBlock(r->define_id, c.get(), variables_);
       const bool changed = !r->sent || block != r->last;
-      if (!(r->flags & kRequestFlagChanged) || changed) {
-        RecvSimObjectData head{};
-        head.size = static_cast<uint32_t>(sizeof head + block.size());
-        head.version = 1;
-        head.id = RecvId::SimObjectData;
-        head.request_id = r->id;
-        head.object_id = kObjectIdUser;
-        head.define_id = r->define_id;
-        head.flags = r->flags;
-        head.entry_number = 1;
-        head.out_of = 1;
-        head.define_count = static_cast<uint32_t>(def->second.size());
-        head.data_size = static_cast<uint32_t>(block.size());
-        std::vector<uint8_t> m(sizeof head + block.size());
-        std::memcpy(m.data(), &head, sizeof head);
-        if (!block.empty()) std::memcpy(m.data() + sizeof head, block.data(), block.size());
-        Queue(c.get(), m.data(), m.size());
-      }
+      if (!(r->flags & kRequestFlagChanged) || changed)
+        QueueData(c.get(), RecvId::SimObjectData, r->id, kObjectIdUser, r->define_id, r->flags, 1, 1, block);
       r->sent = true;
       r->last = std::move(block);
       if (r->period == Period::Once)
@@ -482,6 +458,206 @@ void World::Step(double dt) {
         ++r;
     }
   }
+}
+
+std::vector<uint8_t> World::PackBlock(DataDefinitionId define_id, const Client* c,
+                                      const VariableMap& vars) const {
+  std::vector<uint8_t> block;
+  auto def = c->definitions.find(define_id);
+  if (def == c->definitions.end()) return block;
+  for (const DatumSlot& d : def->second) {
+    const size_t at = block.size();
+    block.resize(at + SizeOf(d.type), 0);
+    uint8_t* p = block.data() + at;
+    if (d.type == DataType::String256) {
+      auto v = vars.find(Key(d.name));
+      if (v != vars.end()) std::memcpy(p, v->second.text.c_str(), std::min<size_t>(255, v->second.text.size()));
+      continue;
+    }
+    if (d.type == DataType::LatLonAlt) {
+      auto v = positions_.find(Key(d.name));
+      if (v != positions_.end() && &vars == &variables_) {
+        std::memcpy(p, &v->second.latitude, 8);
+        std::memcpy(p + 8, &v->second.longitude, 8);
+        std::memcpy(p + 16, &v->second.altitude, 8);
+      }
+      continue;
+    }
+    double value = 0.0;
+    auto v = vars.find(Key(d.name));
+    if (v != vars.end())
+      value = v->second.dimension != d.unit.dimension ? v->second.base : FromBase(d.unit, v->second.base);
+    if (d.type == DataType::Float64) std::memcpy(p, &value, 8);
+    if (d.type == DataType::Float32) {
+      const float f = static_cast<float>(value);
+      std::memcpy(p, &f, 4);
+    }
+    if (d.type == DataType::Int32) {
+      const int32_t i =
+          std::isfinite(value) ? static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0)) : 0;
+      std::memcpy(p, &i, 4);
+    }
+    if (d.type == DataType::Int64) {
+      const int64_t i = std::isfinite(value) ? static_cast<int64_t>(std::clamp(value, -9.2e18, 9.2e18)) : 0;
+      std::memcpy(p, &i, 8);
+    }
+  }
+  return block;
+}
+
+void World::QueueData(Client* c, RecvId id, RequestId request_id, ObjectId object_id,
+                      DataDefinitionId define_id, uint32_t flags, uint32_t entry, uint32_t out_of,
+                      const std::vector<uint8_t>& block) {
+  // A reply limit cuts the block, as a definition with a failed entry would deliver less than the client
+  // expects.
+  const size_t bytes = reply_limit_ ? std::min<size_t>(block.size(), reply_limit_) : block.size();
+  RecvSimObjectData head{};
+  head.size = static_cast<uint32_t>(sizeof head + bytes);
+  head.version = 1;
+  head.id = id;
+  head.request_id = request_id;
+  head.object_id = object_id;
+  head.define_id = define_id;
+  head.flags = flags;
+  head.entry_number = entry;
+  head.out_of = out_of;
+  auto def = c->definitions.find(define_id);
+  head.define_count = def == c->definitions.end() ? 0 : static_cast<uint32_t>(def->second.size());
+  head.data_size = static_cast<uint32_t>(bytes);
+  std::vector<uint8_t> m(sizeof head + bytes);
+  std::memcpy(m.data(), &head, sizeof head);
+  if (bytes) std::memcpy(m.data() + sizeof head, block.data(), bytes);
+  Queue(c, m.data(), m.size());
+}
+
+HResult World::RequestDataByType(Handle handle, RequestId request_id, DataDefinitionId define_id,
+                                 uint32_t radius_metres, SimObjectType type) {
+  std::lock_guard lock(mutex_);
+  Client* c = Find(handle);
+  if (!c) return kInvalidArgument;
+  ++c->send_id;
+  auto def = c->definitions.find(define_id);
+  if (def == c->definitions.end()) return Fail(c, Exception::UnrecognizedId, 3);
+  const Unit degrees = FindUnit("degrees");
+  const double lat0 = GetBase("PLANE LATITUDE", degrees), lon0 = GetBase("PLANE LONGITUDE", degrees);
+  struct Found {
+    ObjectId id;
+    const VariableMap* vars;
+  };
+  std::vector<Found> found;
+  if (type == SimObjectType::User || type == SimObjectType::Aircraft || type == SimObjectType::All)
+    found.push_back({kObjectIdUser, &variables_});
+  if (type != SimObjectType::User) {
+    for (const Object& o : objects_) {
+      if (type != SimObjectType::All && o.type != type) continue;
+      auto lat = o.variables.find(Key("PLANE LATITUDE")), lon = o.variables.find(Key("PLANE LONGITUDE"));
+      const double la = lat == o.variables.end() ? 0.0 : FromBase(degrees, lat->second.base);
+      const double lo = lon == o.variables.end() ? 0.0 : FromBase(degrees, lon->second.base);
+      if (radius_metres == 0 || DistanceMetres(lat0, lon0, la, lo) <= radius_metres) found.push_back({o.id, &o.variables});
+    }
+  }
+  if (found.empty()) {
+    std::vector<uint8_t> zeros(PackBlock(define_id, c, VariableMap{}).size(), 0);
+    QueueData(c, RecvId::SimObjectDataByType, request_id, 0, define_id, 0, 0, 0, zeros);
+    return kOk;
+  }
+  const uint32_t n = static_cast<uint32_t>(found.size());
+  for (uint32_t i = 0; i < n; ++i)
+    QueueData(c, RecvId::SimObjectDataByType, request_id, found[i].id, define_id, 0, i + 1, n,
+              PackBlock(define_id, c, *found[i].vars));
+  return kOk;
+}
+
+void World::SetLatLonAlt(const std::string& name, double latitude, double longitude, double altitude_m) {
+  std::lock_guard lock(mutex_);
+  positions_[Key(name)] = {latitude, longitude, altitude_m};
+}
+
+uint32_t World::AddObject(SimObjectType type) {
+  std::lock_guard lock(mutex_);
+  objects_.push_back({next_object_id_, type, {}});
+  return next_object_id_++;
+}
+
+bool World::SetObjectVariable(uint32_t object_id, const std::string& name, double value,
+                              const std::string& units) {
+  const Unit u = FindUnit(units);
+  if (u.dimension == Dimension::Unknown) return false;
+  std::lock_guard lock(mutex_);
+  for (Object& o : objects_) {
+    if (o.id != object_id) continue;
+    Variable& v = o.variables[Key(name)];
+    v.dimension = u.dimension;
+    v.base = ToBase(u, value);
+    return true;
+  }
+  return false;
+}
+
+bool World::SetObjectText(uint32_t object_id, const std::string& name, const std::string& text) {
+  std::lock_guard lock(mutex_);
+  for (Object& o : objects_) {
+    if (o.id != object_id) continue;
+    o.variables[Key(name)].text = text;
+    return true;
+  }
+  return false;
+}
+
+bool World::RemoveObject(uint32_t object_id) {
+  std::lock_guard lock(mutex_);
+  auto it = std::find_if(objects_.begin(), objects_.end(), [&](const Object& o) { return o.id == object_id; });
+  if (it == objects_.end()) return false;
+  objects_.erase(it);
+  return true;
+}
+
+void World::ClearObjects() {
+  std::lock_guard lock(mutex_);
+  objects_.clear();
+}
+
+int World::ObjectCount() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(objects_.size());
+}
+
+void World::SetReplyLimit(uint32_t max_bytes) {
+  std::lock_guard lock(mutex_);
+  reply_limit_ = max_bytes;
+}
+
+void World::SetRefuseOpen(bool refuse) {
+  std::lock_guard lock(mutex_);
+  refuse_open_ = refuse;
+}
+
+void World::SendWeatherObservation(RequestId request_id, const std::string& metar) {
+  std::lock_guard lock(mutex_);
+  RecvWeatherObservation head{};
+  const std::string text = metar.substr(0, 2047);
+  head.size = static_cast<uint32_t>(sizeof head + text.size() + 1);
+  head.version = 1;
+  head.id = RecvId::WeatherObservation;
+  head.request_id = request_id;
+  std::vector<uint8_t> m(head.size, 0);
+  std::memcpy(m.data(), &head, sizeof head);
+  std::memcpy(m.data() + sizeof head, text.data(), text.size());
+  for (const auto& c : clients_) Queue(c.get(), m.data(), m.size());
+}
+
+void World::SendCloudState(RequestId request_id, const std::vector<uint8_t>& densities, uint32_t reported_size) {
+  std::lock_guard lock(mutex_);
+  RecvCloudState head{};
+  head.size = static_cast<uint32_t>(sizeof head + densities.size());
+  head.version = 1;
+  head.id = RecvId::CloudState;
+  head.request_id = request_id;
+  head.array_size = reported_size;
+  std::vector<uint8_t> m(head.size, 0);
+  std::memcpy(m.data(), &head, sizeof head);
+  if (!densities.empty()) std::memcpy(m.data() + sizeof head, densities.data(), densities.size());
+  for (const auto& c : clients_) Queue(c.get(), m.data(), m.size());
 }
 
 std::vector<World::FiredEvent> World::FiredEvents() const {

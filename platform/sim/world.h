@@ -37,6 +37,26 @@ class World {
   double GetVariable(const std::string& name, const std::string& units) const;
   bool SetText(const std::string& name, const std::string& text);
 
+  // A station position as a LATLONALT datum reads it ("NAV VOR LATLONALT:1"): degrees, degrees, metres.
+  void SetLatLonAlt(const std::string& name, double latitude, double longitude, double altitude_m);
+
+  // Other simulation objects (scripted traffic). Each has its own variables, read by requests by type; the
+  // user aircraft counts as an aircraft there too. Ids start at 1.
+  uint32_t AddObject(SimObjectType type);
+  bool SetObjectVariable(uint32_t object_id, const std::string& name, double value, const std::string& units);
+  bool SetObjectText(uint32_t object_id, const std::string& name, const std::string& text);
+  bool RemoveObject(uint32_t object_id);
+  void ClearObjects();
+  int ObjectCount() const;
+
+  // Faults a test or scenario can ask for: data blocks cut to at most max_bytes (0: whole blocks), and
+  // connections refused.
+  void SetReplyLimit(uint32_t max_bytes);
+  void SetRefuseOpen(bool refuse);
+  // Replies of the weather service, to every client.
+  void SendWeatherObservation(RequestId request_id, const std::string& metar);
+  void SendCloudState(RequestId request_id, const std::vector<uint8_t>& densities, uint32_t reported_size);
+
   // One simulation frame of dt seconds: moves the clocks ("ABSOLUTE TIME", "ZULU TIME", "LOCAL TIME" and the
   // elapsed time), sends "SimStart" to clients that subscribed since the last frame, "1sec" once per
   // simulated second, and the data of every request that is due.
@@ -68,6 +88,8 @@ class World {
                               const char* units, DataType type);
   HResult RequestData(Handle handle, RequestId request_id, DataDefinitionId define_id, ObjectId object_id,
                       Period period, uint32_t flags);
+  HResult RequestDataByType(Handle handle, RequestId request_id, DataDefinitionId define_id,
+                            uint32_t radius_metres, SimObjectType type);
   HResult SetData(Handle handle, DataDefinitionId define_id, ObjectId object_id, uint32_t array_count,
                   uint32_t unit_size, const void* data);
   HResult SubscribeToSystemEvent(Handle handle, ClientEventId event_id, const char* name);
@@ -83,6 +105,15 @@ class World {
     std::string text;
   };
   using Message = std::vector<uint64_t>;  // 8-byte aligned storage of one message
+  using VariableMap = std::map<std::pair<std::string, int>, Variable>;
+  struct Object {
+    uint32_t id;
+    SimObjectType type;
+    VariableMap variables;
+  };
+  struct LatLonAlt {
+    double latitude = 0, longitude = 0, altitude = 0;
+  };
 
   // Holds the variables, the clients and their queues; never held while a dispatch procedure runs.
   mutable std::mutex mutex_;
@@ -90,6 +121,11 @@ class World {
   std::vector<std::shared_ptr<Client>> clients_;
   std::vector<FiredEvent> fired_;
   double last_second_ = 0.0;
+  std::map<std::pair<std::string, int>, LatLonAlt> positions_;
+  std::vector<Object> objects_;
+  uint32_t next_object_id_ = 1;
+  uint32_t reply_limit_ = 0;
+  bool refuse_open_ = false;
 
   Client* Find(Handle handle) const;
   HResult Fail(Client* c, Exception e, uint32_t index);
@@ -98,6 +134,9 @@ class World {
   static std::pair<std::string, int> Key(const std::string& name);
   void SetBase(const std::string& name, double value, const Unit& unit);
   double GetBase(const std::string& name, const Unit& unit) const;
+  std::vector<uint8_t> PackBlock(DataDefinitionId define_id, const Client* c, const VariableMap& vars) const;
+  void QueueData(Client* c, RecvId id, RequestId request_id, ObjectId object_id, DataDefinitionId define_id,
+                 uint32_t flags, uint32_t entry, uint32_t out_of, const std::vector<uint8_t>& block);
   void FireEventLocked(const std::string& name, uint32_t data);
 };
 
