@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "mapdeck/wxterrain/wx_terrain_system.h"
+#include "mapdeck/wxterrain/testing/fake_nd.h"
+
+namespace wxterrain {
+namespace {
+
+using testing::FakeNd;
+
+// A sky of two layers everywhere (cumulus 3,000..8,000 ft, cirrus 25,000..27,000 ft) and a storm cell of
+// radius 8 NM whose observations report a cumulonimbus with heavy rain.
+struct Sky {
+  double stormLat = 0, stormLon = 0, stormRadiusNm = 8;
+  static double densityAt(double ft) {
+    if (ft >= 3000 && ft < 8000) return 100;
+    if (ft >= 25000 && ft < 27000) return 40;
+    return 0;
+  }
+  static double mean(double loFt, double hiFt) {
+    if (hiFt - loFt < 1e-9) return densityAt(loFt);
+    double sum = 0;
+    const int n = 2000;
+    for (int i = 0; i < n; ++i) sum += densityAt(loFt + (hiFt - loFt) * (i + 0.5) / n);
+    return std::round(sum / n);
+  }
+  std::string metar(double lat, double lon) const {
+    const double dn = (lat - stormLat) * 60, de = (lon - stormLon) * 60 * std::cos(lat * M_PI / 180);
+    if (std::hypot(dn, de) < stormRadiusNm) return "METAR XXXX BKN030&CB0400HHR030 FEW250&CI0000NNN000 ";
+    return "METAR XXXX BKN030&CU0400LNN000 FEW250&CI0000NNN000 ";
+  }
+  // Answers every request made so far.
+  void answer(FakeNd& nd, WxTerrainSystem& sys) const {
+    std::vector<FakeNd::Request> clouds, obs;
+    {
+      std::lock_guard<std::mutex> l(nd.mutex);
+      clouds.swap(nd.cloudRequests);
+      obs.swap(nd.observations);
+    }
+    for (const auto& r : clouds) {
+      const double d = mean(r.c / 0.3048, r.f / 0.3048);
+      if (r.id >= 10000000u && r.id <= 10000074u) sys.markCloudStateReply((r.id - 10000000u) / 3, r.id, d);
+    }
+    for (const auto& r : obs) {
+      const std::string m = metar(r.b, r.c);
+      if (r.id >= 4000000000u && r.id <= 4000000024u) {
+        sys.processScanMetar(static_cast<int>(r.id - 4000000000u), m, 10000);
+      } else {
+        sys.putMetarToWXPrecipArray(true, r.id, m);
+        sys.storeSkippedText(r.id, m);
+      }
+    }
+  }
+};
+
+NdInputs cruise() {
+  NdInputs in;
+  in.latitude = 50, in.longitude = 8.5, in.altitudeFt = 10000, in.headingTrue = 0;
+  in.displayMode = 1, in.rangeSelector = 2;  // ROSE, 40 NM
+  in.radarOn = true, in.wxSys = 0, in.gain = 25, in.tilt = 0;
+  return in;
+}
+
+TEST(CloudScans, BisectionFindsBoundariesAndMetarExplainsThem) {
+  FakeNd nd;
+  WxTerrainSystem sys(nd);
+  sys.createCloudScans();
+  sys.setInputs(cruise());
+  Sky sky;
+  for (int frame = 0; frame < 3000 && sys.scan(12)->completions == 0; ++frame) {
+    sys.processCloudScan();
+    sky.answer(nd, sys);
+  }
+  const CloudScan& c = *sys.scan(12);
+  ASSERT_EQ(c.completions, 1u);
+  ASSERT_EQ(c.previousLayerCount, 4u);
+  const double expected[4] = {3000, 8000, 25000, 27000};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(c.previousLayers[i].altitudeFt, expected[i], 0.01);
+  EXPECT_EQ(c.previousLayers[0].mark, 1);
+  EXPECT_EQ(c.previousLayers[1].mark, 2);
+  EXPECT_EQ(c.previousLayers[2].mark, 1);
+  EXPECT_EQ(c.previousLayers[3].mark, 2);
+  EXPECT_EQ(c.previousLayers[0].precipLowFt, -1);  // a cloud without precipitation
+  EXPECT_EQ(c.previousLayers[2].precipLowFt, -1);
+  EXPECT_EQ(c.observationsReceived, 1u);
+  // Request ids of scan 7.
+  EXPECT_EQ(sys.scan(7)->baseSliceRequestId, 10000021u);
+  EXPECT_EQ(sys.scan(7)->columnRequestId, 10000022u);
+  EXPECT_EQ(sys.scan(7)->probeSliceRequestId, 10000023u);
+}
+
+TEST(CloudScans, NoPositionNoRequestsAndLostReplyRestarts) {
+  FakeNd nd;
+  WxTerrainSystem sys(nd);
+  sys.createCloudScans();
+  NdInputs in = cruise();
+  in.latitude = in.longitude = 0;
+  sys.setInputs(in);
+  sys.processCloudScan();
+  EXPECT_TRUE(nd.cloudRequests.empty());
+  sys.setInputs(cruise());
+  sys.processCloudScan();
+  EXPECT_EQ(nd.cloudRequests.size(), 27u);  // nine scans of three, within the budget of 25 + one scan
+  for (int i = 0; i < 600; ++i) sys.processCloudScan();
+  EXPECT_TRUE(nd.logged("cloud-state reply lost"));
+}
+
+TEST(PrecipLayers, HostileAndShortTextsChangeNothingAndLog) {
+  FakeNd nd;
+  WxTerrainSystem sys(nd);
+  sys.createCloudScans();
+  sys.setInputs(cruise());
+  sys.processCloudScan();  // builds the scan grid
+  sys.scan(3)->layerCount = 1;
+  sys.scan(3)->layers[0].altitudeFt = 3000;
+  for (const char* m : {"", "&CB", "x&CB", "012&CU04", "\xff\xfe&ST", "999&CB0400HH"}) {
+    sys.processScanMetar(3, m, 10000);
+  }
+  EXPECT_EQ(sys.scan(3)->layers[0].mark, 0);
+  EXPECT_FALSE(sys.scan(3)->metarExplained);
+  EXPECT_TRUE(nd.logged("too short, skipped"));
+  // A grid-point reply with a truncated group stores the empty layer text.
+  sys.putMetarToWXPrecipArray(true, 1000000005u, "BKN030&CB04");
+  EXPECT_EQ(sys.observationGrid(0).sets[0].points[5].layerText, "00000,00000,000,000");
+  // An id that names no point is ignored.
+  sys.putMetarToWXPrecipArray(true, 1000010000u, "BKN030&CB0400HHR030 ");
+  EXPECT_EQ(sys.observationGrid(0).replies.load(), 1);
+}
+
+TEST(PrecipLayers, UnresolvedHeightsUseTheDepthTable) {
+  FakeNd nd;
+  WxTerrainSystem sys(nd);
+  sys.createCloudScans();
+  sys.setInputs(cruise());
+  sys.putMetarToWXPrecipArray(false, 1500000000u, "BKN030&CU0400LMS030 ");  // 128 x 0.4 = 51
+  EXPECT_EQ(sys.observationGrid(1).sets[0].points[0].layerText, "03000,06000,051,077");
+  sys.putMetarToWXPrecipArray(false, 1500000001u, "BKN030&CU0400LVR030 OVC090&CB0400HHR030 ");
+  EXPECT_EQ(sys.observationGrid(1).sets[0].points[1].layerText, "03000,09000,026,077,09000,21000,179,179");
+  std::string many = "M ";
+  for (int i = 0; i < 51; ++i) many += "010&CU0400LMR010 ";
+  sys.putMetarToWXPrecipArray(false, 1500000002u, many);
+  EXPECT_TRUE(nd.logged("Amount of found precip layer (51) is greater than depth of according array(50)!"));
+}
+
+TEST(PrecipField, TiltBandAndBandAverage) {
+  FakeNd nd;
+  WxTerrainSystem sys(nd);
+  NdInputs in = cruise();
+  in.altitudeFt = 5000, in.onGround = true, in.flightPhase = 0;
+  sys.calcAutoTiltBand(in, 0);
+  EXPECT_NEAR(sys.autoTiltLower(), 1.7333, 1e-4);
+  EXPECT_NEAR(sys.autoTiltUpper(), 4.7333, 1e-4);
+  EXPECT_DOUBLE_EQ(sys.autoTiltDisplay(), 3);
+  in.onGround = false, in.flightPhase = 3, in.altitudeFt = 36000;
+  sys.calcAutoTiltBand(in, 0);
+  EXPECT_NEAR(sys.autoTiltLower(), -3.25, 1e-9);
+  EXPECT_NEAR(sys.autoTiltUpper(), -1.25, 1e-9);
+  EXPECT_NEAR(sys.autoTiltDisplay(), -2.3, 1e-9);
+  in.tiltMultiUpperOverride = 2.5;
+  sys.calcAutoTiltBand(in, 0);
+  EXPECT_DOUBLE_EQ(sys.autoTiltLower(), 0);
+  EXPECT_NEAR(sys.autoTiltDisplay(), 1.3, 1e-9);
+
+  PrecipGrid g;
+  g.pxPerNm = 5.7, g.centreLat = 50, g.centreLon = 8.5;
+  auto& cell = g.cells[sys.gridCellIndexAt(g, 50, 8.5)].layers;
+  cell[0] = {1000, 3000, 100, 10, 0};
+  cell[1] = {5000, 6000, 200, 20, 0};
+  cell[2] = {};
+  EXPECT_EQ(sys.bandAverage(g, 50, 8.5, 0, 6000, false), (2000 * 100 + 1000 * 200) / 6000);
+  EXPECT_EQ(sys.bandAverage(g, 50, 8.5, 2000, 2000, false), 100);  // hi = lo: the last byte read
+  EXPECT_EQ(sys.bandAverage(g, 50, 8.5, 0, 6000, true), (2000 * 10 + 1000 * 20) / 6000);
+}
+
+TEST(PrecipField, DownscaleIgnoresUnlistedRange) {
+  FakeNd nd;
+  WxTerrainSystem sys(nd);
+  const auto before = sys.precipGrid();
+  sys.fillWXArrayInterpolViaDownscale(30, 7.6);
+  EXPECT_EQ(sys.precipGrid(), before);
+  sys.fillWXArrayInterpolViaDownscale(10, 22.8);
+  EXPECT_NE(sys.precipGrid(), before);
+}
+
+// Drives frames: radar requests, replies one frame later, and (without the worker thread) one worker cycle
+// whenever a wedge is requested.
+void runFrames(WxTerrainSystem& sys, FakeNd& nd, const Sky& sky, int frames, bool cycles) {
+  for (int f = 0; f < frames; ++f) {
+    sys.processCloudScan();
+    sys.doProcessWxRadar();
+    sky.answer(nd, sys);
+    if (cycles && sys.workerRequest()) sys.runWorkerCycle();
+    nd.advance(40);
+  }
+}
+
+TEST(Radar, StateMachineAndStormPicture) {
+  FakeNd nd;
+  WxTerrainSystem sys(nd);
+  sys.createCloudScans();
+  Sky sky;
+  sky.stormLat = 50 + 20.0 / 60, sky.stormLon = 8.5;
+  NdInputs in = cruise();
+  in.radarOn = false;
+  in.wxBackgroundScan = 0;
+  sys.setInputs(in);
+  sys.doProcessWxRadar();
+  EXPECT_EQ(sys.radarState(), 0);
+  in.radarOn = true;
+  sys.setInputs(in);
+  sys.doProcessWxRadar();
+  EXPECT_EQ(sys.radarState(), 1);
+  sys.doProcessWxRadar();
+  EXPECT_EQ(sys.radarState(), 2);
+  EXPECT_EQ(sys.sweepAngle(), -90);
+  // Fill the scans and one whole grid-1 set, then sweep.
+  runFrames(sys, nd, sky, 700, false);
+  ASSERT_TRUE(sys.precipGrid()->pxPerNm > 0);
+  runFrames(sys, nd, sky, 130, true);
+  std::vector<uint32_t> pic(kPicturePixels);
+  sys.copyDisplayPicture(pic.data());
+  // 20 NM ahead at 5.7 px/NM: row 170 - 114 = 56, column 170.
+  int red = 0, outside = 0;
+  for (int y = 46; y <= 66; ++y)
+    for (int x = 160; x <= 180; ++x) red += pic[y * 340 + x] == 0xFFFF0000 || pic[y * 340 + x] == 0xFFFFFF00;
+  for (int x = 20; x <= 60; ++x) outside += pic[150 * 340 + x] == 0xFFFF0000;
+  EXPECT_GT(red, 100);
+  EXPECT_EQ(outside, 0);
+  // Switched off with no background scan: OFF at once.
+  in.radarOn = false;
+  sys.setInputs(in);
+  sys.doProcessWxRadar();
+  EXPECT_EQ(sys.radarState(), 0);
+}
+
+TEST(Radar, WorkerStopsRestartsAndSurvivesAFailedCycle) {
+  FakeNd nd;
+  WxTerrainSystem sys(nd);
+  sys.createCloudScans();
+  NdInputs in = cruise();
+  in.wxBackgroundScan = 0;
+  sys.setInputs(in);
+  sys.startWorkerThreads();
+  sys.doProcessWxRadar();
+  sys.doProcessWxRadar();
+  sys.injectWorkerFault();
+  auto waitIdle = [&] {
+    for (int i = 0; i < 20000 && (sys.workerRequest() || sys.workerBusy()); ++i)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+  };
+  for (int f = 0; f < 6; ++f) {
+    nd.advance(40);
+    sys.doProcessWxRadar();
+    waitIdle();
+  }
+  EXPECT_EQ(sys.workerErrors(), 1);
+  EXPECT_TRUE(nd.logged("Exception (1) caught in WXThreadFuncCalcSweep: 'injected fault'"));
+  EXPECT_FALSE(sys.workerBusy());
+  EXPECT_GT(sys.sweepAngle(), -90);  // later cycles went on
+  sys.stopWorkerThreads();
+  EXPECT_FALSE(sys.workerRunning());
+  sys.startWorkerThreads();
+  nd.advance(40);
+  sys.doProcessWxRadar();
+  waitIdle();
+  EXPECT_FALSE(sys.workerRequest());
+  sys.stopWorkerThreads();
+}
+
+TEST(RadarPicture, ColoursAndTexts) {
+  FakeNd nd;
+  WxTerrainSystem sys(nd);
+  EXPECT_EQ(sys.wxIntensityColour(0, 0), 0xFF000000u);
+  EXPECT_EQ(sys.wxIntensityColour(60, 0), 0xFF00FF00u);
+  EXPECT_EQ(sys.wxIntensityColour(120, 0), 0xFFFFFF00u);
+  EXPECT_EQ(sys.wxIntensityColour(200, 0), 0xFFFF0000u);
+  EXPECT_EQ(sys.wxIntensityColour(1024, 0), 0xFFFF00FFu);
+  NdInputs in = cruise();
+  in.wxBackgroundScan = 0;
+  in.gain = 30, in.tiltShown = -10;
+  sys.setInputs(in);
+  sys.doProcessWxRadar();
+  sys.drawWxTexts();
+  EXPECT_TRUE(nd.hasText("MAN GAIN"));
+  EXPECT_TRUE(nd.hasText("MAN"));
+  EXPECT_TRUE(nd.hasText("10.0"));
+  ASSERT_TRUE(nd.hasText("-"));
+  for (const auto& t : nd.texts)
+    if (t.text == "-") {
+      EXPECT_EQ(t.x, 305);
+    }
+}
+
+TEST(Discharge, DarkAndNearWeatherOnly) {
+  FakeNd nd;
+  WxTerrainSystem sys(nd);
+  NdInputs in = cruise();
+  in.trueAirspeedKt = 400, in.frameMs = 40, in.timeOfDay = 1;
+  sys.setInputs(in);
+  sys.nearestCbDistance = 6;
+  const double pos[2] = {8.5, 50};
+  for (int i = 0; i < 1000; ++i) sys.updatePirroEffect(pos);
+  EXPECT_EQ(sys.pirroLeft(), 0);
+  in.timeOfDay = 3;
+  sys.setInputs(in);
+  int shown = 0;
+  for (int i = 0; i < 100000; ++i) {
+    sys.updatePirroEffect(pos);
+    shown += sys.pirroLeft() != 0 || sys.pirroRight() != 0;
+  }
+  EXPECT_GT(shown, 0);
+}
+
+}  // namespace
+}  // namespace wxterrain
