@@ -95,7 +95,7 @@ void WxTerrainSystem::processTerrOnND() {
       case 3:
         readTerrOnNDFromFile();
         if (readComplete_) {
-          projectionProgress_ = 0;
+          projectionProgress_ = projectionColumn_ = 0;
           terrState_ = 4;
         }
         break;
@@ -149,7 +149,7 @@ void WxTerrainSystem::processTerrOnND() {
 
 bool WxTerrainSystem::projectTerrainGrid() {
   const NdInputs& in = in_;
-  if (projectionProgress_ == 0) {
+  if (projectionProgress_ == 0 && projectionColumn_ == 0) {
     std::fill(map_.begin(), map_.end(), static_cast<int16_t>(-32768));
     if (in.latitude > 80) std::fill(map_.begin(), map_.end(), static_cast<int16_t>(-9999));
   }
@@ -162,10 +162,11 @@ bool WxTerrainSystem::projectTerrainGrid() {
     s_.projectToND(in, lat, lon, e, n);
   };
   const double start = s_.nowMs();
-  while (projectionProgress_ < kTerrainGrid) {
+  bool outOfTime = false;
+  while (projectionProgress_ < kTerrainGrid && !outOfTime) {
     const int i0 = projectionProgress_;
     const int i1 = std::min(i0 + 40, kTerrainGrid);
-    for (int j0 = 0; j0 < kTerrainGrid; j0 += 40) {
+    for (int j0 = projectionColumn_; j0 < kTerrainGrid; j0 += 40) {
       const int j1 = std::min(j0 + 40, kTerrainGrid);
       double e00, s00, e01, s01, e10, s10, e11, s11;
       project(i0, j0, &e00, &s00);
@@ -185,9 +186,13 @@ bool WxTerrainSystem::projectTerrainGrid() {
             map_[u * kTerrainGrid + v] = raw_[rj * kTerrainGrid + ri];
         }
       }
+      projectionColumn_ = j1 >= kTerrainGrid ? 0 : j1;
+      if (s_.nowMs() - start >= 5) {
+        outOfTime = true;
+        break;
+      }
     }
-    projectionProgress_ += 40;
-    if (s_.nowMs() - start >= 5) break;
+    if (projectionColumn_ == 0) projectionProgress_ += 40;
   }
   projectionComplete_ = projectionProgress_ >= kTerrainGrid;
   if (projectionComplete_) {
@@ -297,14 +302,29 @@ void WxTerrainSystem::classifyTerrain(double alt, double vs) {
 
 void WxTerrainSystem::stampTerrainSquare(int x0, int y0, int value, double half) {
   const Region r = regionFor(in_.displayMode);
-  const double phi = (90 - in_.headingTrue) * kRad;
-  const double sp = std::sin(phi), cp = std::cos(phi);
-  for (double a = -half; a <= half; a += 0.5)
-    for (double b = -half; b <= half; b += 0.5) {
-      const int x = x0 + static_cast<int>(a * sp + b * cp);
-      const int y = y0 - static_cast<int>(a * cp - b * sp);
-      if (x >= r.colMin && x <= r.colMax && y >= r.rowMin && y <= r.rowMax) image_[y * kPicture + x] = value;
-    }
+  // The pixel offsets of a square depend only on its size and the heading; the smoothing stamps tens of
+  // thousands of squares a picture, so they are worked out once (duplicates dropped, the writes being alike).
+  struct Offsets {
+    double heading = NAN, half = -1;
+    std::vector<std::pair<int, int>> xy;
+  };
+  thread_local Offsets cache[2];
+  Offsets& o = cache[half > 2 ? 1 : 0];
+  if (o.heading != in_.headingTrue || o.half != half) {
+    o.heading = in_.headingTrue, o.half = half;
+    o.xy.clear();
+    const double phi = (90 - in_.headingTrue) * kRad;
+    const double sp = std::sin(phi), cp = std::cos(phi);
+    for (double a = -half; a <= half; a += 0.5)
+      for (double b = -half; b <= half; b += 0.5) {
+        const std::pair<int, int> d{static_cast<int>(a * sp + b * cp), -static_cast<int>(a * cp - b * sp)};
+        if (std::find(o.xy.begin(), o.xy.end(), d) == o.xy.end()) o.xy.push_back(d);
+      }
+  }
+  for (const auto& d : o.xy) {
+    const int x = x0 + d.first, y = y0 + d.second;
+    if (x >= r.colMin && x <= r.colMax && y >= r.rowMin && y <= r.rowMax) image_[y * kPicture + x] = value;
+  }
 }
 
 void WxTerrainSystem::smoothTerrainCategories() {

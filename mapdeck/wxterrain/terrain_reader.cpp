@@ -138,9 +138,12 @@ int WxTerrainSystem::terrainAtDisplayPixel(int a, int b) const {
   if (mode > 4) dx = 0;
   if (dx == 0) dx = 1e-17;
   if (dy == 0) dy = 1e-17;
+  // The heading is the same for a whole picture: its sine and cosine are kept per thread.
+  thread_local double cachedHeading = NAN, cosH = 1, sinH = 0;
   const double h = static_cast<int>(heading * 10 + 0.5) / 10.0 * M_PI / 180;
-  const int u = static_cast<int>(242 + dx * std::cos(h) + dy * std::sin(h));
-  const int v = static_cast<int>(242 + dx * std::sin(h) - dy * std::cos(h));
+  if (h != cachedHeading) cachedHeading = h, cosH = std::cos(h), sinH = std::sin(h);
+  const int u = static_cast<int>(242 + dx * cosH + dy * sinH);
+  const int v = static_cast<int>(242 + dx * sinH - dy * cosH);
   if (u < 0 || u > 482 || v < 0 || v > 482) return -32768;
   return (*grid)[u * kTerrainGrid + v];
 }

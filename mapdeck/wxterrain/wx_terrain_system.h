@@ -296,7 +296,7 @@ class WxTerrainSystem {
   std::vector<uint32_t> terrainBitmap_;
   int terrState_ = 0;
   float terrSweep_ = 0, terrPreviousSweep_ = 0;
-  int projectionProgress_ = 0;
+  int projectionProgress_ = 0, projectionColumn_ = 0;
   bool readComplete_ = false, projectionComplete_ = false, firstProjection_ = true;
   bool layerReset_ = false, layerRedo_ = false, terrFullReset_ = false;
   int windowLeft_ = 0, windowRight_ = 0, windowTop_ = 0, windowBottom_ = 0;

@@ -2,6 +2,7 @@
 // A stand-in for the ND core: inputs set by the test, a flat projection, an ARGB frame that the pictures are
 // blended into, recorded texts and L:vars, a clock the test moves, and the weather requests kept in lists.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -72,21 +73,23 @@ class FakeNd : public NdServices {
     *east = (lon - in.longitude) * 60 * std::cos(in.latitude * M_PI / 180) * p;
     *south = -(lat - in.latitude) * 60 * p;
   }
+  // The test's clock; with realClock the steady clock runs beneath it (benchmarks: the 5 ms slices need
+  // real time, the sweeps the frames' 40 ms).
+  bool realClock = false;
   double nowMs() override {
     std::lock_guard<std::mutex> l(mutex);
-    return clockMs;
+    if (!realClock) return clockMs;
+    return clockMs +
+           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
   }
   void advance(double ms) {
     std::lock_guard<std::mutex> l(mutex);
     clockMs += ms;
   }
-  void drawPicture(const uint32_t* argb, int w, int h, float x, float y) override {
-    for (int r = 0; r < h; ++r)
-      for (int c = 0; c < w; ++c) {
-        const int fx = c + static_cast<int>(x), fy = r + static_cast<int>(y);
-        if (fx >= 0 && fx < 340 && fy >= 0 && fy < 340) blend(fx, fy, argb[r * w + c]);
-      }
-  }
+  // Pictures are only counted (blending 115,600 pixels a frame would dominate the tests' time); the
+  // pictures themselves are read from the system.
+  int picturesDrawn = 0;
+  void drawPicture(const uint32_t*, int, int, float, float) override { ++picturesDrawn; }
   void fillRectangle(uint32_t argb, float x, float y, float w, float h) override {
     for (int fy = std::max(0, static_cast<int>(y)); fy < std::min(340, static_cast<int>(y + h)); ++fy)
       for (int fx = std::max(0, static_cast<int>(x)); fx < std::min(340, static_cast<int>(x + w)); ++fx)

@@ -218,9 +218,9 @@ TEST(Radar, StateMachineAndStormPicture) {
   EXPECT_EQ(sys.radarState(), 2);
   EXPECT_EQ(sys.sweepAngle(), -90);
   // Fill the scans and one whole grid-1 set, then sweep.
-  runFrames(sys, nd, sky, 700, false);
+  for (int f = 0; f < 800 && sys.precipGrid()->pxPerNm == 0; ++f) runFrames(sys, nd, sky, 1, false);
   ASSERT_TRUE(sys.precipGrid()->pxPerNm > 0);
-  runFrames(sys, nd, sky, 130, true);
+  runFrames(sys, nd, sky, 70, true);  // the sweep from the left end past the nose
   std::vector<uint32_t> pic(kPicturePixels);
   sys.copyDisplayPicture(pic.data());
   // 20 NM ahead at 5.7 px/NM: row 170 - 114 = 56, column 170.
@@ -313,6 +313,39 @@ TEST(Discharge, DarkAndNearWeatherOnly) {
     shown += sys.pirroLeft() != 0 || sys.pirroRight() != 0;
   }
   EXPECT_GT(shown, 0);
+}
+
+}  // namespace
+}  // namespace wxterrain
+
+namespace wxterrain {
+namespace {
+
+TEST(Radar, LastPartialBatchSettlesItsOwnPoints) {
+  FakeNd nd;
+  WxTerrainSystem sys(nd);
+  NdInputs in = cruise();
+  in.wxBackgroundScan = 0;
+  sys.setInputs(in);
+  for (int f = 0; f < 3; ++f) sys.doProcessWxRadar();  // RESET, then RUN builds the first set
+  ObservationGrid& g = sys.observationGrid(0);
+  ASSERT_EQ(g.points, kGridPoints);
+  // Jump to the last batch: 10,000 = 166 x 60 + 40.
+  g.next = 9960;
+  const int set = g.filling;  // the set closes (and the other one starts) once its last batch is settled
+  g.sets[set].points[9940].layerText = "keep";
+  nd.observations.clear();
+  sys.doProcessWxRadar();
+  for (const auto& r : nd.observations) {
+    const std::string m = "M BKN030&CU0400LMR030 ";
+    sys.putMetarToWXPrecipArray(true, r.id, m);
+    sys.storeSkippedText(r.id, m);
+  }
+  nd.observations.clear();
+  sys.doProcessWxRadar();
+  EXPECT_EQ(g.sets[set].points[9940].layerText, "keep");
+  for (int k = 9960; k < kGridPoints; ++k) EXPECT_FALSE(g.sets[set].points[k].layerText.empty()) << k;
+  EXPECT_NE(g.filling, set);
 }
 
 }  // namespace
