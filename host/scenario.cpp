@@ -13,19 +13,30 @@
 namespace host {
 namespace {
 
+// A finite number.
 bool ParseDouble(const std::string& s, double* out) {
   std::istringstream in(s);
   in.imbue(std::locale::classic());
   in >> *out;
-  return !in.fail() && in.peek() == EOF;
+  return !in.fail() && in.peek() == EOF && std::isfinite(*out);
 }
 
+// A whole number an int holds.
 bool ParseInt(const std::string& s, int* out) {
   double d;
-  if (!ParseDouble(s, &d) || d != std::floor(d)) return false;
+  if (!ParseDouble(s, &d) || d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0) return false;
   *out = static_cast<int>(d);
   return true;
 }
+
+// Limits that keep a scenario line finite: a rate far below real time would never finish a run, and the
+// longest run is a week of simulated time.
+constexpr double kMinRate = 1e-3;
+constexpr double kMaxRate = 1e5;
+constexpr double kMaxRunSeconds = 7 * 86400.0;
+// Surfaces are at most this wide and high; cell checks stay within it.
+constexpr double kMaxPixels = 8192.0;
+constexpr size_t kMaxCells = 256;
 
 // Splits "KEY=VALUE" words of a command into a map; the other words stay in order.
 void SplitOptions(const std::vector<std::string>& args, std::vector<std::string>* plain,
@@ -195,7 +206,10 @@ void ScenarioPlayer::AddBuiltins() {
       spec.has_parameters = true;
       spec.parameters = opt["param"];
     }
-    if (std::sscanf(opt["size"].c_str(), "%dx%d", &spec.width, &spec.height) != 2)
+    const std::string& size = opt["size"];
+    const size_t x = size.find('x');
+    if (x == std::string::npos || !ParseInt(size.substr(0, x), &spec.width) ||
+        !ParseInt(size.substr(x + 1), &spec.height))
       return (*e = "size must be WxH", false);
     const std::string format = opt.count("format") ? opt["format"] : "argb32";
     if (format == "rgb555")
@@ -220,14 +234,16 @@ void ScenarioPlayer::AddBuiltins() {
 
   AddCommand("rate", [this](const auto& a, std::string* e) {
     double r;
-    if (a.size() != 1 || !ParseDouble(a[0], &r) || r <= 0) return (*e = "usage: rate R (R > 0)", false);
+    if (a.size() != 1 || !ParseDouble(a[0], &r) || r < kMinRate || r > kMaxRate)
+      return (*e = "usage: rate R (0.001 to 100000)", false);
     sim_.SetRate(r);
     return true;
   });
 
   AddCommand("run", [this](const auto& a, std::string* e) {
     double s;
-    if (a.size() != 1 || !ParseDouble(a[0], &s) || s < 0) return (*e = "usage: run SECONDS", false);
+    if (a.size() != 1 || !ParseDouble(a[0], &s) || s < 0 || s > kMaxRunSeconds)
+      return (*e = "usage: run SECONDS (at most a week)", false);
     sim_.Run(s);
     return true;
   });
@@ -276,7 +292,9 @@ void ScenarioPlayer::AddBuiltins() {
     double v;
     if (a.size() != 2 || !ParseInt(a[0], &id) || !ParseDouble(a[1], &v))
       return (*e = "usage: token ID VALUE", false);
-    if (id == 604) return (*e = "token 604 is the host's simulated time", false);
+    if (SimHost::IsWorldClockToken(id))
+      return (*e = "token " + std::to_string(id) + " follows the host's clocks: set the world's time instead",
+              false);
     sim_.panel().SetToken(id, v);
     return true;
   });
@@ -321,10 +339,14 @@ void ScenarioPlayer::AddBuiltins() {
       key = -1;
     os::KeyModifiers mods;
     for (size_t i = 1; i < a.size(); ++i) {
-      if (a[i] == "lctrl") mods.leftCtrl = true;
-      else if (a[i] == "rctrl") mods.rightCtrl = true;
-      else if (a[i] == "shift") mods.shift = true;
-      else key = -1;
+      if (a[i] == "lctrl")
+        mods.leftCtrl = true;
+      else if (a[i] == "rctrl")
+        mods.rightCtrl = true;
+      else if (a[i] == "shift")
+        mods.shift = true;
+      else
+        key = -1;
     }
     if (key <= 0 || key > 255) return (*e = "usage: keyboard KEY [lctrl] [rctrl] [shift]", false);
     os::PostWindowMessage(sim_.main_window(), os::kWmKeyDown, static_cast<uintptr_t>(key), 0, mods);
@@ -426,7 +448,9 @@ void ScenarioPlayer::AddBuiltins() {
       // that is not black, '.' a cell without.
       double x0, y0, w, h;
       if (a.size() != 8 || !ParseDouble(a[3], &x0) || !ParseDouble(a[4], &y0) || !ParseDouble(a[5], &w) ||
-          !ParseDouble(a[6], &h) || w <= 0 || h <= 0 || a[7].find_first_not_of("X.") != std::string::npos)
+          !ParseDouble(a[6], &h) || w <= 0 || h <= 0 || a[7].find_first_not_of("X.") != std::string::npos ||
+          x0 < 0 || y0 < 0 || x0 > kMaxPixels || y0 > kMaxPixels || h > kMaxPixels ||
+          w * a[7].size() > kMaxPixels || a[7].size() > kMaxCells)
         return (*e = "usage: check picture GAUGE cells X Y W H PATTERN (X lit, . dark)", false);
       GaugeInstanceHost* g = sim_.FindGauge(a[1]);
       if (!g) return (*e = "no gauge " + a[1], false);

@@ -24,6 +24,10 @@ intptr_t SimulatorWindowProc(os::WindowHandle, uint32_t message, uintptr_t, intp
 
 int SimHost::KeysSeenBySimulator() { return g_keys_seen.load(); }
 
+bool SimHost::IsWorldClockToken(int32_t token) {
+  return token == kElapsedSimTimeToken || (token >= 3 && token <= 7) || (token >= 745 && token <= 747);
+}
+
 void SimHost::PlaceAircraft(double lat_deg, double lon_deg, double altitude_ft, double heading_deg) {
   // The simulator's own scales: latitude as metres from the equator, longitude as a 48-bit angle, altitude
   // in metres.
@@ -46,6 +50,16 @@ SimHost::SimHost() {
   world_.SetVariable("SIMULATION RATE", rate_, "number");
   clock_base_ = os::ClockSeconds();
   panel_.SetTokenSource(kElapsedSimTimeToken, [this] { return SimTime(); });
+  // The clock tokens follow the world's clocks, which move with simulated time.
+  auto time_of_day = [this](const char* clock) { return world_.GetVariable(clock, "seconds"); };
+  panel_.SetTokenSource(3, [=] { return std::floor(time_of_day("LOCAL TIME") / 3600.0); });
+  panel_.SetTokenSource(4, [=] { return std::floor(std::fmod(time_of_day("LOCAL TIME"), 3600.0) / 60.0); });
+  panel_.SetTokenSource(5, [=] { return std::fmod(time_of_day("ZULU TIME"), 60.0); });
+  panel_.SetTokenSource(6, [=] { return std::floor(time_of_day("ZULU TIME") / 3600.0); });
+  panel_.SetTokenSource(7, [=] { return std::floor(std::fmod(time_of_day("ZULU TIME"), 3600.0) / 60.0); });
+  panel_.SetTokenSource(745, [this] { return world_.GetVariable("LOCAL DAY OF MONTH", "number"); });
+  panel_.SetTokenSource(746, [this] { return world_.GetVariable("LOCAL MONTH OF YEAR", "number"); });
+  panel_.SetTokenSource(747, [this] { return world_.GetVariable("LOCAL YEAR", "number"); });
   panel_.RegisterCCallback("FS9GPS", static_cast<gauge::IPanelCCallback*>(&fs9gps_));
   main_window_ = os::CreateWindow("FS98MAIN", SimulatorWindowProc);
 }
@@ -141,7 +155,7 @@ bool SimHost::InstallGauge(const GaugeSpec& spec, std::string* error) {
     copy->surface.format = spec.format;
     copy->surface.pixels = g->pixels.data();
     copy->surface.bitmap = g->pixels.data();
-    copy->image_flags |= gauge::IMAGE_ON_SCREEN;
+    std::atomic_ref<uint32_t>(copy->image_flags).fetch_or(gauge::IMAGE_ON_SCREEN, std::memory_order_relaxed);
     g->element_list.push_back(copy.get());
     g->elements.push_back(std::move(copy));
   }
@@ -201,7 +215,7 @@ void SimHost::Frame() {
     // An element that asks for it is erased before its gauge draws, so that nothing drawn outside the area a
     // gauge repaints is left over from the frame before.
     for (auto& e : g->elements)
-      if (e->image_flags & gauge::IMAGE_USE_ERASE)
+      if (std::atomic_ref<uint32_t>(e->image_flags).load(std::memory_order_acquire) & gauge::IMAGE_USE_ERASE)
         std::memset(e->surface.pixels, 0, static_cast<size_t>(e->surface.row_pitch) * e->surface.height);
     for (int32_t s : {gauge::PANEL_SERVICE_PRE_DRAW, gauge::PANEL_SERVICE_POST_DRAW}) CallGauge(*g, s);
     // A cleared on-screen flag is a new picture: take it and mark it as shown.

@@ -80,6 +80,9 @@ class SimHost {
   void PlaceAircraft(double lat_deg, double lon_deg, double altitude_ft, double heading_deg);
   // The simulator's main window ("FS98MAIN"); its messages are delivered at the start of every frame.
   os::WindowHandle main_window() const { return main_window_; }
+  // Tokens the host serves from simulated time and the world's clocks (604, the times of day, the date);
+  // a scenario sets the world's clock variables instead.
+  static bool IsWorldClockToken(int32_t token);
   // Keys that reached the simulator's own window procedure.
   static int KeysSeenBySimulator();
   Fs9Gps& fs9gps() { return fs9gps_; }

@@ -242,7 +242,16 @@ void PreKill2D(gauge::GaugeHeader* gauge) {
 
 void PreUpdate(gauge::GaugeHeader* gauge, bool main) {
   cFMGS_Root* root = g_fmgsRoot.load();
-  if (!root) return;
+  if (!root) {
+    // A main instance refused while another ran (an aircraft reload installs the new panel first) takes
+    // over once that one is gone.
+    if (main && gauge->user_data == kRefusedInstance) {
+      gauge->user_data = 0;
+      PostInstallMain(gauge);
+      if (g_fmgsRoot.load()) LogLine(g_fmgsLog, "Gauge PRE_UPDATE: refused main instance takes over.\n");
+    }
+    return;
+  }
   if (GaugeInstance* instance = FindGaugeInstance(root, UserDataId(gauge))) {
     instance->ready = 1;
     return;
@@ -278,7 +287,9 @@ void PostDraw(gauge::GaugeHeader* gauge, bool main) {
   }
 
   if (root->frameEvent && !root->frameEvent->IsSignalled()) root->frameEvent->Set();
-  element->image_flags &= ~gauge::IMAGE_ON_SCREEN;
+  // The simulator reads the flags from its own thread: published atomically, as every module does.
+  std::atomic_ref<uint32_t>(element->image_flags)
+      .fetch_and(~gauge::IMAGE_ON_SCREEN, std::memory_order_release);
 }
 
 }  // namespace
@@ -308,7 +319,10 @@ bool IsMainInstance(const gauge::GaugeHeader* gauge) {
 void Fmgs1GaugeCallback(gauge::GaugeHeader* gauge, int32_t service_id, uintptr_t extra_data) {
   if (!gauge) return;
   const bool main = IsMainInstance(gauge);
-  if (gauge->user_data == kRefusedInstance && service_id != gauge::PANEL_SERVICE_PRE_KILL) return;
+  // A refused instance stays inert but for its kill and the update that lets it take over.
+  if (gauge->user_data == kRefusedInstance && service_id != gauge::PANEL_SERVICE_PRE_KILL &&
+      service_id != gauge::PANEL_SERVICE_PRE_UPDATE)
+    return;
   switch (service_id) {
     case gauge::PANEL_SERVICE_POST_INSTALL:
       main ? PostInstallMain(gauge) : PostInstall2D(gauge);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/os/clock.h"
 
 namespace {
@@ -49,6 +51,11 @@ TEST(ScenarioPlayer, ChecksCountAndBadLinesStopThePlay) {
   EXPECT_EQ(strict.PlayText("token 604 5\n", "t"), -1);      // the host's own time
   EXPECT_EQ(strict.PlayText("write ../x.ini text\n", "t"), -1);
   EXPECT_EQ(strict.PlayText("load nosuchmodule\n", "t"), -1);
+  // Numbers that no command can take are refused with the line, not cast or run for ever.
+  for (const char* line :
+       {"token 1e300 5\n", "avar 1e12 0 1\n", "rate 1e-300\n", "rate inf\n", "run 1e300\n", "lvar A nan\n",
+        "gauge g fmgs FMGS1 size=99999999999x1\n", "check picture g cells 0 0 1e300 1e300 X\n"})
+    EXPECT_EQ(strict.PlayText(line, "t"), -1) << line;
 }
 
 TEST(SimHost, RateScalesSimulatedTimeAgainstThePlatformClock) {
@@ -63,6 +70,37 @@ TEST(SimHost, RateScalesSimulatedTimeAgainstThePlatformClock) {
   var.id = 604;
   sim.panel().Services()->lookup_var(&var);
   EXPECT_NEAR(var.value, sim.SimTime(), 1e-9);
+}
+
+TEST(SimHost, ClockTokensFollowTheWorldsClocks) {
+  os::VirtualClockScope clock;
+  host::SimHost sim;
+  sim.world().SetVariable("ZULU TIME", 14 * 3600 + 32 * 60 + 5.5, "seconds");
+  sim.world().SetVariable("LOCAL TIME", 16 * 3600 + 32 * 60 + 5.5, "seconds");
+  sim.world().SetVariable("LOCAL DAY OF MONTH", 7, "number");
+  sim.world().SetVariable("LOCAL MONTH OF YEAR", 3, "number");
+  sim.world().SetVariable("LOCAL YEAR", 2015, "number");
+  sim.SetRate(8.0);
+  sim.Run(60.0);
+  auto token = [&](int32_t id) {
+    gauge::ModuleVar var;
+    var.id = id;
+    sim.panel().Services()->lookup_var(&var);
+    return var.value;
+  };
+  const double zulu = sim.world().GetVariable("ZULU TIME", "seconds");
+  EXPECT_GT(zulu, 14 * 3600 + 33 * 60);  // the world's clock moved with simulated time
+  EXPECT_EQ(token(6), 14);
+  EXPECT_EQ(token(7), 33);
+  EXPECT_NEAR(token(5), std::fmod(zulu, 60.0), 1e-9);
+  EXPECT_EQ(token(3), 16);
+  EXPECT_EQ(token(4), 33);
+  EXPECT_EQ(token(745), 7);
+  EXPECT_EQ(token(746), 3);
+  EXPECT_EQ(token(747), 2015);
+
+  host::ScenarioPlayer player(sim, {});
+  EXPECT_EQ(player.PlayText("token 6 12\n", "t"), -1);
 }
 
 }  // namespace

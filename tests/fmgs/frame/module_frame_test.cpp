@@ -8,8 +8,8 @@
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/hub/fmgc_mcdu_link.h"
 #include "fmgs/mcdu/mcdu_device.h"
-#include "tests/fmgs/core/fmgs_fixture.h"
 #include "platform/os/clock.h"
+#include "tests/fmgs/core/fmgs_fixture.h"
 
 namespace {
 
@@ -130,6 +130,24 @@ TEST_F(ModuleFrameTest, SecondMainInstanceIsRefusedAndStaysInert) {
   first.Kill();
   EXPECT_EQ(g_fmgsRoot.load(), nullptr);
   EXPECT_NE(Log().find("second main instance refused"), std::string::npos);
+}
+
+TEST_F(ModuleFrameTest, ARefusedMainInstanceTakesOverWhenTheMainOneGoes) {
+  // An aircraft reload: the new panel's MCDU is installed before the old one is killed.
+  GaugeUnderTest old_main("1");
+  old_main.Install();
+  GaugeUnderTest new_main("1");
+  new_main.Install();
+  old_main.Kill();
+  EXPECT_EQ(g_fmgsRoot.load(), nullptr);
+  new_main.Frame();
+  cFMGS_Root* root = g_fmgsRoot.load();
+  ASSERT_NE(root, nullptr);
+  EXPECT_NE(new_main.header().user_data, kRefusedInstance);
+  EXPECT_NE(FindGaugeInstance(root, static_cast<int32_t>(new_main.header().user_data)), nullptr);
+  EXPECT_NE(Log().find("refused main instance takes over"), std::string::npos);
+  new_main.Kill();
+  EXPECT_EQ(g_fmgsRoot.load(), nullptr);
 }
 
 TEST_F(ModuleFrameTest, LoggingZeroWritesNoLog) {
