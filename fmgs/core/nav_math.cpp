@@ -33,7 +33,8 @@ double Wrap360(double a) {
   if (a >= 0.0 && a < 360.0) return a;
   double r = a - std::trunc(a / 360.0) * 360.0;
   if (r < 0.0) r += 360.0;
-  return r;
+  // A tiny negative value lands on 360 itself: the range stays half-open.
+  return r >= 360.0 ? 0.0 : r;
 }
 
 double AddAngle360(double a, double b) {
@@ -94,11 +95,18 @@ void DestinationPoint(cLatLon* out, const cLatLon& from, double courseDeg, doubl
   const double d = DegToRad(distanceNm / 60.0);
   const double crs = DegToRad(courseDeg);
   const double latF = DegToRad(from.lat);
-  const double lat = std::asin(std::sin(latF) * std::cos(d) + std::cos(latF) * std::sin(d) * std::cos(crs));
+  // At a pole cos(lat) is rounding noise; it is 0, and a course there is measured from the meridian of the
+  // point's longitude (from the north pole, course 180 follows that meridian south).
+  const bool atPole = std::fabs(from.lat) >= 90.0;
+  const double cosF = atPole ? 0.0 : std::cos(latF);
+  const double sinF = atPole ? (from.lat > 0.0 ? 1.0 : -1.0) : std::sin(latF);
+  const double lat =
+      std::asin(std::clamp(sinF * std::cos(d) + cosF * std::sin(d) * std::cos(crs), -1.0, 1.0));
   double lonDeg = 0.0;
   if (std::fabs(RadToDeg(lat)) <= 89.9) {
-    double lon = DegToRad(from.lon) + std::atan2(std::sin(crs) * std::sin(d) * std::cos(latF),
-                                                 std::cos(d) - std::sin(latF) * std::sin(lat));
+    double lon = atPole ? DegToRad(from.lon) + (from.lat > 0.0 ? kPi - crs : crs)
+                        : DegToRad(from.lon) + std::atan2(std::sin(crs) * std::sin(d) * cosF,
+                                                          std::cos(d) - sinF * std::sin(lat));
     const double t = lon + kPi;
     lon = (t - std::floor(t / (2.0 * kPi)) * 2.0 * kPi) - kPi;
     lonDeg = RadToDeg(lon);
@@ -130,20 +138,27 @@ double SphericalDistance(const cLatLon& a, const cLatLon& b) {
   const double la = DegToRad(a.lat), lb = DegToRad(b.lat);
   const double x =
       std::sin(la) * std::sin(lb) + std::cos(la) * std::cos(lb) * std::cos(DegToRad(a.lon - b.lon));
-  if (std::fabs(x) > 1.0) return 0.0;
-  return RadToDeg(std::acos(x)) * 60.0;
+  // Rounding takes x a hair past +-1 for (near-)antipodal and equal points: clamped, not a distance of 0.
+  return RadToDeg(std::acos(std::clamp(x, -1.0, 1.0))) * 60.0;
 }
 
 double GreatCircleCourse(const cLatLon& to, const cLatLon& from, double defaultDeg) {
   if (std::fabs(to.lat - from.lat) + std::fabs(to.lon - from.lon) < 0.004) {
     return defaultDeg > 0.0 && defaultDeg < 360.0 ? DegToRad(defaultDeg) : 0.011;
   }
+  // From a pole every way is along a meridian: the course is measured from the meridian of the pole point's
+  // longitude, as the destination point takes it.
+  if (std::fabs(from.lat) >= 90.0) {
+    const double c = from.lat > 0.0 ? 180.0 + from.lon - to.lon : to.lon - from.lon;
+    return DegToRad(Wrap360(c));
+  }
   const double d = Haversine(from.lat, from.lon, to.lat, to.lon);
   const double latF = DegToRad(from.lat), latT = DegToRad(to.lat);
   double c = (std::sin(latT) - std::sin(latF) * std::cos(d)) / (std::cos(latF) * std::sin(d));
   c = std::clamp(c, -1.0, 1.0);
   if (std::sin(DegToRad(to.lon - from.lon)) > 0.0) return std::acos(c);
-  return 2.0 * kPi - std::acos(c);
+  const double course = 2.0 * kPi - std::acos(c);
+  return course >= 2.0 * kPi ? 0.0 : course;  // due north is 0, not 2 pi
 }
 
 double InitialCourseDeg(const cLatLon& from, const cLatLon& to) {

@@ -46,7 +46,7 @@ bool ParseAirportLine(const char* line, cNavAirport* out) {
   const char* name = f.Next();
   const char* lat = f.Next();
   const char* lon = f.Next();
-  if (!kind || !lon) return false;
+  if (!kind || !lon || !NavPositionValid(NavReal(lat), NavReal(lon))) return false;
   NavCopyText(out->ident, sizeof out->ident, ident);
   NavCopyText(out->name, sizeof out->name, name);
   out->latitude = static_cast<float>(NavReal(lat));
@@ -64,7 +64,8 @@ bool ParseRunwayLine(const char* line, const char* icao, cNavRunway* out) {
   const char* fields[15] = {};
   int count = 0;
   while (count < 15 && (fields[count] = f.Next()) != nullptr) ++count;
-  if (count < 10) return false;  // the threshold position is needed
+  // The threshold position is needed.
+  if (count < 10 || !NavPositionValid(NavReal(fields[8]), NavReal(fields[9]))) return false;
   char designator[8];
   NavCopyText(designator, sizeof designator, fields[1]);
   std::snprintf(out->name, sizeof out->name, "%.5s%.5s", icao, designator);
@@ -306,7 +307,8 @@ bool cNavDataReader::rwyILS(const char* runwayName, char* outIdent) {
   }
   char icao[12] = {};
   const int icaoLength = RunwayNameIcaoLength(runwayName);
-  NavCopyText(icao, icaoLength + 1 < static_cast<int>(sizeof icao) ? icaoLength + 1 : sizeof icao, runwayName);
+  NavCopyText(icao, icaoLength + 1 < static_cast<int>(sizeof icao) ? icaoLength + 1 : sizeof icao,
+              runwayName);
   char designator[8];
   NavCopyText(designator, sizeof designator, runwayName + (icaoLength > 0 ? icaoLength : 0));
 

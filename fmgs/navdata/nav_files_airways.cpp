@@ -47,7 +47,9 @@ bool ParseAirwaySegmentLine(const char* line, cNavAirwaySegment* out) {
   const char* fields[10] = {};
   int count = 0;
   while (count < 10 && (fields[count] = f.Next()) != nullptr) ++count;
-  if (count < 7) return false;
+  if (count < 7 || !NavPositionValid(NavReal(fields[2]), NavReal(fields[3])) ||
+      !NavPositionValid(NavReal(fields[5]), NavReal(fields[6])))
+    return false;
   out->spare = 0;
   NavCopyText(out->firstIdent, sizeof out->firstIdent, fields[1]);
   out->firstLatitude = static_cast<float>(NavReal(fields[2]));

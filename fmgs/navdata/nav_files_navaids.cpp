@@ -24,6 +24,7 @@ bool ParseNavaidLine(const char* line, int key, cNavaidLine* out) {
   e.range = NavInt(fields[5]);
   out->latitude = NavReal(fields[6]);
   out->longitude = NavReal(fields[7]);
+  if (!NavPositionValid(out->latitude, out->longitude)) return false;
   e.latitude = static_cast<float>(out->latitude);
   e.longitude = static_cast<float>(out->longitude);
   e.elevation = NavInt(fields[8]);
@@ -37,7 +38,7 @@ bool ParseWaypointLine(const char* line, cNavWaypoint* out) {
   const char* ident = f.Next();
   const char* lat = f.Next();
   const char* lon = f.Next();
-  if (!lon) return false;
+  if (!lon || !NavPositionValid(NavReal(lat), NavReal(lon))) return false;
   NavCopyText(out->ident, sizeof out->ident, ident);
   out->latitude = static_cast<float>(NavReal(lat));
   out->longitude = static_cast<float>(NavReal(lon));

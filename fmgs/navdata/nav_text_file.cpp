@@ -129,6 +129,10 @@ int NavFieldLength(const char* field) {
   return n;
 }
 
+bool NavPositionValid(double latitude, double longitude) {
+  return latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0;
+}
+
 void NavCopyText(char* out, int size, const char* field) {
   if (size <= 0) return;
   int n = NavFieldLength(field);

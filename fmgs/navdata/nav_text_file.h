@@ -66,6 +66,8 @@ class cNavFields {
 int NavInt(const char* field);
 // Leading floating-point number of a field in the C locale; 0 for null or when there is none.
 double NavReal(const char* field);
+// A position a data file may give: latitude within [-90, 90], longitude within [-180, 180], both numbers.
+bool NavPositionValid(double latitude, double longitude);
 // Copies a text field into a buffer of `size` bytes, cut at the line end and at size - 1 characters.
 void NavCopyText(char* out, int size, const char* field);
 // Case-insensitive equality of a field (up to its line end) with an identifier.

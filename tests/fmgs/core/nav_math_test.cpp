@@ -163,6 +163,24 @@ TEST(NavMath, EdgeCasesOfTheFormulas) {
   EXPECT_EQ(Wrap360(-360), 0);
   EXPECT_EQ(Wrap360(720), 0);
   EXPECT_EQ(Wrap360(359.5), 359.5);
+  EXPECT_EQ(Wrap360(-1e-15), 0.0) << "half-open: a tiny negative angle is 0, not 360";
+  EXPECT_LT(GreatCircleCourse({11.0, 5.0}, {10.0, 5.0}, 999), 2.0 * kPi) << "due north is below 2 pi";
+  EXPECT_LT(InitialCourseDeg({10.0, 5.0}, {20.0, 5.0 - 1e-7}), 360.0);
+  // Near-antipodal points are half the earth apart, not 0.
+  EXPECT_NEAR(SphericalDistance({0.0, 0.0}, {0.0, 180.0}), 10800.0, 1e-6);
+  EXPECT_NEAR(SphericalDistance({10.0, 20.0}, {-10.0, -160.0}), 10800.0, 1e-3);
+  // From an exact pole: courses along meridians, and a destination that lies on the meridian it names.
+  for (double lon : {0.0, 45.0, -120.0}) {
+    cLatLon out;
+    RadialDistancePoint(&out, {90.0, lon}, 180.0, 600.0);
+    EXPECT_NEAR(out.lat, 80.0, 1e-9);
+    EXPECT_NEAR(std::remainder(out.lon - lon, 360.0), 0.0, 1e-9);
+    EXPECT_NEAR(RadToDeg(GreatCircleCourse({80.0, lon}, {90.0, lon}, 999)), 180.0, 1e-9);
+    RadialDistancePoint(&out, {-90.0, lon}, 90.0, 600.0);
+    EXPECT_NEAR(out.lat, -80.0, 1e-9);
+    EXPECT_NEAR(std::remainder(out.lon - (lon + 90.0), 360.0), 0.0, 1e-9);
+    EXPECT_NEAR(RadToDeg(GreatCircleCourse(out, {-90.0, lon}, 999)), 90.0, 1e-9);
+  }
   EXPECT_EQ(AddAngle360(350, 10), 360);
   EXPECT_EQ(AddAngle360(350, 20), 10);
   EXPECT_EQ(SubAngle360(10, 20), 350);

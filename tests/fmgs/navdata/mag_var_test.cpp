@@ -70,8 +70,31 @@ TEST(MagVar, Interpolation) {
       MagVarInterpolate('E', 'N', 12.25, 30.75),
       0.75 * (0.25 * Grid(30, 12) + 0.75 * Grid(31, 12)) + 0.25 * (0.25 * Grid(30, 13) + 0.75 * Grid(31, 13)),
       1e-4);
+  // Longitudes wrap: 359.5 east is 0.5 west, -359.5 is 0.5 east.
+  EXPECT_NEAR(GetMagVar(10.0, 359.5), GetMagVar(10.0, -0.5), 1e-9);
+  EXPECT_NEAR(GetMagVar(10.0, -359.5), GetMagVar(10.0, 0.5), 1e-9);
   EXPECT_EQ(GetMagVar(95.0, 0.0), kMagVarInvalid);
   EXPECT_EQ(GetMagVar(NAN, 0.0), kMagVarInvalid);
+}
+
+TEST(MagVar, NeighboursAcrossTheJumpAreAveragedAsAngles) {
+  // Near the magnetic poles two neighbouring cells can lie on both sides of +-180 (176 and -178, say): the
+  // variation between them lies on the short arc through 180, not near 0.
+  int found = 0;
+  double worst = 0.0;
+  for (int column = 0; column < kMagVarColumns - 1; ++column)
+    for (int lat = -89; lat <= 89; ++lat) {
+      const double a = Grid(column, lat), b = Grid(column + 1, lat);
+      if (lat == 0 || std::fabs(a - b) <= 180.0) continue;
+      ++found;
+      const double lon = column + 0.5 < 180.0 ? column + 0.5 : column + 0.5 - 360.0;
+      const double v = GetMagVar(lat, lon);
+      double expected = (a + b + 360.0) / 2.0;  // the mean on the short arc, in (-180, 180]
+      if (expected > 180.0) expected -= 360.0;
+      worst = std::max(worst, std::fabs(std::remainder(v - expected, 360.0)));
+    }
+  ASSERT_GT(found, 0) << "the grid has no cells across the jump";
+  EXPECT_LT(worst, 1e-4);
 }
 
 }  // namespace

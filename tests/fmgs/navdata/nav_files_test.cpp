@@ -147,7 +147,7 @@ TEST_P(NavFilesTest, MalformedLinesAreSkippedWithALogLine) {
 
 TEST_P(NavFilesTest, AnEmptyFieldShiftsTheFieldsAfterIt) {
   WriteText(folders_.cartella() / "Proc" / "EDDX.txt",
-            "A,EDDX,TEST,50.0,8.0,300,5000,1,5000\nR,27,,5000,100,0,0,0,50.0,8.0,300,0,0,0,0\n");
+            "A,EDDX,TEST,50.0,8.0,300,5000,1,5000\nR,27,,5000,100,0,0,0,50.0,8.0,7.0,300,0,0,0,0\n");
   Open();
   ASSERT_TRUE(db_.QueryRunway("id='%s'", "EDDX27"));
   EXPECT_EQ(Reader(kReaderRunway)->runway.course, 5000);  // the length became the course
@@ -452,6 +452,22 @@ TEST_P(NavFilesTest, ThreeLetterAirportCodesAreOneCodeEverywhere) {
   EXPECT_STREQ(ils, "IAD");
   ASSERT_TRUE(Reader(kReaderRunway)->rwyILS("EDDF07C", ils));
   EXPECT_STREQ(ils, "IFE");
+}
+
+TEST(NavLines, PositionsOutsideTheEarthAreRefused) {
+  cNavaidLine navaid;
+  EXPECT_TRUE(ParseNavaidLine("FFM,FRANKFURT,114.20,1,1,130,50.05,8.63,361,ED,0", 1, &navaid));
+  EXPECT_FALSE(ParseNavaidLine("FFM,FRANKFURT,114.20,1,1,130,95.0,8.63,361,ED,0", 1, &navaid));
+  cNavWaypoint waypoint;
+  EXPECT_TRUE(ParseWaypointLine("ANEKI,49.96,8.06,ED", &waypoint));
+  EXPECT_FALSE(ParseWaypointLine("ANEKI,49.96,359.5,ED", &waypoint));
+  cNavAirport airport;
+  EXPECT_FALSE(ParseAirportLine("A,EDDF,FRANKFURT,-91.0,8.57,364,5000,7,13123", &airport));
+  cNavRunway runway;
+  EXPECT_FALSE(ParseRunwayLine("R,07C,69,13123,148,1,110.70,69,50.03,181.0,328,3.0,0,0,0", "EDDF", &runway));
+  cNavAirwaySegment segment;
+  EXPECT_FALSE(ParseAirwaySegmentLine("S,AAA,50.0,8.0,BBB,90.5,9.0,1,2,3.0", &segment));
+  EXPECT_TRUE(ParseAirwaySegmentLine("S,AAA,50.0,8.0,BBB,50.5,9.0,1,2,3.0", &segment));
 }
 
 TEST_P(NavFilesTest, ProcedureFileChangedWhileOpenIsReadAnew) {
