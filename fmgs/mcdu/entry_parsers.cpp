@@ -276,9 +276,22 @@ bool ParseRunwayLength(CMCDUPage* page, int* out) {
 }
 
 bool ParseMach(CMCDUPage* page, double* out) {
+  // An optional sign, then digits with at most one point: exponents, "INF" and letters are no Mach number.
+  const char* text = page->scratchpad;
+  const char* p = text + ((text[0] == '-' || text[0] == '+') ? 1 : 0);
+  int digits = 0;
+  int points = 0;
+  for (; *p; ++p) {
+    if (*p >= '0' && *p <= '9')
+      ++digits;
+    else if (*p == '.')
+      ++points;
+    else
+      break;
+  }
   // Numbers are read in the C locale whatever the process's locale.
   static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  const double value = strtod_l(page->scratchpad, nullptr, cLocale);
+  const double value = (*p == '\0' && digits > 0 && points <= 1) ? strtod_l(text, nullptr, cLocale) : 0.0;
   if (value == 0.0 || std::isnan(value)) {
     BadFormat(page);
     return false;

@@ -157,6 +157,12 @@ TEST_F(ParserTest, FieldAndCompositeParsersOnTheirEdges) {
       {"mach", kMach, "0", false, 0, "BAD FORMAT"},
       {"mach", kMach, "ABC", false, 0, "BAD FORMAT"},
       {"mach", kMach, ".83", false, 0, "OUT OF RANGE"},
+      // Digits and one point only: an exponent, "INF" or trailing letters are no Mach number.
+      {"mach", kMach, "1E-1", false, 0, "BAD FORMAT"},
+      {"mach", kMach, "INF", false, 0, "BAD FORMAT"},
+      {"mach", kMach, ".7X", false, 0, "BAD FORMAT"},
+      {"mach", kMach, "0.7.8", false, 0, "BAD FORMAT"},
+      {"mach", kMach, "0.78", true, 0.78, ""},
       {"runway elevation", kRwyElev, "-400", true, -400, ""},
       {"runway elevation", kRwyElev, "-401", false, 0, "OUT OF RANGE"},
       {"runway elevation", kRwyElev, "+364", true, 364, ""},
