@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace os {
@@ -26,19 +29,54 @@ bool Exists(const std::string& p) {
   return ::stat(p.c_str(), &st) == 0;
 }
 
+std::string Lower(const std::string& s) {
+  std::string out = s;
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The names of a folder by their lower-case form as the folder was when it last changed, so that a large
+// folder (a world's procedure files) is listed once and not at every lookup of a name it lacks.
+struct FolderCaseMap {
+  dev_t device = 0;
+  ino_t inode = 0;
+  int64_t modifiedNs = -1;  // -1: list again at the next lookup
+  std::unordered_map<std::string, std::string> names;
+};
+std::mutex g_case_mutex;
+std::unordered_map<std::string, FolderCaseMap> g_case_maps;
+constexpr size_t kMaxCaseMaps = 64;
+
+void Renew(FolderCaseMap* map, const std::string& folder, const struct stat& st, int64_t modifiedNs) {
+  map->names.clear();
+  map->device = st.st_dev;
+  map->inode = st.st_ino;
+  // A folder changed within the last two seconds may change again within the same time stamp: list it
+  // again next time rather than trust the map.
+  const int64_t now = static_cast<int64_t>(std::time(nullptr)) * 1000000000;
+  map->modifiedNs = now - modifiedNs < 2000000000 ? -1 : modifiedNs;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) {
+    map->modifiedNs = -1;
+    return;
+  }
+  while (dirent* e = ::readdir(dir)) map->names.emplace(Lower(e->d_name), e->d_name);
+  ::closedir(dir);
+}
+
 // The entry of a folder whose name equals the given one but for case; empty when there is none.
 std::string FindCaseInsensitive(const std::string& folder, const std::string& name) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return {};
-  std::string found;
-  while (dirent* e = ::readdir(dir)) {
-    if (::strcasecmp(e->d_name, name.c_str()) == 0) {
-      found = e->d_name;
-      break;
-    }
-  }
-  ::closedir(dir);
-  return found;
+  const std::string path = folder.empty() ? "." : folder;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  const int64_t modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  std::lock_guard<std::mutex> lock(g_case_mutex);
+  if (g_case_maps.size() >= kMaxCaseMaps && g_case_maps.count(path) == 0) g_case_maps.clear();
+  FolderCaseMap& map = g_case_maps[path];
+  if (map.modifiedNs != modifiedNs || map.inode != st.st_ino || map.device != st.st_dev)
+    Renew(&map, path, st, modifiedNs);
+  auto it = map.names.find(Lower(name));
+  return it == map.names.end() ? std::string() : it->second;
 }
 
 }  // namespace

@@ -61,6 +61,19 @@ TEST_F(ProfileTest, WindowsPathsAreMappedAndFoundWithoutRegardToCase) {
   EXPECT_EQ(os::GetPrivateProfileInt("Common", "Logging", 1, windows_path), 3);
 }
 
+TEST_F(ProfileTest, TheCaseMapOfAFolderFollowsItsChanges) {
+  std::filesystem::create_directories(dir_ / "Proc");
+  Write("Proc/EDDF.txt", "x");
+  const std::string base = dir_.string() + "\\proc\\";
+  EXPECT_EQ(os::MapPath(base + "eddf.TXT"), (dir_ / "Proc/EDDF.txt").string());
+  // A name the folder lacks stays as written; once the file appears it is found.
+  EXPECT_EQ(os::MapPath(base + "eddn.txt"), (dir_ / "Proc/eddn.txt").string());
+  Write("Proc/EDDN.txt", "y");
+  EXPECT_EQ(os::MapPath(base + "eddn.txt"), (dir_ / "Proc/EDDN.txt").string());
+  std::filesystem::remove(dir_ / "Proc/EDDF.txt");
+  EXPECT_EQ(os::MapPath(base + "eddf.txt"), (dir_ / "Proc/eddf.txt").string());
+}
+
 TEST(SafeBaseName, KeepsOnlyTheLastComponentOnBothSeparators) {
   EXPECT_EQ(os::SafeBaseName("C:\\x\\a/../../../../t.FLT"), "t.FLT");
   EXPECT_EQ(os::SafeBaseName("plain.fms"), "plain.fms");
