@@ -208,6 +208,19 @@ TEST_F(Procedures, TheMissedApproachBeginsAtTheThresholdOfTheApproachRunway) {
   }
 }
 
+TEST_F(Procedures, TheSampleProceduresShowWhatTheyAreMeantTo) {
+  // The 07C runway part of ANEK1L is completed by its common route.
+  Route("EDDF", "07C", "EDDN", "28");
+  ASSERT_TRUE(plan_->InsertSid(plan_, ProcIndex("EDDF", "ANEK1L", "07C"), -1));
+  EXPECT_EQ(PlanText(*plan_),
+            "EDDF/IF RW07C/FA FFM235/CR DF612/DF KOMIB/TF ANEKI/TF [DISC] EDDN/TF [END] [NOALTN]");
+  // The ILS 25L flies to the 25L threshold, where its missed approach begins.
+  Route("EDDN", "28", "EDDF", "25L");
+  ASSERT_TRUE(plan_->InsertArrivalProc(plan_, ProcIndex("EDDF", "I25L", "25L"), kRoleApproach, "ILS25L"));
+  EXPECT_EQ(PlanText(*plan_, true),
+            "EDDN/IF:3 [DISC] CF25L/IF:19 EDDF/TF:4 1500/CA:10 MANUAL/VM:10 [DISC] [END] [NOALTN]");
+}
+
 TEST_F(Procedures, LegsThatDoNotEndAtTheirFixKeepItAsTheirReference) {
   struct Case {
     const char* runway;
