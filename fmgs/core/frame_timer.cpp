@@ -5,9 +5,10 @@
 void cFrameTimer::Update() {
   const double value = ReadModuleVar(kElapsedSimTimeToken);
   if (previous == -1.0) {
-    now = previous = value;
+    now = value;
+    previous = value;
   } else {
-    previous = now;
+    previous = now.load();
     now = value;
   }
 }
