@@ -8,9 +8,10 @@ void cFrameTimer::Update() {
     now = value;
     previous = value;
   } else {
-    previous = now.load();
+    previous = now;
     now = value;
   }
+  lastInterval = Elapsed();
 }
 
 double cFrameTimer::Elapsed() const { return previous == -1.0 ? 0.0 : now - previous; }

@@ -11,8 +11,9 @@ class cFrameTimer {
   cFrameTimer() = default;
   cFrameTimer(const cFrameTimer& other) { *this = other; }
   cFrameTimer& operator=(const cFrameTimer& other) {
-    now = other.now.load();
-    previous = other.previous.load();
+    now = other.now;
+    previous = other.previous;
+    lastInterval = other.lastInterval.load();
     return *this;
   }
 
@@ -20,7 +21,11 @@ class cFrameTimer {
   // The interval between the last two samples; 0 while there is at most one.
   double Elapsed() const;
 
-  // Written by the update thread; the gauge thread reads the interval for the screen image's cadence.
-  std::atomic<double> now{0.0};
-  std::atomic<double> previous{-1.0};  // -1: no sample taken yet
+  // The interval of the last two samples for other threads (the gauge thread's screen-image cadence), which
+  // must not read the samples while the update thread takes them.
+  double SharedElapsed() const { return lastInterval.load(); }
+
+  double now = 0.0;
+  double previous = -1.0;  // -1: no sample taken yet
+  std::atomic<double> lastInterval{0.0};
 };

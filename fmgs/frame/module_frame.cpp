@@ -282,7 +282,7 @@ void PostDraw(gauge::GaugeHeader* gauge, bool main) {
 
   if (main && root->mcdu->remoteDisplayMode.load() == 2 && root->frameTimer) {
     double accumulator = root->mcdu->screenImageAccumulator.load();
-    ScreenImageCadence(surface, root->frameTimer->Elapsed(), &accumulator);
+    ScreenImageCadence(surface, root->frameTimer->SharedElapsed(), &accumulator);
     root->mcdu->screenImageAccumulator = accumulator;
   }
 

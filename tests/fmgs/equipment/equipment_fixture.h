@@ -60,8 +60,8 @@ class EquipmentFixture : public ::testing::Test {
   }
   // Simulated time moves by dt.
   void Step(double dt) {
-    if (timer_.previous == -1.0) timer_.previous = timer_.now.load();
-    timer_.previous = timer_.now.load();
+    if (timer_.previous == -1.0) timer_.previous = timer_.now;
+    timer_.previous = timer_.now;
     timer_.now += dt;
   }
 

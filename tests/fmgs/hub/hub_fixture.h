@@ -40,9 +40,9 @@ class HubFixture : public ::testing::Test {
   void Pass(double dt, bool power) {
     store().SetLVar("DC_ESS_Avail", power ? 1.0 : 0.0);
     if (timer_.previous == -1.0) {
-      timer_.previous = timer_.now.load();
+      timer_.previous = timer_.now;
     } else {
-      timer_.previous = timer_.now.load();
+      timer_.previous = timer_.now;
       timer_.now += dt;
     }
     hub_->Update();
