@@ -1,0 +1,173 @@
+#include "fmgs/pages/fp_revision.h"
+
+#include <mutex>
+
+#include "fmgs/core/fmgs_root.h"
+#include "fmgs/core/log.h"
+#include "fmgs/core/named_var.h"
+#include "fmgs/guidance/lnav.h"
+#include "fmgs/hub/fmgc_data.h"
+#include "fmgs/plan/flight_plan.h"
+
+namespace {
+constexpr int kRevSecondaryShown = 5;
+constexpr int kRevDirTo = 1;
+constexpr int kRevDirToArmNav = 2;
+constexpr int kRevAltnCommitted = 999;
+constexpr int kRestartAfresh = 3;
+constexpr int kLatModeHeading = 1;
+constexpr int kLatModeNav = 3;
+constexpr int kLatStateEngaged = 2;
+
+void ReplacePlan(cFlightPlan* dst, const cFlightPlan* src) {
+  if (dst == src) return;
+  dst->Clear();
+  dst->CopyFrom(*src);
+}
+}  // namespace
+
+bool cFPRevision::SecondaryShown() const {
+  std::lock_guard lock(hub_->fpLock);
+  return hub_->planInUse && hub_->planInUse->revMark == kRevSecondaryShown;
+}
+
+cFlightPlan* cFPRevision::TargetPlan() const {
+  std::lock_guard lock(hub_->fpLock);
+  if (SecondaryShown()) return hub_->revOnAltn ? hub_->secAltnPlan() : hub_->secPlan();
+  return hub_->revOnAltn ? hub_->altnPlanInUse : hub_->planInUse;
+}
+
+cFlightPlan* cFPRevision::OpenTemporary() {
+  std::lock_guard lock(hub_->fpLock);
+  if (!hub_->tmpyOpen) {
+    cFlightPlan* tmpy = hub_->tmpyPlan();
+    ReplacePlan(tmpy, hub_->planInUse);
+    hub_->revState = cFMGC_Data::kTmpyPlan;
+    hub_->planInUse = tmpy;
+    hub_->tmpyOpen = 1;
+  }
+  return hub_->planInUse;
+}
+
+cFlightPlan* cFPRevision::OpenAltnTemporary() {
+  std::lock_guard lock(hub_->fpLock);
+  OpenTemporary();
+  if (!hub_->altnTmpyOpen) {
+    cFlightPlan* tmpy = hub_->altnTmpyPlan();
+    ReplacePlan(tmpy, hub_->altnPlan());
+    hub_->altnRevState = cFMGC_Data::kAltnTmpyPlan;
+    hub_->altnPlanInUse = tmpy;
+    hub_->altnTmpyOpen = 1;
+  }
+  return hub_->altnPlanInUse;
+}
+
+cFlightPlan* cFPRevision::OpenForRevision() {
+  std::lock_guard lock(hub_->fpLock);
+  if (SecondaryShown()) return TargetPlan();
+  return hub_->revOnAltn ? OpenAltnTemporary() : OpenTemporary();
+}
+
+void cFPRevision::DropActiveSide() {
+  std::lock_guard lock(hub_->fpLock);
+  // An alternate temporary without the active one would have no TMPY prompts to commit or erase it.
+  DropAltnSide();
+  hub_->tmpyPlan()->Clear();
+  hub_->offsetPlan()->Clear();
+  hub_->revState = cFMGC_Data::kActivePlan;
+  hub_->planInUse = hub_->activePlan();
+  hub_->tmpyOpen = 0;
+}
+
+void cFPRevision::DropAltnSide() {
+  std::lock_guard lock(hub_->fpLock);
+  hub_->altnTmpyPlan()->Clear();
+  hub_->altnSparePlan()->Clear();
+  hub_->altnRevState = cFMGC_Data::kAltnPlan;
+  hub_->altnPlanInUse = hub_->altnPlan();
+  hub_->altnTmpyOpen = 0;
+}
+
+void cFPRevision::RestartPath() {
+  cLNav* lnav = hub_->root ? hub_->root->lnav : nullptr;
+  if (lnav) lnav->rebuildRequest = kRestartAfresh;
+}
+
+bool cFPRevision::Erase(const std::function<void()>& redraw) {
+  std::lock_guard lock(hub_->fpLock);
+  if (!hub_->tmpyOpen || SecondaryShown()) return false;
+  DropAltnSide();
+  DropActiveSide();
+  cNamedVar("MCDUFlightPlanSecActive").SetBool(hub_->activePlan()->revMark == kRevSecondaryShown);
+  if (OffsetActive() && clearOffset) clearOffset(0);
+  if (redraw) redraw();
+  RestartPath();
+  LogLine(g_fmgsLog, "FP change, TMPY ERASED.\n");
+  return true;
+}
+
+bool cFPRevision::Insert(const std::function<void()>& redraw) {
+  std::lock_guard lock(hub_->fpLock);
+  if (!hub_->tmpyOpen || SecondaryShown()) return false;
+  cFlightPlan* inUse = hub_->planInUse;
+  if (inUse->revMark == kRevDirTo) {
+    if (hub_->latActive != kLatModeNav) hub_->latChanged = 1;
+    hub_->latActive = kLatModeNav;
+    hub_->latModeState = kLatStateEngaged;
+  } else if (inUse->revMark == kRevDirToArmNav) {
+    if (hub_->latActive != kLatModeHeading) hub_->latChanged = 1;
+    if (hub_->latArmedMode == kLatModeHeading) {
+      hub_->latArmedMode = 0;
+      hub_->latArmed = 0;
+    }
+    hub_->latActive = kLatModeHeading;
+    hub_->latModeState = kLatStateEngaged;
+    hub_->latArmedMode = kLatModeNav;
+    hub_->latArmed = 1;
+  }
+  if (hub_->altnTmpyOpen) {
+    cFlightPlan* altn = hub_->altnPlan();
+    ReplacePlan(altn, hub_->altnPlanInUse);
+    DropAltnSide();
+    altn->predictedValid = 0;
+    altn->revMark = kRevAltnCommitted;
+  }
+  cFlightPlan* dest = hub_->activePlan();
+  // Only an offset revision swaps plans; an ordinary temporary committed while an offset is flown is copied.
+  if (OffsetActive() && inUse == hub_->offsetPlan()) {
+    // The active plan and the offset copy trade places: the old active plan stays as the plan in use.
+    cFlightPlan* tmpy = hub_->tmpyPlan();
+    ReplacePlan(tmpy, hub_->activePlan());
+    ReplacePlan(dest, inUse);
+    ReplacePlan(inUse, tmpy);
+    tmpy->Clear();
+    if (rebuildOffset) rebuildOffset();
+  } else {
+    if (dest->revMark == kRevSecondaryShown) {
+      dest = hub_->secPlan();
+      cNamedVar("MCDUFlightPlanSecActive").SetBool(true);
+    }
+    ReplacePlan(dest, inUse);
+    hub_->tmpyPlan()->Clear();
+    hub_->offsetPlan()->Clear();
+  }
+  hub_->revState = cFMGC_Data::kActivePlan;
+  hub_->planInUse = hub_->activePlan();
+  hub_->tmpyOpen = 0;
+  dest->predictedValid = 0;
+  if (redraw) redraw();
+  RestartPath();
+  LogLine(g_fmgsLog, "FP change, TMPY INSERTED.\n");
+  return true;
+}
+
+void cFPRevision::AfterEdit(cFlightPlan* plan) {
+  std::lock_guard lock(hub_->fpLock);
+  cLNav* lnav = hub_->root ? hub_->root->lnav : nullptr;
+  if (lnav) {
+    lnav->FPUpdate(plan, false);
+  } else if (hub_->hooks.fpUpdate) {
+    hub_->hooks.fpUpdate(*hub_, plan);
+  }
+  if (hub_->hooks.writeFplData) hub_->hooks.writeFplData(*hub_, hub_->activePlan());
+}

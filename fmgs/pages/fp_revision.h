@@ -1,0 +1,51 @@
+#pragma once
+// The temporary-plan flow that every F-PLN page shares: which plan an edit goes into, opening the temporary
+// of the active side and of the alternate side, dropping them, ERASE and INSERT, and the path rebuild and
+// export after an edit. Every function takes the hub's flight-plan lock itself (it is re-entrant, so a page
+// that already holds it may call them).
+#include <functional>
+
+class cFMGC_Data;
+class cFlightPlan;
+
+class cFPRevision {
+ public:
+  explicit cFPRevision(cFMGC_Data* hub) : hub_(hub) {}
+
+  // The plan an edit goes into: the secondary plan (or its alternate) while the secondary is shown, else
+  // the alternate in use when the revision concerns the alternate, else the plan in use. No temporary is
+  // opened.
+  cFlightPlan* TargetPlan() const;
+  // The secondary plan is shown in place of the active one.
+  bool SecondaryShown() const;
+
+  // Opens the active-side temporary (a copy of the plan in use) when none is open; returns the plan in use.
+  cFlightPlan* OpenTemporary();
+  // Opens the alternate-side temporary, and the active side's first; returns the alternate in use.
+  cFlightPlan* OpenAltnTemporary();
+  // The plan a restructuring edit goes into: the secondary (no temporary), else the alternate temporary when
+  // the revision concerns the alternate, else the active-side temporary; both opened as needed.
+  cFlightPlan* OpenForRevision();
+
+  // Dropping the active side drops the alternate side too.
+  void DropActiveSide();
+  void DropAltnSide();
+
+  // F-PLN A's ERASE and INSERT; both do nothing while no temporary is open or the secondary is shown, and
+  // return whether they ran. `redraw` runs under the lock before the path builder is told to start afresh.
+  bool Erase(const std::function<void()>& redraw = {});
+  bool Insert(const std::function<void()>& redraw = {});
+
+  // After an edit of a plan's legs: its path rebuilt and the export file rewritten, under the lock.
+  void AfterEdit(cFlightPlan* plan);
+
+  // The OFFSET revision's state; until that page is wired in, no offset is active.
+  std::function<bool()> offsetActive;
+  std::function<void(int mode)> clearOffset;
+  std::function<void()> rebuildOffset;
+
+ private:
+  bool OffsetActive() const { return offsetActive && offsetActive(); }
+  void RestartPath();
+  cFMGC_Data* hub_;
+};
