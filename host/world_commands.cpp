@@ -1,11 +1,13 @@
 #include "host/world_commands.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "host/scenario.h"
+#include "platform/gauge/c_callback.h"
 
 namespace host {
 
@@ -111,6 +113,51 @@ void AddWorldCommands(ScenarioPlayer& player) {
       return true;
     }
     return (*e = "usage: simconnect short BYTES|off | simconnect refuse on|off", false);
+  });
+
+  // An XML gauge of the panel using a registered C-gauge callback: properties by name, set and read the way
+  // the panel does (a new aircraft and gauge callback for every command).
+  player.AddCommand("cgauge", [&player](const std::vector<std::string>& a, std::string* e) {
+    const char* usage =
+        "usage: cgauge CALLBACK set PROPERTY VALUE | cgauge CALLBACK expect PROPERTY OP VALUE | cgauge "
+        "CALLBACK "
+        "expect-text PROPERTY TEXT";
+    if (a.size() < 4) return (*e = usage, false);
+    auto* panel = static_cast<gauge::IPanelCCallback*>(player.sim().panel().GetCCallback(a[0]));
+    if (!panel) return (*e = "no C-gauge callback " + a[0], false);
+    int32_t id = -1;
+    if (!panel->ConvertStringToProperty(a[2].c_str(), &id)) return (*e = "no property " + a[2], false);
+    gauge::IAircraftCCallback* aircraft = panel->CreateAircraftCCallback(0);
+    gauge::IGaugeCCallback* g = aircraft ? aircraft->CreateGaugeCCallback() : nullptr;
+    bool ok = true;
+    double v = 0;
+    if (!g) {
+      *e = "the callback gives no gauge callback";
+      ok = false;
+    } else if (a[1] == "set" && a.size() == 4 && Number(a[3], &v)) {
+      if (!g->SetPropertyValue(id, v)) player.Check(false, a[0] + " takes " + a[2]);
+    } else if (a[1] == "expect" && a.size() == 5 && Number(a[4], &v)) {
+      double actual = 0;
+      const bool got = g->GetPropertyValue(id, &actual);
+      const std::string& op = a[3];
+      const bool pass =
+          got && ((op == "==" && actual == v) || (op == "!=" && actual != v) || (op == "<" && actual < v) ||
+                  (op == "<=" && actual <= v) || (op == ">" && actual > v) || (op == ">=" && actual >= v));
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.9g", actual);
+      player.Check(pass, a[0] + " " + a[2] + " " + op + " " + a[4] + " (is " + buf + ")");
+    } else if (a[1] == "expect-text" && a.size() == 4) {
+      const char* text = nullptr;
+      const bool got = g->GetPropertyValue(id, &text);
+      const std::string actual = text ? text : "(none)";
+      player.Check(got && actual == a[3], a[0] + " " + a[2] + " is " + a[3] + " (is " + actual + ")");
+    } else {
+      *e = usage;
+      ok = false;
+    }
+    if (g) g->Release();
+    if (aircraft) aircraft->Release();
+    return ok;
   });
 }
 

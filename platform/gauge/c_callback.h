@@ -32,6 +32,11 @@ class IPanelCCallback {
   virtual ~IPanelCCallback() = default;
   // The callback of an aircraft container (0 is the user aircraft) the caller owns (Release), or null.
   virtual IAircraftCCallback* CreateAircraftCCallback(uint32_t container) = 0;
+  // Property ids by name (the panel's XML gauges use names) and back, and a property's units code; a callback
+  // without a property table answers false.
+  virtual bool ConvertStringToProperty(const char* name, int32_t* id) { return false; }
+  virtual bool ConvertPropertyToString(int32_t id, const char** name) { return false; }
+  virtual bool GetPropertyUnits(int32_t id, int32_t* units) { return false; }
 };
 
 }  // namespace gauge

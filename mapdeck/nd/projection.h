@@ -1,0 +1,34 @@
+#pragma once
+// The ND's scale and projection: pixels per NM from the range and mode, and a tangent Lambert conformal
+// conic about the display centre (sphere of 6367435.522329535 m) whose scale uses the cosine of a second
+// parallel a little poleward of the reference, turned heading-up when asked. Screen offsets are pixels from
+// the display centre, x right, y down. Gauge thread and radar worker alike: the scale values are atomics.
+#include <atomic>
+#include <cstdint>
+
+namespace mapdeck {
+
+extern std::atomic<int> ndModeActive;   // 0 ROSE LS, 1 ROSE VOR, 2 ROSE NAV, 3 ARC, 4 PLAN
+extern std::atomic<int> ndRangeActive;  // 0..5
+extern std::atomic<double> ndRangeNm, pxPerNm, nmPerPx, pxPerMetre;
+// The map's rotation: true heading in degrees.
+extern std::atomic<float> ndHeadingTrue;
+
+constexpr double kProjectionRadiusM = 6367435.522329535;
+constexpr double kMetresPerNmScale = 1852.216;
+
+struct ScreenOffset {
+  float x = 0, y = 0;
+};
+struct GeoPoint {
+  double lon = 0, lat = 0;
+};
+
+void calcNDScale();
+// Reference latitude, point latitude, point longitude, reference longitude (degrees).
+ScreenOffset projectToND(double refLat, double lat, double lon, double refLon, bool rotate);
+ScreenOffset projectLatLon(double refLat, double lat, double lon, double refLon, bool rotate);
+// A display pixel back to {longitude, latitude} around the own position.
+GeoPoint unprojectFromND(int16_t x, int16_t y, bool refine);
+
+}  // namespace mapdeck
