@@ -657,3 +657,26 @@ TEST_F(PageTest, CruiseRoundsTheTotalAndTruncatesOil) {
 
 }  // namespace
 }  // namespace monitordeck::testing
+
+namespace monitordeck::testing {
+namespace {
+
+// Inputs that are not numbers (another gauge's broken L:var, a missing simulator value) draw as the number
+// formatting prints them and leave the frame sound: no crash, the transform back at identity.
+TEST_F(PageTest, InputsThatAreNotNumbers) {
+  for (int i = 0; i < kNamedVarCount; ++i) state().varBlock->records[i]->value = NAN;
+  for (int i = 0; i < kAircraftDataCount; ++i) state().aircraftData->Set(i, NAN);
+  Set(LV_DC_ESS_Avail, 1);
+  for (int page : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 99}) {
+    Draw(page);
+    EXPECT_FALSE(g.recs.empty()) << page;
+    EXPECT_EQ(g.renderTarget->GetTransform(), draw::Matrix::Identity()) << page;
+  }
+  Set(LV_TS_OVH_ELECBAT1, 1);
+  Draw(4);
+  const std::string volts = TextAt(85, 22).text;  // glibc prints "nan" or "-nan"
+  EXPECT_NE(volts.find("nan"), std::string::npos) << volts;
+}
+
+}  // namespace
+}  // namespace monitordeck::testing
