@@ -57,6 +57,24 @@ cNavDataReader::cNavDataReader(int kind, const std::string& folder, const char* 
 
 cNavDataReader::~cNavDataReader() { file_.Close(); }
 
+void cNavDataReader::RefreshOpenFile() {
+  if (!file_.IsOpen() || !file_.ChangedOnDisk()) return;
+  const std::string path = file_.ModulePath();
+  LogLine(g_fmgsLog, "Navdata: %s changed on disk, read again.\n", path.c_str());
+  if (!file_.Open(path)) {
+    LogLine(g_fmgsLog, "FMGS error: Navigation database file not opened: [%d].\n", kind_);
+    return;
+  }
+  if (!shared_->useLineIndex) return;
+  auto rebuild = [this](auto& index) {
+    if (!index.built || index.shape.size != file_.Size() || index.shape.modifiedNs != file_.ModifiedNs())
+      index.Build(&file_);
+  };
+  if (kind_ == kReaderNavaid) rebuild(shared_->navaids);
+  if (kind_ == kReaderWaypoint) rebuild(shared_->waypoints);
+  if (kind_ == kReaderAirway || kind_ == kReaderAirwaySegment) rebuild(shared_->airways);
+}
+
 bool cNavDataReader::OpenProcFile(const char* ident) {
   char icao[5] = {};
   const int n = static_cast<int>(strnlen(ident ? ident : "", 4));

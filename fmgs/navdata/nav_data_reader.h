@@ -94,6 +94,8 @@ class cNavDataReader {
   bool OpenProcFile(const char* ident);
   const cProcFileIndex* ProcIndex();
   bool UseIndex() const { return shared_->useLineIndex; }
+  // A kept-open data file rewritten since it was opened is opened again and its index rebuilt.
+  void RefreshOpenFile();
   int ScanNavaids(const char* ident, int vorFilter, double latFilter, double lonFilter, double freqFilter);
   int IndexedNavaids(const char* ident, int vorFilter, double latFilter, double lonFilter, double freqFilter);
   bool TakeNavaidLine(const char* line, int number, int vorFilter, double latFilter, double lonFilter,

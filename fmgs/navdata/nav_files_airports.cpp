@@ -91,6 +91,7 @@ bool cNavDataReader::slct(const char* ident) {
   std::lock_guard<std::recursive_mutex> lock(shared_->mutex);
   if (!ident) ident = "";
   if (kind_ == kReaderWaypoint) {
+    RefreshOpenFile();
     if (!file_.IsOpen()) {
       LogLine(g_fmgsLog, "slct error 01: %d in %s.\n", kind_, ident);
       return false;

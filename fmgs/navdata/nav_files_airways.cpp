@@ -78,6 +78,7 @@ int64_t cNavDataReader::AirwayScanStart(const char* ident) {
 
 cNavAirway* cNavDataReader::rte_v2(const char* ident) {
   std::lock_guard<std::recursive_mutex> lock(shared_->mutex);
+  RefreshOpenFile();
   if (!ident) ident = "";
   if (kind_ != kReaderAirway || !file_.IsOpen()) {
     LogLine(g_fmgsLog, "rte_v2 error 01: %d in %s.\n", kind_, ident);
@@ -147,6 +148,7 @@ bool cNavDataReader::SegmentBlockStart(const char* ident, int occurrence) {
 
 cNavAirwaySegment* cNavDataReader::seg_v2(const char* ident, int occurrence, int segmentIndex, bool restart) {
   std::lock_guard<std::recursive_mutex> lock(shared_->mutex);
+  if (restart) RefreshOpenFile();
   if (!ident) ident = "";
   if (kind_ != kReaderAirwaySegment || !file_.IsOpen()) {
     LogLine(g_fmgsLog, "seg_v2 error 01: %d in %s.\n", kind_, ident);

@@ -121,6 +121,7 @@ int cNavDataReader::IndexedNavaids(const char* ident, int vorFilter, double latF
 int cNavDataReader::load_nav_ById(const char* ident, int vorFilter, double latFilter, double lonFilter,
                                   double freqFilter) {
   std::lock_guard<std::recursive_mutex> lock(shared_->mutex);
+  RefreshOpenFile();
   if (!ident) ident = "";
   navaidList.Clear();
   navaidCursor = 0;
@@ -138,6 +139,7 @@ int cNavDataReader::load_nav_ById(const char* ident, int vorFilter, double latFi
 
 int cNavDataReader::load_nav_ByKey(int key) {
   std::lock_guard<std::recursive_mutex> lock(shared_->mutex);
+  RefreshOpenFile();
   navaidCursor = 0;
   if (kind_ != kReaderNavaid || !file_.IsOpen() || key <= 0) {
     LogLine(g_fmgsLog, "load_nav_ error 02: %d (%d).\n", key, file_.IsOpen() ? 1 : 0);
@@ -185,6 +187,7 @@ int cNavDataReader::load_nav_ByKey(int key) {
 
 int cNavDataReader::load_wpt_(const char* ident) {
   std::lock_guard<std::recursive_mutex> lock(shared_->mutex);
+  RefreshOpenFile();
   if (!ident) ident = "";
   waypointList.Clear();
   waypointCursor = 0;

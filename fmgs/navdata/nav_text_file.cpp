@@ -19,7 +19,9 @@ cNavTextFile::~cNavTextFile() { Close(); }
 
 bool cNavTextFile::Open(const std::string& module_path) {
   Close();
-  file_ = os::OpenFile(module_path, "rb");
+  module_path_ = module_path;
+  host_path_ = os::MapPath(module_path);
+  file_ = std::fopen(host_path_.c_str(), "rb");
   if (!file_) return false;
   struct stat st;
   if (::fstat(::fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -34,6 +36,14 @@ bool cNavTextFile::Open(const std::string& module_path) {
   buffer_start_ = 0;
   pos_ = len_ = 0;
   return true;
+}
+
+bool cNavTextFile::ChangedOnDisk() const {
+  if (!file_) return false;
+  struct stat st;
+  if (::stat(host_path_.c_str(), &st) != 0) return true;
+  const int64_t modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return st.st_size != size_ || modified != modified_ns_;
 }
 
 void cNavTextFile::Close() {

@@ -34,11 +34,17 @@ class cNavTextFile {
   int64_t Size() const { return size_; }
   // Identity of the file's content when it was opened (size and modification time), for cached indexes.
   int64_t ModifiedNs() const { return modified_ns_; }
+  // True when the file on disk no longer has the size and modification time it had when opened (rewritten,
+  // replaced or removed).
+  bool ChangedOnDisk() const;
+  const std::string& ModulePath() const { return module_path_; }
 
  private:
   bool Fill();
 
   FILE* file_ = nullptr;
+  std::string module_path_;
+  std::string host_path_;
   int64_t size_ = 0;
   int64_t modified_ns_ = 0;
   int64_t buffer_start_ = 0;  // file offset of buffer_[0]

@@ -1,6 +1,8 @@
 // The readers of the navigation-data files: the cycle texts, malformed and missing files, airway blocks and
 // the procedure blocks with every path terminator. Runs with and without the line-offset indexes.
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@ namespace {
 using navdata_test::NavDataFolders;
 using navdata_test::ReadText;
 using navdata_test::WriteText;
+namespace fs = std::filesystem;
 
 struct CycleCase {
   const char* line;
@@ -468,6 +471,31 @@ TEST(NavLines, PositionsOutsideTheEarthAreRefused) {
   cNavAirwaySegment segment;
   EXPECT_FALSE(ParseAirwaySegmentLine("S,AAA,50.0,8.0,BBB,90.5,9.0,1,2,3.0", &segment));
   EXPECT_TRUE(ParseAirwaySegmentLine("S,AAA,50.0,8.0,BBB,50.5,9.0,1,2,3.0", &segment));
+}
+
+TEST_P(NavFilesTest, DataFilesRewrittenWhileOpenAreReadAnew) {
+  ASSERT_TRUE(db_.QueryNavaid("id='%s'", "FFM"));
+  ASSERT_TRUE(db_.QueryWaypoint("id='%s'", "ANEKI"));
+  // New lines in front move every offset an index holds; the moved navaid must come from the new file.
+  const fs::path navaids = folders_.cartella() / "navaids.txt";
+  std::string text = ReadText(navaids);
+  const size_t at = text.find("FFM,");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at, "FFA,FIRST,113.00,1,1,130,10.0,10.0,0,ED,0\n");
+  text.replace(text.find("50.053611", at), 9, "51.053611");
+  WriteText(navaids, text);
+  fs::last_write_time(navaids, fs::last_write_time(navaids) + std::chrono::seconds(5));
+  const fs::path waypoints = folders_.cartella() / "waypoints.txt";
+  std::string wtext = ReadText(waypoints);
+  wtext.replace(wtext.find("49.961111"), 9, "48.961111");
+  WriteText(waypoints, "AAAAA,1.0,1.0,ED\n" + wtext);
+  fs::last_write_time(waypoints, fs::last_write_time(waypoints) + std::chrono::seconds(5));
+
+  ASSERT_TRUE(db_.QueryNavaid("id='%s'", "FFM"));
+  ASSERT_NE(db_.NavaidResultAt(0), nullptr);
+  EXPECT_NEAR(db_.NavaidResultAt(0)->latitude, 51.053611, 1e-4);
+  ASSERT_TRUE(db_.QueryWaypoint("id='%s'", "ANEKI"));
+  EXPECT_NEAR(Reader(kReaderWaypoint)->waypoint.latitude, 48.961111, 1e-4);
 }
 
 TEST_P(NavFilesTest, ProcedureFileChangedWhileOpenIsReadAnew) {
