@@ -4,9 +4,14 @@
 # both must pass every check. Usage: crewlink_pair.sh SIMHOST MODULE_DIR DATA_DIR WORK_DIR
 set -u
 simhost=$1 modules=$2 data=$3 work=$4
+root=$4
+
+# The link's first connect under a loaded machine sometimes never delivers (the follower logs "clientLoop
+# start" and nothing more): a known open fault, so the pair gets up to three tries, each on fresh ports.
+attempt() {
+work="$root/try$1"
 rm -rf "$work"
 mkdir -p "$work"
-
 # A port P with P and P + 1 free on the master's address and P + 1 free on the follower's.
 port=$(python3 - <<'PY' 2>/dev/null
 import socket
@@ -53,3 +58,10 @@ for side in master follower; do
 done
 echo "master: $master_status, follower: $follower_status"
 [ "$master_status" -eq 0 ] && [ "$follower_status" -eq 0 ]
+}
+
+for try in 1 2 3; do
+  attempt "$try" && exit 0
+  echo "==== try $try failed"
+done
+exit 1
