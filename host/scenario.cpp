@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/weather_commands.h"
 #include "host/world_commands.h"
 #include "platform/os/clock.h"
 #include "platform/os/paths.h"
@@ -91,6 +92,7 @@ ScenarioPlayer::ScenarioPlayer(SimHost& sim, ScenarioOptions options)
     : sim_(sim), options_(std::move(options)) {
   AddBuiltins();
   AddWorldCommands(*this);
+  AddWeatherCommands(*this);
 }
 
 void ScenarioPlayer::AddCommand(const std::string& name, Command command) {

@@ -103,7 +103,8 @@ void WxTerrainSystem::restartCloudScan(CloudScan& c) {
   c.waitFrames = 0;
 }
 
-void WxTerrainSystem::sendSlices(CloudScan& c, double base, double probe, double columnLow, double columnHigh) {
+void WxTerrainSystem::sendSlices(CloudScan& c, double base, double probe, double columnLow,
+                                 double columnHigh) {
   c.baseSliceReplied = false;
   requestCloudState(c, c.baseSliceRequestId, base, base);
   ++c.cloudRequestsSent;
@@ -124,7 +125,8 @@ void WxTerrainSystem::processScan(CloudScan& c) {
     if (!(c.baseSliceReplied && c.columnReplied && c.probeSliceReplied)) {
       // A lost reply would hold the cell (and with it every new pass) for the rest of the session.
       if (++c.waitFrames > kScanReplyTimeoutFrames) {
-        s_.logWarning("processScan: cloud-state reply lost, scan " + std::to_string(c.scanNumber) + " restarted");
+        s_.logWarning("processScan: cloud-state reply lost, scan " + std::to_string(c.scanNumber) +
+                      " restarted");
         restartCloudScan(c);
       }
       return;

@@ -77,8 +77,8 @@ void WxTerrainSystem::updatePirroEffect(const double position[2]) {
       p.waitTime += static_cast<float>(t);
       if (p.waitTime >= p.waitTarget) {
         p.waiting = false;
-        if (p.previousPattern == p.pattern)
-          do p.pattern = os::CrtRand() % 8 + 1;
+        if (p.previousPattern == p.pattern) do
+            p.pattern = os::CrtRand() % 8 + 1;
           while (p.pattern == p.previousPattern);
         p.previousPattern = p.pattern;
         p.showing = true;

@@ -88,7 +88,8 @@ void WxTerrainSystem::calcAutoTiltBand(const NdInputs& in, double terrainReferen
         else if (h <= 40000)
           w = interp(h, 10000, 4.0, 40000, 2.0);
       } else if (h <= 10000) {
-        w = groundZero ? interp(std::clamp(h, 0.0, 10000.0), 0, 4.0, 10000, 2.0) : interp(h, 0, 4.0, 10000, 2.0);
+        w = groundZero ? interp(std::clamp(h, 0.0, 10000.0), 0, 4.0, 10000, 2.0)
+                       : interp(h, 0, 4.0, 10000, 2.0);
       }
       double c = -2.0;
       const bool n = group == 'N';
@@ -109,7 +110,8 @@ void WxTerrainSystem::calcAutoTiltBand(const NdInputs& in, double terrainReferen
   autoTilt_[0] = lower, autoTilt_[1] = upper, autoTilt_[2] = centre, autoTilt_[3] = shown;
 }
 
-int WxTerrainSystem::getPrecipIntens(int x, int y, int pass, int mode, int range, double tilt, double altitude) {
+int WxTerrainSystem::getPrecipIntens(int x, int y, int pass, int mode, int range, double tilt,
+                                     double altitude) {
   const NdInputs& in = work_in_.nd;
   double lat = 0, lon = 0;
   s_.unprojectFromND(in, x, y, &lat, &lon);
@@ -121,15 +123,22 @@ int WxTerrainSystem::getPrecipIntens(int x, int y, int pass, int mode, int range
   const double edge = (mode == 3 && pass == 1) ? tilt - 5 - 1.75 : tilt - 1.75;
   const int e0 = static_cast<int>(altitude + std::tan(edge * kRad) * d * 6076.1154855643 + dropFt);
   int n = 9;
-  auto pick = [&](const int (&t)[6], int other) {
+  auto pick = [&](const int(&t)[6], int other) {
     switch (range) {
-      case 10: return t[0];
-      case 20: return t[1];
-      case 40: return t[2];
-      case 80: return t[3];
-      case 160: return t[4];
-      case 320: return t[5];
-      default: return other;
+      case 10:
+        return t[0];
+      case 20:
+        return t[1];
+      case 40:
+        return t[2];
+      case 80:
+        return t[3];
+      case 160:
+        return t[4];
+      case 320:
+        return t[5];
+      default:
+        return other;
     }
   };
   if (pass == 1) n = mode == 3 ? pick({9, 9, 8, 7, 6, 5}, 9) : pick({9, 9, 8, 8, 7, 6}, 9);
@@ -182,9 +191,12 @@ int WxTerrainSystem::getPrecipIntens(int x, int y, int pass, int mode, int range
       } else {
         int N = 5;
         double fall = 0.1, rise = 0.1;
-        if (range == 10) N = 7, fall = 0.125, rise = 0.25;
-        else if (range == 20) N = 4, fall = 0.06666, rise = 0.125;
-        else if (range == 40 || range == 80 || range == 160 || range == 320) N = 3, fall = 0.05, rise = 0.1;
+        if (range == 10)
+          N = 7, fall = 0.125, rise = 0.25;
+        else if (range == 20)
+          N = 4, fall = 0.06666, rise = 0.125;
+        else if (range == 40 || range == 80 || range == 160 || range == 320)
+          N = 3, fall = 0.05, rise = 0.1;
         const double phi = (90 - (work_in_.wedgeEnd + work_in_.wedgeStart) / 2) * kRad;
         const double C2 = std::cos(phi) * kk, S2 = std::sin(phi) * kk;
         double slope[2] = {0, 0};
@@ -192,8 +204,10 @@ int WxTerrainSystem::getPrecipIntens(int x, int y, int pass, int mode, int range
           const double sg = line == 0 ? -1 : 1;
           int prev = 0;
           for (int i = 0; i < N; ++i) {
-            const int row = std::clamp(static_cast<int>(y + 0.5 * S2 - i * S2 / (N - 1) + sg * 0.2 * C2), 0, 339);
-            const int col = std::clamp(static_cast<int>(x - 0.5 * C2 + i * C2 / (N - 1) + sg * 0.2 * S2), 0, 339);
+            const int row =
+                std::clamp(static_cast<int>(y + 0.5 * S2 - i * S2 / (N - 1) + sg * 0.2 * C2), 0, 339);
+            const int col =
+                std::clamp(static_cast<int>(x - 0.5 * C2 + i * C2 / (N - 1) + sg * 0.2 * S2), 0, 339);
             int e = terrainAtDisplayPixel(row, col);
             if (e == -9999 || e == -32768) e = 0;
             if (i > 0) slope[line] += (e - prev) * (e >= prev ? rise : fall);
@@ -227,13 +241,26 @@ int WxTerrainSystem::getPrecipIntens(int x, int y, int pass, int mode, int range
 void WxTerrainSystem::fillWXArrayInterpolViaDownscale(int range, double pxPerNm) {
   int z = 0, gi = 0;
   switch (range) {
-    case 10: z = 4, gi = 1; break;
-    case 20: z = 2, gi = 1; break;
-    case 40: z = 1, gi = 1; break;
-    case 80: z = 4, gi = 2; break;
-    case 160: z = 2, gi = 2; break;
-    case 320: z = 1, gi = 2; break;
-    default: return;
+    case 10:
+      z = 4, gi = 1;
+      break;
+    case 20:
+      z = 2, gi = 1;
+      break;
+    case 40:
+      z = 1, gi = 1;
+      break;
+    case 80:
+      z = 4, gi = 2;
+      break;
+    case 160:
+      z = 2, gi = 2;
+      break;
+    case 320:
+      z = 1, gi = 2;
+      break;
+    default:
+      return;
   }
   auto g = std::make_shared<PrecipGrid>();
   {

@@ -145,7 +145,8 @@ void WxTerrainSystem::putMetarToWXPrecipArray(bool count, uint32_t id, const std
   int skipped = 0;
   const auto groups = findCloudGroups(metar, &skipped);
   if (skipped > 0)
-    s_.logWarning("putMetarToWXPrecipArray: " + std::to_string(skipped) + " cloud group(s) too short, skipped");
+    s_.logWarning("putMetarToWXPrecipArray: " + std::to_string(skipped) +
+                  " cloud group(s) too short, skipped");
   bool cb = false, heavy = false;
   int found = 0, stored = 0;
   for (const CloudGroup& g : groups) {
@@ -182,14 +183,20 @@ void WxTerrainSystem::putMetarToWXPrecipArray(bool count, uint32_t id, const std
       r.precipHighFt = metarPrecipLayers_[j + 1].precipLowFt;
     } else {
       const int i = r.intensity;
-      const int depth = i <= 51 ? 3000 : i <= 102 ? 6000 : i <= 153 ? 9000 : i <= 204 ? 12000 : i <= 254 ? 20000 : 30000;
+      const int depth = i <= 51    ? 3000
+                        : i <= 102 ? 6000
+                        : i <= 153 ? 9000
+                        : i <= 204 ? 12000
+                        : i <= 254 ? 20000
+                                   : 30000;
       r.precipHighFt = r.precipLowFt + depth;
     }
   }
   if (found > 50) {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "Amount of found precip layer (%d) is greater than depth of according array(%d)!",
-                  found, 50);
+    std::snprintf(buf, sizeof buf,
+                  "Amount of found precip layer (%d) is greater than depth of according array(%d)!", found,
+                  50);
     s_.logWarning(buf);
   }
   std::string text = formatLayerText(metarPrecipLayers_.data(), stored);

@@ -64,7 +64,7 @@ void WxTerrainSystem::drawWxTexts() {
   }
   const float x = (signSource >= 10 || signSource <= -10) ? 305 : 311;
   s_.drawText(signSource >= 0 ? "+" : "-", 18, kCyan, x, 250, true);
-  s_.drawText("\xC2\xB0", 18, kCyan, 325, 253, false);
+  s_.drawText("\xB0", 18, kCyan, 325, 253, false);
 }
 
 }  // namespace wxterrain

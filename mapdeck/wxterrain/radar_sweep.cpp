@@ -141,7 +141,8 @@ void WxTerrainSystem::runWorkerCycle() {
   } catch (const std::exception& e) {
     // The picture must not freeze on a failed cycle: log, and let the next request run.
     ++workerErrors_;
-    s_.logError(std::string("Exception (1) caught in WXThreadFuncCalcSweep: '") + e.what() + "', ErrorStep: '0'");
+    s_.logError(std::string("Exception (1) caught in WXThreadFuncCalcSweep: '") + e.what() +
+                "', ErrorStep: '0'");
     s_.flushLog();
   } catch (...) {
     ++workerErrors_;
@@ -167,8 +168,9 @@ void WxTerrainSystem::fillAvg(bool turbulence, bool multiscan) {
       double lat = 0, lon = 0;
       s_.unprojectFromND(in, x, y, &lat, &lon);
       const double dlat = (lat - in.latitude) * kRad, dlon = (lon - in.longitude) * kRad;
-      const double a = std::sin(dlat / 2) * std::sin(dlat / 2) +
-                       std::cos(in.latitude * kRad) * std::cos(lat * kRad) * std::sin(dlon / 2) * std::sin(dlon / 2);
+      const double a = std::sin(dlat / 2) * std::sin(dlat / 2) + std::cos(in.latitude * kRad) *
+                                                                     std::cos(lat * kRad) *
+                                                                     std::sin(dlon / 2) * std::sin(dlon / 2);
       const double d = 2 * std::asin(std::min(1.0, std::sqrt(a))) * 3439.6634;
       const double dft = d * 6076.1154855643;
       const double c = (1852 * d) * (1852 * d) * 2.57409706152e-07;
@@ -180,7 +182,8 @@ void WxTerrainSystem::fillAvg(bool turbulence, bool multiscan) {
         uint8_t* cell = &avg_[(y * kPicture + x) * 6];
         cell[bytes[t]] = static_cast<uint8_t>(std::clamp(bandAverage(g, lat, lon, base, top, false), 0, 255));
         if (turbulence)
-          cell[bytes[t] + 3] = static_cast<uint8_t>(std::clamp(bandAverage(g, lat, lon, base, top, true), 0, 255));
+          cell[bytes[t] + 3] =
+              static_cast<uint8_t>(std::clamp(bandAverage(g, lat, lon, base, top, true), 0, 255));
       }
       if (prevX >= 0)
         for (int b = 0; b < 6; ++b) {
@@ -191,7 +194,8 @@ void WxTerrainSystem::fillAvg(bool turbulence, bool multiscan) {
       prevX = x;
       // The last column (339) is sampled directly when the lattice stops short of it.
       if (x + 3 > kPicture - 1 && x < kPicture - 1) {
-        for (int xe = x + 1; xe < kPicture; ++xe) std::memcpy(&avg_[(y * kPicture + xe) * 6], &avg_[(y * kPicture + x) * 6], 6);
+        for (int xe = x + 1; xe < kPicture; ++xe)
+          std::memcpy(&avg_[(y * kPicture + xe) * 6], &avg_[(y * kPicture + x) * 6], 6);
       }
     }
   }
@@ -217,9 +221,12 @@ void WxTerrainSystem::forWedge(F&& f, bool) {
   const double sEnd = slope(a0), sStart = slope(a1);
   int first = 0, last = 170;
   const bool crossing = (a0 >= 0) != (a1 >= 0);
-  if (a0 >= 0 && a1 >= 0) first = 0, last = 170;
-  else if (a0 < 0 && a1 < 0) first = -170, last = 0;
-  else first = -170, last = 170;
+  if (a0 >= 0 && a1 >= 0)
+    first = 0, last = 170;
+  else if (a0 < 0 && a1 < 0)
+    first = -170, last = 0;
+  else
+    first = -170, last = 170;
   const int centre = in.displayMode == 3 ? 270 : 170;
   for (int c = first; c < last; ++c) {
     const int h1 = std::abs(static_cast<int>(c * sEnd));
@@ -233,7 +240,8 @@ void WxTerrainSystem::forWedge(F&& f, bool) {
       b2 = 0;
     }
     const bool firstSmaller = b1 <= b2;
-    const int lo = std::clamp(std::min(b1, b2), 0, kPicture - 1), hi = std::clamp(std::max(b1, b2), 0, kPicture);
+    const int lo = std::clamp(std::min(b1, b2), 0, kPicture - 1),
+              hi = std::clamp(std::max(b1, b2), 0, kPicture);
     for (int row = lo; row < hi; ++row) f(x, row, c);
     if (firstSmaller && h1 > centre) break;
   }
@@ -254,18 +262,25 @@ void WxTerrainSystem::calcNextSweep(bool multiscan) {
       [&](int x, int row, int c) {
         if (firstOffset == -1000) firstOffset = c;
         if (!multiscan) {
-          tiltInForce_ = in.tilt != previousTilt_
-                             ? previousTilt_ + (in.tilt - previousTilt_) / (endBound - firstOffset == 0 ? 1 : endBound - firstOffset) * (c - firstOffset)
-                             : in.tilt;
+          tiltInForce_ =
+              in.tilt != previousTilt_
+                  ? previousTilt_ + (in.tilt - previousTilt_) /
+                                        (endBound - firstOffset == 0 ? 1 : endBound - firstOffset) *
+                                        (c - firstOffset)
+                  : in.tilt;
         }
         gainInForce_ = in.gain != previousGain_
-                           ? previousGain_ + (in.gain - previousGain_) / (endBound - firstOffset == 0 ? 1 : endBound - firstOffset) * (c - firstOffset)
+                           ? previousGain_ + (in.gain - previousGain_) /
+                                                 (endBound - firstOffset == 0 ? 1 : endBound - firstOffset) *
+                                                 (c - firstOffset)
                            : in.gain;
-        const int v = multiscan ? getPrecipIntens(x, row, 1, in.displayMode, range, autoTilt_[0], in.altitudeFt)
-                                : getPrecipIntens(x, row, 2, in.displayMode, range, tiltInForce_, in.altitudeFt);
+        const int v = multiscan
+                          ? getPrecipIntens(x, row, 1, in.displayMode, range, autoTilt_[0], in.altitudeFt)
+                          : getPrecipIntens(x, row, 2, in.displayMode, range, tiltInForce_, in.altitudeFt);
         const int idx = row * kPicture + x;
         if (idx < 0 || idx >= kPicturePixels) {
-          s_.logWarning("calculated pos index (1) is out of limit and skipped: (" + std::to_string(idx) + ")!");
+          s_.logWarning("calculated pos index (1) is out of limit and skipped: (" + std::to_string(idx) +
+                        ")!");
           return;
         }
         work_[idx] = static_cast<uint32_t>(std::max(v, 0));
@@ -351,7 +366,8 @@ void WxTerrainSystem::runGridRequests(int gi, int batch) {
           SkippedSlot& slot = g.slots[j];
           slot.skipped = 1;
           slot.left = static_cast<uint8_t>(lastAsked);
-          slot.right = static_cast<uint8_t>(std::min(lastAsked + g.stride, std::min(batch, g.points - g.batchFirst) - 1));
+          slot.right = static_cast<uint8_t>(
+              std::min(lastAsked + g.stride, std::min(batch, g.points - g.batchFirst) - 1));
         }
         ++g.next;
         ++g.batchSize;

@@ -63,7 +63,8 @@ class NdServices {
   // Display pixel to position for the mode, range, own position and heading of the given inputs; position
   // to pixel offsets east and south of the aircraft, north-up (no heading rotation). Called from the radar
   // worker too: the answer depends only on the arguments.
-  virtual void unprojectFromND(const NdInputs& in, double x, double y, double* latitude, double* longitude) = 0;
+  virtual void unprojectFromND(const NdInputs& in, double x, double y, double* latitude,
+                               double* longitude) = 0;
   virtual void projectToND(const NdInputs& in, double latitude, double longitude, double* east,
                            double* south) = 0;
   // Platform clock, milliseconds.
@@ -73,7 +74,8 @@ class NdServices {
   virtual void fillRectangle(uint32_t argb, float x, float y, float w, float h) = 0;
   virtual void drawRectangle(uint32_t argb, float x, float y, float w, float h) = 0;
   virtual void drawLine(uint32_t argb, float x0, float y0, float x1, float y1) = 0;
-  virtual void drawText(const std::string& text, float size, uint32_t argb, float x, float y, bool alignRight) = 0;
+  virtual void drawText(const std::string& text, float size, uint32_t argb, float x, float y,
+                        bool alignRight) = 0;
   virtual float drawWidth() = 0;
   virtual float drawHeight() = 0;
 };

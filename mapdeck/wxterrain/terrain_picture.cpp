@@ -26,31 +26,46 @@ uint32_t categoryColour(int c, int row) {
   constexpr uint32_t kBlue = 0xBB0099FF, kGreen = 0xBB00FF00, kAmber = 0xBBFFFF00, kRed = 0xBBFF0000;
   switch (c) {
     case 1:
-    case 2: return kOpaqueBlack;
-    case 3: return st(kBlue, 1);
-    case 4: return st(kGreen, 0);
-    case 5: return st(kGreen, 1);
-    case 6: return st(kGreen, 2);
+    case 2:
+      return kOpaqueBlack;
+    case 3:
+      return st(kBlue, 1);
+    case 4:
+      return st(kGreen, 0);
+    case 5:
+      return st(kGreen, 1);
+    case 6:
+      return st(kGreen, 2);
     case 7:
-    case 8: return kGreen;
+    case 8:
+      return kGreen;
     case 9:
-    case 10: return st(kAmber, 0);
+    case 10:
+      return st(kAmber, 0);
     case 11:
-    case 12: return st(kAmber, 1);
+    case 12:
+      return st(kAmber, 1);
     case 13:
-    case 14: return st(kAmber, 2);
+    case 14:
+      return st(kAmber, 2);
     case 15:
-    case 16: return kAmber;
+    case 16:
+      return kAmber;
     case 17:
-    case 18: return st(kRed, 2);
+    case 18:
+      return st(kRed, 2);
     case 19:
-    case 20: return kRed;
-    default: return 0xE1E43DE4;
+    case 20:
+      return kRed;
+    default:
+      return 0xE1E43DE4;
   }
 }
 }  // namespace
 
-void WxTerrainSystem::clearTerrainBitmap() { std::fill(terrainBitmap_.begin(), terrainBitmap_.end(), kOpaqueBlack); }
+void WxTerrainSystem::clearTerrainBitmap() {
+  std::fill(terrainBitmap_.begin(), terrainBitmap_.end(), kOpaqueBlack);
+}
 
 void WxTerrainSystem::drawTerrainBitmap() {
   s_.drawPicture(terrainBitmap_.data(), kPicture, kPicture, 1, 0);
@@ -182,7 +197,8 @@ bool WxTerrainSystem::projectTerrainGrid() {
           const double sth = (s00 * (1 - fj) + s01 * fj) * (1 - fi) + (s10 * (1 - fj) + s11 * fj) * fi;
           const int u = static_cast<int>(std::lround(241 + e)), v = static_cast<int>(std::lround(241 + sth));
           const int ri = static_cast<int>(i), rj = static_cast<int>(j);
-          if (u >= 0 && u < kTerrainGrid && v >= 0 && v < kTerrainGrid && ri < kTerrainGrid && rj < kTerrainGrid)
+          if (u >= 0 && u < kTerrainGrid && v >= 0 && v < kTerrainGrid && ri < kTerrainGrid &&
+              rj < kTerrainGrid)
             map_[u * kTerrainGrid + v] = raw_[rj * kTerrainGrid + ri];
         }
       }
@@ -259,8 +275,9 @@ void WxTerrainSystem::classifyTerrain(double alt, double vs) {
   prevOnGround_ = in.onGround;
   prevGear_ = in.gearDown;
   // Near an airport, where terrain close below is expected.
-  const bool ilsEstablished = in.ils == 1 && in.nav1HasLocalizer && in.nav1HasGlideSlope && in.nav1GsErrorDeg > -0.8 &&
-                              in.nav1GsErrorDeg < 0.8 && in.nav1Cdi > -127 && in.nav1Cdi < 127;
+  const bool ilsEstablished = in.ils == 1 && in.nav1HasLocalizer && in.nav1HasGlideSlope &&
+                              in.nav1GsErrorDeg > -0.8 && in.nav1GsErrorDeg < 0.8 && in.nav1Cdi > -127 &&
+                              in.nav1Cdi < 127;
   if (!in.onGround && in.gearDown && in.flapsLever > 3) {
     nearAirport_ = true;
   } else if (in.onGround || ilsEstablished || within60_) {
@@ -279,19 +296,31 @@ void WxTerrainSystem::classifyTerrain(double alt, double vs) {
       const double e = water ? 0 : px;
       int c = 2;
       if (relative) {
-        if (water) c = 3;
-        else if (e > th) c = e > B ? 10 : 8;
-        else if (e > tl) c = 6;
-        else if (e > midElev_) c = 4;
-        else c = 2;
+        if (water)
+          c = 3;
+        else if (e > th)
+          c = e > B ? 10 : 8;
+        else if (e > tl)
+          c = 6;
+        else if (e > midElev_)
+          c = 4;
+        else
+          c = 2;
       } else {
-        if (e >= A + 2000) c = 18;
-        else if (e >= A + 1000) c = 14;
-        else if (e >= A) c = nearAirport_ ? 12 : 10;
-        else if (e >= A - 1000 && e >= B) c = nearAirport_ ? 12 : 10;
-        else if (e >= A - 1000) c = water ? 3 : (nearAirport_ ? 5 : 6);
-        else if (e >= A - 2000) c = water ? 3 : 4;
-        else c = water ? 3 : 2;
+        if (e >= A + 2000)
+          c = 18;
+        else if (e >= A + 1000)
+          c = 14;
+        else if (e >= A)
+          c = nearAirport_ ? 12 : 10;
+        else if (e >= A - 1000 && e >= B)
+          c = nearAirport_ ? 12 : 10;
+        else if (e >= A - 1000)
+          c = water ? 3 : (nearAirport_ ? 5 : 6);
+        else if (e >= A - 2000)
+          c = water ? 3 : 4;
+        else
+          c = water ? 3 : 2;
         if (nearAirport_ && e < refElev_ + 400) c = water ? 3 : 2;
       }
       px = c;
@@ -355,7 +384,8 @@ void WxTerrainSystem::smoothTerrainCategories() {
   // Outside the region the picture stays transparent black.
   for (int y = 0; y < kPicture; ++y)
     for (int x = 0; x < kPicture; ++x)
-      if (y < r.rowMin || y > r.rowMax || x < r.colMin || x > r.colMax) image_[y * kPicture + x] = static_cast<int32_t>(kOpaqueBlack);
+      if (y < r.rowMin || y > r.rowMax || x < r.colMin || x > r.colMax)
+        image_[y * kPicture + x] = static_cast<int32_t>(kOpaqueBlack);
 }
 
 void WxTerrainSystem::sweepTerrainImage() {

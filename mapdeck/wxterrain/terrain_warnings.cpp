@@ -16,7 +16,8 @@ void WxTerrainSystem::calcTerrOnNDWarningCaution() {
     const NdInputs& in = in_;
     warningFound_ = cautionFound_ = false;
     const bool rose = in.displayMode <= 2;
-    const int rowMin = rose ? 37 : 56, rowMax = rose ? 169 : 269, colMin = rose ? 15 : 0, colMax = rose ? 324 : 339;
+    const int rowMin = rose ? 37 : 56, rowMax = rose ? 169 : 269, colMin = rose ? 15 : 0,
+              colMax = rose ? 324 : 339;
     const double x0 = 170, y0 = rose ? 170 : 270;
     const double P = pixelsPerNm(in.displayMode, rangeNmFromSelector(in.rangeSelector));
     const int w = 1 + static_cast<int>(0.1 * P);
@@ -41,8 +42,9 @@ void WxTerrainSystem::calcTerrOnNDWarningCaution() {
         const int row = static_cast<int>(y + 0.5), col = static_cast<int>(x + 0.5);
         if (row < rowMin || row > rowMax || col < colMin || col > colMax) continue;
         const int c = image_[row * kPicture + col];
-        const bool hit = (c == 9 || c == 10 || c == 11 || c == 12 || c == 13 || c == 14 || c == 17 || c == 18) &&
-                         !in.onGround && !nearAirport_;
+        const bool hit =
+            (c == 9 || c == 10 || c == 11 || c == 12 || c == 13 || c == 14 || c == 17 || c == 18) &&
+            !in.onGround && !nearAirport_;
         if (!hit) continue;
         if (i < L / 2) {
           warningFound_ = true;
@@ -128,7 +130,12 @@ void WxTerrainSystem::drawTerrainAhead() {
     std::snprintf(buf, sizeof buf, "%03.0f", static_cast<double>(upper));
     s_.drawText(buf, 12, redShown_ ? kRed : amberShown_ ? kAmber : kGreen, 307, 262, false);
     std::snprintf(buf, sizeof buf, "%03.0f", static_cast<double>(midElev_ / 100));
-    s_.drawText(buf, 12, greenShown_ ? kGreen : amberShown_ ? kAmber : redShown_ ? kRed : kGreen, 307, 274, false);
+    s_.drawText(buf, 12,
+                greenShown_   ? kGreen
+                : amberShown_ ? kAmber
+                : redShown_   ? kRed
+                              : kGreen,
+                307, 274, false);
   }
 }
 

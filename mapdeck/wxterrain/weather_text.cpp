@@ -94,13 +94,20 @@ double precipTopPoint(double lowerFt, double upperFt) {
 
 uint8_t turbulenceFromLetter(char letter) {
   switch (letter) {
-    case 'N': return 0;
-    case 'O': return 26;
-    case 'L': return 77;
-    case 'M': return 128;
-    case 'H': return 179;
-    case 'S': return 230;
-    default: return 157;
+    case 'N':
+      return 0;
+    case 'O':
+      return 26;
+    case 'L':
+      return 77;
+    case 'M':
+      return 128;
+    case 'H':
+      return 179;
+    case 'S':
+      return 230;
+    default:
+      return 157;
   }
 }
 
@@ -108,20 +115,40 @@ uint8_t precipIntensityFromLetters(char rate, char type) {
   if (rate == 'N') return 0;
   double base = 157;
   switch (rate) {
-    case 'V': base = 26; break;
-    case 'L': base = 77; break;
-    case 'M': base = 128; break;
-    case 'H': base = 179; break;
-    case 'D': base = 230; break;
-    default: break;
+    case 'V':
+      base = 26;
+      break;
+    case 'L':
+      base = 77;
+      break;
+    case 'M':
+      base = 128;
+      break;
+    case 'H':
+      base = 179;
+      break;
+    case 'D':
+      base = 230;
+      break;
+    default:
+      break;
   }
   double factor = 0;
   switch (type) {
-    case 'R': factor = 1.0; break;
-    case 'H': factor = 0.8; break;
-    case 'F': factor = 0.6; break;
-    case 'S': factor = 0.4; break;
-    default: return 0;
+    case 'R':
+      factor = 1.0;
+      break;
+    case 'H':
+      factor = 0.8;
+      break;
+    case 'F':
+      factor = 0.6;
+      break;
+    case 'S':
+      factor = 0.4;
+      break;
+    default:
+      return 0;
   }
   return static_cast<uint8_t>(base * factor);
 }

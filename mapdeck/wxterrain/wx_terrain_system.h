@@ -46,9 +46,9 @@ struct CloudScan {
   bool observationPending = false, active = false, cloudSearchDone = false, scanComplete = false,
        metarExplained = false, baseSliceReplied = false, columnReplied = false, probeSliceReplied = false,
        bisecting = false;
-  uint32_t cloudRequestsSent = 0, cloudRepliesReceived = 0, repliesAtCompletion = 0, observationsRequested = 0,
-           observationsReceived = 0, layerCount = 0, layersFound = 0, previousLayerCount = 0,
-           olderLayerCount = 0;
+  uint32_t cloudRequestsSent = 0, cloudRepliesReceived = 0, repliesAtCompletion = 0,
+           observationsRequested = 0, observationsReceived = 0, layerCount = 0, layersFound = 0,
+           previousLayerCount = 0, olderLayerCount = 0;
   double searchLow = 0, searchHigh = 99999, bandBase = 0, bandTop = 99999, baseSliceDensity = 0,
          columnDensity = 0, probeSliceDensity = 0, probeAltitude = 0, step = 0;
   uint32_t completions = 0;

@@ -155,4 +155,11 @@ HResult SetNotificationGroupPriority(Handle handle, NotificationGroupId group_id
 HResult TransmitClientEvent(Handle handle, ObjectId object_id, ClientEventId event_id, uint32_t data,
                             NotificationGroupId group_id, uint32_t flags);
 
+// The weather service (answered from sim::WorldWeather, weather.h): a cloud state of the box (degrees) and
+// band (metres) comes back as a CloudState message, an observation at a point as a WeatherObservation.
+HResult WeatherRequestCloudState(Handle handle, RequestId request_id, float min_lat, float min_lon, float min_alt,
+                                 float max_lat, float max_lon, float max_alt, uint32_t flags = 0);
+HResult WeatherRequestInterpolatedObservation(Handle handle, RequestId request_id, float lat, float lon,
+                                              float alt);
+
 }  // namespace sim

@@ -116,7 +116,8 @@ bool discharge(const std::string& dir) {
     if (f < 1500 * 20 && sys.pirroLeft() == 0 && sys.pirroRight() == 0 && frames == 0) continue;
     for (int side = 0; side < 2; ++side) {
       const int p = side == 0 ? sys.pirroLeft() : sys.pirroRight();
-      for (int k = 0; k < p * 5; ++k) img[(side * 45 + 44 - k) * w + frames] = side == 0 ? 0xFF00E3E3 : 0xFFE4E400;
+      for (int k = 0; k < p * 5; ++k)
+        img[(side * 45 + 44 - k) * w + frames] = side == 0 ? 0xFF00E3E3 : 0xFFE4E400;
     }
     ++frames;
   }
@@ -145,9 +146,12 @@ bool terrain(const std::string& dir, const std::string& db, double altitudeFt, i
   nd.texts.clear();
   sys.drawTerrainAhead();
   char name[160];
-  std::snprintf(name, sizeof name, "%s/terrain_%s_40nm_ridge_%+05.0fft.png", dir.c_str(), mode == 3 ? "arc" : "rose",
-                altitudeFt - terrain_gen::kRidgeMetres / 0.3048);
-  std::printf("%s (TERR AHEAD %s)\n", name, sys.terrWarning() ? "warning" : sys.terrCaution() ? "caution" : "none");
+  std::snprintf(name, sizeof name, "%s/terrain_%s_40nm_ridge_%+05.0fft.png", dir.c_str(),
+                mode == 3 ? "arc" : "rose", altitudeFt - terrain_gen::kRidgeMetres / 0.3048);
+  std::printf("%s (TERR AHEAD %s)\n", name,
+              sys.terrWarning()   ? "warning"
+              : sys.terrCaution() ? "caution"
+                                  : "none");
   return writeArgb(name, sys.terrainBitmap(), 340, 340);
 }
 

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <vector>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "mapdeck/wxterrain/testing/fake_nd.h"
 #include "mapdeck/wxterrain/wx_terrain_system.h"
@@ -88,7 +88,8 @@ void BM_TerrainFrame(benchmark::State& state) {
     sys.setTerrainStateIfIdle();
     const int s = sys.terrainState();
     sys.processTerrOnND();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (s >= 0 && s < 9) sum[s] += ms, ++count[s];
     nd.advance(40);
   }

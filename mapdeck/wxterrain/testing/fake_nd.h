@@ -80,7 +80,8 @@ class FakeNd : public NdServices {
     std::lock_guard<std::mutex> l(mutex);
     if (!realClock) return clockMs;
     return clockMs +
-           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+               .count();
   }
   void advance(double ms) {
     std::lock_guard<std::mutex> l(mutex);
@@ -118,7 +119,8 @@ class FakeNd : public NdServices {
   }
   bool logged(const std::string& part) {
     std::lock_guard<std::mutex> l(mutex);
-    return std::any_of(log.begin(), log.end(), [&](const std::string& s) { return s.find(part) != std::string::npos; });
+    return std::any_of(log.begin(), log.end(),
+                       [&](const std::string& s) { return s.find(part) != std::string::npos; });
   }
 
  private:

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "mapdeck/wxterrain/terrain_database.h"
-#include "mapdeck/wxterrain/wx_terrain_system.h"
 #include "mapdeck/wxterrain/testing/fake_nd.h"
+#include "mapdeck/wxterrain/wx_terrain_system.h"
 #include "tools/terrain_gen/terrain_relief.h"
 
 namespace wxterrain {
@@ -17,7 +17,8 @@ using testing::FakeNd;
 // The relief database, written once per test run (sparse: a few hundred KB of real blocks).
 const std::string& database() {
   static const std::string path = [] {
-    const auto dir = std::filesystem::temp_directory_path() / ("wxterrain_test_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("wxterrain_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string p = (dir / "VMDBTerrOnND.dat").string();
     std::string error;
@@ -82,7 +83,7 @@ TEST(TerrainReader, WindowReadAndMissingFile) {
   WxTerrainSystem polarSys(nd);
   polarSys.setInputs(polar);
   polarSys.setTerrainPath(database());
-  EXPECT_LE(static_cast<int64_t>(polarSys.calcTerrainWindow(89.99, 0)) , 0);
+  EXPECT_LE(static_cast<int64_t>(polarSys.calcTerrainWindow(89.99, 0)), 0);
 }
 
 TEST(TerrainPicture, RidgeAheadWarnsAndStampsRed) {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <thread>
 
-#include "mapdeck/wxterrain/wx_terrain_system.h"
 #include "mapdeck/wxterrain/testing/fake_nd.h"
+#include "mapdeck/wxterrain/wx_terrain_system.h"
 
 namespace wxterrain {
 namespace {

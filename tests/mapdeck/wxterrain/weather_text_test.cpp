@@ -8,7 +8,7 @@ namespace {
 TEST(WeatherText, PrecipTopPointSawtooth) {
   const struct {
     double a, b, top;
-  } kCases[] = {{0, 1000, 550}, {1000, 3000, 2300}, {3000, 3500, 3260},
+  } kCases[] = {{0, 1000, 550},     {1000, 3000, 2300},    {3000, 3500, 3260},
                 {5000, 9000, 7400}, {10000, 30000, 22200}, {1500, 1500, 1500}};
   for (const auto& c : kCases) EXPECT_DOUBLE_EQ(precipTopPoint(c.a, c.b), c.top) << c.a << ".." << c.b;
 }
@@ -56,11 +56,11 @@ TEST(WeatherText, HostileGroupsAreSkippedNotRead) {
     int skipped;
   } kCases[] = {
       {"", 0, 0},
-      {"&CU030", 0, 0},                              // at position 0: never found
-      {"XX030&CU", 0, 1},                            // truncated right after the group
-      {"METAR BKN030&CU0400LMR025 ", 1, 0},          // complete
+      {"&CU030", 0, 0},                                // at position 0: never found
+      {"XX030&CU", 0, 1},                              // truncated right after the group
+      {"METAR BKN030&CU0400LMR025 ", 1, 0},            // complete
       {"ab&CU0400LMR025 OVC120&ST0200NNN000 ", 1, 1},  // first group has no base digits
-      {"BKN030&CU0400LMR0", 0, 1},                   // cut inside the precipitation base
+      {"BKN030&CU0400LMR0", 0, 1},                     // cut inside the precipitation base
   };
   for (const auto& c : kCases) {
     int skipped = -1;
@@ -86,7 +86,7 @@ TEST(WeatherText, DitherCountersAndDensities) {
   resetDitherCounters();
   int ones = 0;
   for (int i = 0; i < 30; ++i) ones += ditherPattern(0, 0);
-  EXPECT_EQ(ones, 8);  // "010001000100010001000100010001"
+  EXPECT_EQ(ones, 8);                  // "010001000100010001000100010001"
   EXPECT_EQ(ditherPattern(-3, 1), 1);  // a negative row reads row 0
   EXPECT_EQ(ditherPattern(5, 3), 0);
 }

@@ -1,0 +1,221 @@
+// Installs the weather radar and terrain picture (mapdeck/wxterrain) behind the ND's WxTerrain calls, and
+// gives them what they take of the ND: the log, the SimConnect client, the L:vars, the projection, the
+// chronometer clock and the drawing on the gauge's graphics.
+#include <cmath>
+#include <memory>
+
+#include "mapdeck/nd/gauge.h"
+#include "mapdeck/nd/geodesy.h"
+#include "mapdeck/nd/lvars.h"
+#include "mapdeck/nd/nd_log.h"
+#include "mapdeck/nd/own_aircraft.h"
+#include "mapdeck/nd/settings.h"
+#include "mapdeck/nd/sim_client.h"
+#include "mapdeck/nd/wx_terrain.h"
+#include "mapdeck/wxterrain/terrain_database.h"
+#include "mapdeck/wxterrain/wx_terrain_system.h"
+#include "platform/os/clock.h"
+#include "platform/os/paths.h"
+
+namespace mapdeck {
+
+namespace {
+
+class NdWxServices : public wxterrain::NdServices {
+ public:
+  mapdeck_Gauge* gauge = nullptr;
+
+  void logInfo(int level, const std::string& text) override { protoInfo(level, text); }
+  void logWarning(const std::string& text) override { protoWarning(text); }
+  void logError(const std::string& text) override { protoError(text); }
+  void flushLog() override { flushProtocol(); }
+  bool requestCloudState(uint32_t id, float minLat, float minLon, float minAltM, float maxLat, float maxLon,
+                         float maxAltM) override {
+    if (!simConnectHandle) return false;
+    return sim::Succeeded(sim::WeatherRequestCloudState(simConnectHandle, id, minLat, minLon, minAltM, maxLat,
+                                                        maxLon, maxAltM, 0));
+  }
+  bool requestObservation(uint32_t id, float altitude, float latitude, float longitude) override {
+    if (!simConnectHandle) {
+      protoError("requestInterpolatedWxObservation: Invalid handle!");
+      return false;
+    }
+    const sim::HResult r =
+        sim::WeatherRequestInterpolatedObservation(simConnectHandle, id, latitude, longitude, altitude);
+    if (!sim::Succeeded(r))
+      protoError(protoFormat("requestInterpolatedWxObservation: HR%d, %f, %f, %f, %u", static_cast<int>(r),
+                             latitude, longitude, altitude, id));
+    return sim::Succeeded(r);
+  }
+  void setLVar(const char* name, double value) override {
+    for (int v = 0; v < kNdLVarCount; ++v)
+      if (std::string(lvarName(static_cast<NdLVar>(v))) == name)
+        return writeLVar(static_cast<NdLVar>(v), value);
+  }
+  // A local tangent plane about the aircraft at the display's scale, heading up.
+  void unprojectFromND(const wxterrain::NdInputs& in, double x, double y, double* lat, double* lon) override {
+    const double p = wxterrain::pixelsPerNm(in.displayMode, wxterrain::rangeNmFromSelector(in.rangeSelector));
+    const double cy = in.displayMode <= 2 ? 170 : 270;
+    const double dx = (x - 170) / p, dy = (cy - y) / p;
+    const double h = in.headingTrue * kDegToRadFull;
+    *lat = in.latitude + (dy * std::cos(h) - dx * std::sin(h)) / 60;
+    *lon =
+        in.longitude + (dy * std::sin(h) + dx * std::cos(h)) / (60 * std::cos(in.latitude * kDegToRadFull));
+  }
+  void projectToND(const wxterrain::NdInputs& in, double lat, double lon, double* east,
+                   double* south) override {
+    const double p = wxterrain::pixelsPerNm(in.displayMode, wxterrain::rangeNmFromSelector(in.rangeSelector));
+    *east = (lon - in.longitude) * 60 * std::cos(in.latitude * kDegToRadFull) * p;
+    *south = -(lat - in.latitude) * 60 * p;
+  }
+  double nowMs() override { return os::ClockSeconds() * 1000.0; }
+  void drawPicture(const uint32_t* argb, int w, int h, float x, float y) override {
+    if (!gauge || !gauge->graphics) return;
+    image_.width = w, image_.height = h;
+    image_.pixels.resize(static_cast<size_t>(w) * h * 4);
+    for (int i = 0; i < w * h; ++i) {
+      image_.pixels[4 * i] = (argb[i] >> 16) & 0xFF;
+      image_.pixels[4 * i + 1] = (argb[i] >> 8) & 0xFF;
+      image_.pixels[4 * i + 2] = argb[i] & 0xFF;
+      image_.pixels[4 * i + 3] = argb[i] >> 24;
+    }
+    gauge->graphics->DrawImage(image_, x, y, static_cast<float>(w), static_cast<float>(h));
+  }
+  void fillRectangle(uint32_t argb, float x, float y, float w, float h) override {
+    if (gauge && gauge->graphics) gauge->graphics->FillRectangle(SolidBrush(argb), x, y, w, h);
+  }
+  void drawRectangle(uint32_t argb, float x, float y, float w, float h) override {
+    if (gauge && gauge->graphics) gauge->graphics->DrawRectangle(Pen(argb, 1), x, y, w, h);
+  }
+  void drawLine(uint32_t argb, float x0, float y0, float x1, float y1) override {
+    if (gauge && gauge->graphics) gauge->graphics->DrawLine(Pen(argb, 1), x0, y0, x1, y1);
+  }
+  void drawText(const std::string& text, float size, uint32_t argb, float x, float y, bool right) override {
+    if (!gauge || !gauge->graphics) return;
+    const Font& font = size <= 10   ? gauge->fontDisp10
+                       : size <= 11 ? gauge->fontDisp11
+                       : size <= 12 ? gauge->fontDisp12
+                                    : gauge->fontDisp18;
+    StringFormat far;
+    far.SetAlignment(StringAlignment::Far);
+    gauge->graphics->DrawString(text, font, x, y, right ? &far : nullptr, SolidBrush(argb));
+  }
+  float drawWidth() override { return gauge ? static_cast<float>(gauge->drawWidth) : 340; }
+  float drawHeight() override { return gauge ? static_cast<float>(gauge->drawHeight) : 340; }
+
+ private:
+  draw::RgbaImage image_;
+};
+
+class NdWxLink : public WxTerrain {
+ public:
+  NdWxLink() : system_(std::make_unique<wxterrain::WxTerrainSystem>(services_)) {}
+
+  void startWorkerThreads() override {
+    const int variant = wxterrain::terrainProductVariant(wxShared().typeIdent.load(), modulePath());
+    system_->setTerrainPath(
+        os::MapPath(os::SimulatorFolder() + "\\" + wxterrain::terrainDatabaseModulePath(variant)));
+    system_->startWorkerThreads();
+  }
+  void stopWorkerThreads() override { system_->stopWorkerThreads(); }
+  void createCloudScans() override { system_->createCloudScans(); }
+  void deleteCloudScans() override { system_->deleteCloudScans(); }
+  void processCloudScan() override {
+    refresh(nullptr);
+    system_->processCloudScan();
+  }
+  void processTerrOnND(mapdeck_Gauge& g) override {
+    refresh(&g);
+    WxShared& wx = wxShared();
+    if (wx.terrainRequest.exchange(false)) system_->requestTerrainReset();
+    system_->setTerrainStateIfIdle();
+    system_->processTerrOnND();
+    wx.terrainState = system_->terrainState();
+    wx.terrainWarningActive = system_->terrWarning();
+    wx.terrainCautionActive = system_->terrCaution();
+    wx.msgTerrReduceRange = system_->msgReduceRange();
+    wx.msgTerrChangeMode = system_->msgChangeMode();
+  }
+  void doProcessWxRadar(mapdeck_Gauge& g) override {
+    refresh(&g);
+    system_->doProcessWxRadar();
+  }
+  void drawWxTexts(mapdeck_Gauge& g) override {
+    services_.gauge = &g;
+    system_->drawWxTexts();
+  }
+  void drawTerrainAhead(mapdeck_Gauge& g) override {
+    services_.gauge = &g;
+    system_->drawTerrainAhead();
+  }
+  void updatePirroEffect(const double position[2]) override {
+    refresh(nullptr);
+    system_->updatePirroEffect(position);
+    wxShared().pirroLeft = system_->pirroLeft();
+    wxShared().pirroRight = system_->pirroRight();
+  }
+  double wxTiltFromKnob(const int* p) override { return wxterrain::wxTiltFromKnob(*p); }
+  void processScanMetar(int scan, const char* metar, float altitudeFt) override {
+    system_->processScanMetar(scan, metar, altitudeFt);
+  }
+  void putMetarToWXPrecipArray(uint32_t id, const char* metar, bool flag) override {
+    system_->putMetarToWXPrecipArray(flag, id, metar);
+    // The batch slot is found from the id itself, so a reply of the last, partial batch settles its own
+    // points.
+    system_->storeSkippedText(id, metar);
+  }
+  void markCloudStateReply(int scan, uint32_t id) override {
+    system_->markCloudStateReply(scan, id, wxShared().meanCloudDensity.load());
+  }
+  int precipSlotCount(int) const override { return 0; }  // slots are stored with the reply above
+
+ private:
+  static std::string modulePath() { return os::SimulatorFolder() + "\\mapdeck.dll"; }
+
+  // The inputs of this frame from the ND's state.
+  void refresh(mapdeck_Gauge* g) {
+    if (g) services_.gauge = g;
+    const NdInputs& nd = ndInputs();
+    const OwnAircraftState& own = *getOwnAircraftState();
+    const GaugeSettings& cfg = gaugeSettings();
+    const WxShared& wx = wxShared();
+    wxterrain::NdInputs in;
+    in.longitude = ownLongitude.load(), in.latitude = ownLatitude.load(), in.altitudeFt = ownAltitude.load();
+    in.headingTrue = own.headingTrue, in.groundSpeedKt = own.groundSpeed,
+    in.trueAirspeedKt = own.trueAirspeed;
+    in.verticalSpeedFps = own.verticalSpeed, in.radioHeightFt = own.radioHeight;
+    in.onGround = own.onGround != 0, in.gearDown = own.gearHandle != 0, in.slew = own.slewActive != 0;
+    in.paused = simPaused.load();
+    in.nav1HasLocalizer = own.nav1HasLocalizer != 0, in.nav1HasGlideSlope = own.nav1HasGlideSlope != 0;
+    in.nav1GsErrorDeg = own.nav1GsError, in.nav1Cdi = own.nav1Cdi;
+    in.turnRateRadPerSec = wx.turnRateAverage.load();
+    in.displayMode = nd.modeSelector, in.rangeSelector = nd.rangeSelector;
+    if (g) in.rangeChanged = g->rangeChanged, in.modeChanged = g->modeChanged;
+    in.radarOn = wx.wxRadarOn.load(), in.multiscan = wx.wxMultiscan.load(),
+    in.groundClutter = wx.wxGroundClutter.load();
+    in.wxSys = nd.wxSys, in.wxMode = wx.wxMode.load();
+    in.gain = wx.wxGain.load(), in.tilt = wx.wxTilt.load(), in.tiltShown = wx.wxTiltShown.load();
+    in.ndTerr = nd.terrButton, in.terrBright = nd.terrBright, in.ils = nd.lsButton;
+    in.typeIdent = wx.typeIdent.load(), in.flapsLever = wx.flapsLever.load(),
+    in.flightPhase = wx.wxFlightPhase.load();
+    in.thrustMode = wx.thrustMode.load(), in.precipState = own.precipState;
+    in.timeOfDay = static_cast<int>(own.timeOfDay), in.month = static_cast<int>(own.localMonth);
+    in.terrainEnabled = nd.dcEssAvail == 1 && nd.overheadTerr;
+    in.wxBackgroundScan = cfg.wxBackgroundScan, in.wxBackgroundScanProto = cfg.wxBackgroundScanProto;
+    in.tiltMultiLowerOverride = cfg.tiltMultiLowerScanOverride;
+    in.tiltMultiUpperOverride = cfg.tiltMultiUpperScanOverride;
+    in.flightStatusOverride = cfg.flightStatusOverride;
+    in.frameMs = wx.drawCycleFrameMs.load();
+    system_->setInputs(in);
+  }
+
+  NdWxServices services_;
+  std::unique_ptr<wxterrain::WxTerrainSystem> system_;
+};
+
+NdWxLink g_link;
+const bool g_installed = (setWxTerrain(&g_link), true);
+
+}  // namespace
+
+}  // namespace mapdeck
