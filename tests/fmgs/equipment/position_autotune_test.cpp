@@ -187,4 +187,46 @@ TEST_F(AutotuneTest, TheArrivalIlsOnceDescentIsConfirmed) {
   EXPECT_EQ(store().GetLVar("MCDU_ILS1_CRS"), 250);
 }
 
+// An ILS tuned by frequency takes its database entry when the TO waypoint's ident names a navaid on that
+// frequency. Database navaids name no runway, so the course is the record's own (0 from the database).
+TEST_F(AutotuneTest, AnIlsTunedByFrequencyTakesTheEntryOfTheToWaypointIdent) {
+  struct Case {
+    const char* toIdent;
+    int side;  // the side whose by-frequency flag is set
+    double frequency;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"IFC", 0, 111.35, true},    // side 1
+      {"IFC", 1, 111.3505, true},  // side 2's flag; within 0.001
+      {"IFC", 0, 111.15, false},   // IFL's frequency, not IFC's
+      {"XXXX", 0, 111.35, false},  // no such navaid
+      {"", 0, 111.35, false},      // the TO waypoint has no ident
+  };
+  SetPosition(50.03, 8.55);
+  phase_ = 7;  // leaves the ILS steps out
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.toIdent);
+    for (cFMGC_Position& p : hub_->positions) {
+      p.ilsByFrequency = 0;
+      p.ilsCourse = 123;
+      p.ilsCourseEntered = 1;
+      p.navaids[3] = cLookupCandidate{};
+    }
+    hub_->positions[c.side].ilsByFrequency = 1;
+    hub_->positions[0].navaids[3].value = c.frequency;
+    std::strcpy(to_.ident, c.toIdent);
+    RadNavAutotune(hub_);
+    for (const cFMGC_Position& p : hub_->positions) {
+      EXPECT_EQ(p.ilsCourse, c.taken ? 0 : 123);
+      EXPECT_EQ(p.ilsCourseEntered, c.taken ? 0 : 1);
+      EXPECT_STREQ(p.navaids[3].name, c.taken ? "IFC" : "");
+      EXPECT_EQ(p.navaids[3].key, c.taken ? 6 : -1);
+    }
+    if (c.taken) {
+      EXPECT_NEAR(hub_->positions[1].navaids[3].value, 111.35, 1e-4);
+    }
+  }
+}
+
 }  // namespace
