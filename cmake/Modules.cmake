@@ -4,8 +4,12 @@ function(add_gauge_module name static_lib)
   add_library(${name} SHARED ${CMAKE_SOURCE_DIR}/cmake/module_anchor.cpp)
   target_link_libraries(${name} PRIVATE -Wl,--whole-archive ${static_lib} -Wl,--no-whole-archive)
   target_link_libraries(${name} PRIVATE $<TARGET_PROPERTY:${static_lib},INTERFACE_LINK_LIBRARIES>)
-  target_link_options(${name} PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/gauge_exports.map
-                      -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/gauge_exports.map)
+  # Clang links the sanitizer runtime into executables only: a module then takes those symbols from the host
+  # at load time, so an undefined-symbol check at link time cannot pass there.
+  if(NOT (SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   set_target_properties(${name} PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
