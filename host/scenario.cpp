@@ -282,6 +282,10 @@ void ScenarioPlayer::AddBuiltins() {
       auto taken_now = [&] { return panel.GetLVar("MCDU_KeysClear") != 0 || panel.GetLVar(key) == 0; };
       for (double waited = 0; !taken_now() && waited < 2.0; waited += 0.05) sim_.Run(0.05);
       const bool taken = taken_now();
+      // A running link relays a taken key and releases it itself, but it polls: releasing the key here at
+      // once could hide it from the link's sender. Keys the link does not hold stay the panel's to release.
+      if (taken && panel.GetLVar("MP_START") != 0)
+        for (double waited = 0; panel.GetLVar(key) != 0 && waited < 1.0; waited += 0.05) sim_.Run(0.05);
       panel.SetLVar(key, 0);
       panel.SetLVar("MCDU_KeysClear", 0);
       if (!taken) Check(false, "the MCDU takes " + key);
