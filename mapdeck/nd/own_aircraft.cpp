@@ -6,8 +6,9 @@ std::atomic<double> ownAltitude{0.0};
 std::atomic<bool> simPaused{false};
 
 OwnAircraftState* getOwnAircraftState() {
-  static OwnAircraftState* state = new OwnAircraftState{};
-  return state;
+  // An object, not a heap pointer: the module is unloaded, and a pointer-held record would leak with it.
+  static OwnAircraftState state{};
+  return &state;
 }
 
 }  // namespace mapdeck
