@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "fmgs/core/bounded.h"
+#include "fmgs/core/log.h"
 #include "fmgs/core/named_var.h"
+#include "fmgs/core/nav_math.h"
 #include "fmgs/navdata/nav_database.h"
 
 namespace {
@@ -211,6 +213,52 @@ bool cStoredData::CollectWaypointsAt(cList<cLookupCandidate>* candidates, const 
     appended = true;
   }
   return appended;
+}
+
+cStoredData::DatabaseKeys cStoredData::TakeDatabaseKeys() const {
+  DatabaseKeys taken;
+  for (int r = 0; r < runwayCount && r < kRunwaySlots; ++r) {
+    if (runways[r].ilsKey <= 0) continue;
+    taken.held[r] = true;
+    // A key the old source no longer answers keeps an empty ident and is cleared on the rebind.
+    if (!FetchNavaidByKey(runways[r].ilsKey, database, this, &taken.ils[r])) taken.ils[r] = cNavNavaid{};
+  }
+  return taken;
+}
+
+void cStoredData::RebindDatabaseKeys(const DatabaseKeys& taken) {
+  // The same station moved by a data provider stays within this distance.
+  constexpr double kSameStationNm = 5.0;
+  for (int r = 0; r < runwayCount && r < kRunwaySlots; ++r) {
+    if (!taken.held[r]) continue;
+    const cNavNavaid& old = taken.ils[r];
+    int32_t found = 0;
+    if (database && old.ident[0] != '\0') {
+      auto lock = database->Lock();
+      double best = kSameStationNm;
+      if (database->QueryNavaid("id='%s'", old.ident)) {
+        for (int i = 0; const cNavNavaidEntry* e = database->NavaidResultAt(i); ++i) {
+          if (std::strcmp(e->ident, old.ident) != 0 || std::fabs(e->frequency - old.frequency) > 0.005f)
+            continue;
+          const double d = GreatCircleDistance(cLatLon{e->latitude, e->longitude},
+                                               cLatLon{old.latitude, old.longitude});
+          if (d <= best) {
+            best = d;
+            found = e->key;
+          }
+        }
+      }
+    }
+    if (found > 0) {
+      if (found != runways[r].ilsKey)
+        LogLine(g_fmgsLog, "Stored runway %s: ILS %s is line %d of the new database (was %d).\n",
+                runways[r].name, old.ident, found, runways[r].ilsKey);
+    } else {
+      LogLine(g_fmgsLog, "Stored runway %s: ILS %s is not in the new database, link cleared.\n",
+              runways[r].name, old.ident[0] ? old.ident : "(unknown)");
+    }
+    runways[r].ilsKey = found;
+  }
 }
 
 void ConvertNavaidRecord(cNavNavaid* out, const cStoredNavaid& stored) {

@@ -100,6 +100,16 @@ class cStoredData {
   bool CollectWaypoints(const char* ident, cList<cLookupCandidate>* candidates);
   bool CollectWaypointsAt(cList<cLookupCandidate>* candidates, const cLookupCandidate& reference, int type);
 
+  // A database key is a line number of the open source, so a swap of the source changes what it names.
+  // TakeDatabaseKeys notes what each held key names (before the swap); RebindDatabaseKeys finds each again
+  // in the new source by identifier, frequency and position, and clears the ones it cannot find.
+  struct DatabaseKeys {
+    cNavNavaid ils[kRunwaySlots] = {};
+    bool held[kRunwaySlots] = {};
+  };
+  DatabaseKeys TakeDatabaseKeys() const;
+  void RebindDatabaseKeys(const DatabaseKeys& taken);
+
   cStoredWaypoint waypoints[kWaypointSlots];
   int32_t waypointCount = 0;
   cStoredNavaid navaids[kNavaidSlots];

@@ -81,7 +81,9 @@ void cMCDUPage_AircraftData::SwapDatabases(int sourceIndex) {
   else
     fmgc->ResetAllData(true);
   auto databaseLock = fmgc->navDb.Lock();
+  const cStoredData::DatabaseKeys keys = fmgc->stored.TakeDatabaseKeys();
   fmgc->navDb.activeSource = static_cast<uint8_t>(sourceIndex);
   fmgc->navDb.Close();
   fmgc->navDb.Open(fmgc->documentsFolder, true);
+  fmgc->stored.RebindDatabaseKeys(keys);
 }

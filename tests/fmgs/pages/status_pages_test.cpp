@@ -108,6 +108,49 @@ TEST_F(StatusPagesTest, SwapResetsAllDataAndReopensTheOtherSource) {
   EXPECT_EQ(Text(4), " 30APR28MAY/15  1505");
 }
 
+// Keys of stored runways that name database lines are line numbers of the old source: the swap finds each
+// ILS again in the new source, or clears the link, so a stored runway never shows another navaid's frequency.
+TEST_F(StatusPagesTest, SwapRebindsStoredRunwayIlsKeys) {
+  Build();
+  cStoredRunway runway;
+  std::snprintf(runway.name, sizeof runway.name, "EDDF25C");
+  runway.ilsKey = 3;  // FFM, line 3 of the first source and line 1 of the second
+  hub_->stored.SetRunway(0, runway);
+  std::snprintf(runway.name, sizeof runway.name, "EDDF25L");
+  runway.ilsKey = 8;  // IFL: the second source has no such navaid
+  hub_->stored.SetRunway(1, runway);
+  cStoredNavaid navaid;
+  std::snprintf(navaid.ident, sizeof navaid.ident, "IXY");
+  navaid.frequency = 109.5;
+  hub_->stored.SetNavaid(0, navaid);
+  std::snprintf(runway.name, sizeof runway.name, "EDDS25");
+  runway.ilsKey = cStoredData::NavaidKey(0);  // a stored navaid is not the database's
+  hub_->stored.SetRunway(2, runway);
+  folders_.Log();
+
+  device_->KeyDispatch(kKeyLsk1L + 2);
+  ASSERT_EQ(hub_->navDb.activeSource, 1);
+  cNavRunway view;
+  StoredRunwayToView(&view, hub_->stored.runways[0], &hub_->navDb, &hub_->stored);
+  EXPECT_EQ(hub_->stored.runways[0].ilsKey, 1);
+  EXPECT_FLOAT_EQ(view.ilsFrequency, 114.2f);  // before: line 3 of the second source, RID on 112.20
+  StoredRunwayToView(&view, hub_->stored.runways[1], &hub_->navDb, &hub_->stored);
+  EXPECT_EQ(view.ilsFlag, 0);
+  EXPECT_EQ(hub_->stored.runways[2].ilsKey, cStoredData::NavaidKey(0));
+  const std::vector<std::string> log = folders_.Log();
+  auto logged = [&](const std::string& text) {
+    for (const std::string& line : log)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(logged("Stored runway EDDF25C: ILS FFM is line 1 of the new database (was 3)."));
+  EXPECT_TRUE(logged("Stored runway EDDF25L: ILS IFL is not in the new database, link cleared."));
+
+  device_->KeyDispatch(kKeyLsk1L + 1);  // and back
+  EXPECT_EQ(hub_->stored.runways[0].ilsKey, 3);
+  EXPECT_EQ(hub_->stored.runways[1].ilsKey, 0);
+}
+
 TEST_F(StatusPagesTest, SwapIsRefusedInFlight) {
   Build();
   hub_->hooks.flightPhase = [](const cFMGC_Data&) { return 3; };
