@@ -65,8 +65,14 @@ void PaintMcduScreen(GaugeInstance* instance, cMCDUPainter* painter, cMCDU_Devic
       TextEngine text;
       text.SetText(item.text);
       text.SetGlyphSize(g);
-      text.SetSpacing(std::max(0.0, 1.02 * columnWidth - 0.8 * g));
-      text.SetPen(item.column / 24.0 * c * w + a * w, (kMcduRowBaseline[item.row] + 0.05) * d * h + b * h);
+      // A character advances by exactly one column, so that 24 of them fit the screen. The glyph box is 0.8 G
+      // wide, more than a column on the 2-D layout: there the glyph is narrowed to the column (its height
+      // stays G), and a narrower box is centred in its column.
+      const double box = std::min(0.8 * g, columnWidth);
+      text.SetGlyphWidth(box / 0.8);
+      text.SetSpacing(columnWidth - box);
+      text.SetPen(item.column * columnWidth + (columnWidth - box) / 2.0 + a * w,
+                  (kMcduRowBaseline[item.row] + 0.05) * d * h + b * h);
       painter->rasterizer.add_path(text);
       added = true;
     }

@@ -28,7 +28,7 @@ void TextEngine::rewind(unsigned) {
 }
 
 void TextEngine::GlyphPoint(uint8_t gx, uint8_t gy, double* x, double* y) const {
-  *x = penX_ + gx * size_ / 100.0;
+  *x = penX_ + gx * width_ / 100.0;
   *y = baseline_ - gy * size_ / 100.0;
 }
 
@@ -55,9 +55,9 @@ unsigned TextEngine::vertex(double* x, double* y) {
       NoteFirstVertex(*x, *y);
       return p[0] == 1 ? agg::path_cmd_move_to : agg::path_cmd_line_to;
     case 3: {
-      const double cx = penX_ + p[1] * size_ / 100.0;
+      const double cx = penX_ + p[1] * width_ / 100.0;
       const double cy = baseline_ - p[2] * size_ / 100.0;
-      const double rx = std::max(0.5, p[3] * size_ / 100.0);
+      const double rx = std::max(0.5, p[3] * width_ / 100.0);
       const double ry = std::max(0.5, p[4] * size_ / 100.0);
       const int16_t a1 = static_cast<int16_t>(p[5] | (p[6] << 8));
       const int16_t a2 = static_cast<int16_t>(p[7] | (p[8] << 8));
@@ -81,7 +81,7 @@ unsigned TextEngine::vertex(double* x, double* y) {
         return closeCmd;
       }
       SelectCharacter(index_ + 1);
-      penX_ += 0.8 * size_ + spacing_;
+      penX_ += 0.8 * width_ + spacing_;
       firstVertex_ = true;
       return closeCmd;
     }

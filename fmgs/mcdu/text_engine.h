@@ -12,8 +12,9 @@ class TextEngine {
 
   // Copies the text (at most 27 characters are kept) and selects the first character's glyph program.
   void SetText(const char* text);
-  void SetGlyphSize(double pixels) { size_ = pixels; }   // G
-  void SetSpacing(double pixels) { spacing_ = pixels; }  // S, added to every pen advance of 0.8 G
+  void SetGlyphSize(double pixels) { size_ = width_ = pixels; }  // G, also the width scale
+  void SetGlyphWidth(double pixels) { width_ = pixels; }          // the width scale alone, after G
+  void SetSpacing(double pixels) { spacing_ = pixels; }  // S, added to every pen advance of 0.8 x width
   void SetPen(double x, double baselineY) {
     startX_ = x;
     penX_ = x;
@@ -34,6 +35,7 @@ class TextEngine {
   char text_[28] = {};
   int length_ = 0;
   double size_ = 0.0;
+  double width_ = 0.0;
   double spacing_ = 0.0;
   double startX_ = 0.0;
   double penX_ = 0.0;

@@ -137,7 +137,7 @@ class PainterTest : public McduTest {
     Grid g{double(p.width()), double(p.height())};
     const double base = g.Baseline(row);
     return p.Lit(int(g.X(column)), int(base - g.Glyph(small)) - 1,
-                 int(g.X(column) + columns * 1.02 * g.ColumnWidth()) + 1, int(base) + 2);
+                 int(g.X(column) + columns * g.ColumnWidth()) + 1, int(base) + 2);
   }
 
   cMCDUPainter painter_;
@@ -258,11 +258,54 @@ TEST_F(PainterTest, CharactersKeepToTheColumnGrid) {
   const std::vector<int> row4 = stems(4);
   ASSERT_EQ(row2.size(), 12u);
   ASSERT_EQ(row4.size(), 1u);
-  // Each character advances by 1.02 columns: the twelfth stem lies 11 x 1.02 columns after the first, and
-  // the item of column 12 starts 0.24 columns before where a thirteenth would.
+  // Each character advances by one column: the twelfth stem lies 11 columns after the first, and the item
+  // of column 12 starts where a thirteenth would.
   const double column = g.ColumnWidth();
-  EXPECT_NEAR(row2[11] - row2[0], 11 * 1.02 * column, 1.5);
+  EXPECT_NEAR(row2[11] - row2[0], 11 * column, 1.5);
   EXPECT_NEAR(row4[0] - row2[0], 12 * column, 1.5);
+}
+
+// A full line of 24 characters stays on the screen on both layouts (the 2-D screen is narrower than its
+// glyphs are wide), and every character starts at its own column, so that one item never runs into the next.
+TEST_F(PainterTest, TwentyFourColumnsFitTheScreenOnBothLayouts) {
+  for (const McduLayout* layout : {&kMainLayout, &k2DLayout}) {
+    SCOPED_TRACE(layout == &kMainLayout ? "main" : "2-D");
+    Show({{0, 2, kMcduWhite, false, "WWWWWWWWWWWWWWWWWWWWWWWW"},
+          {0, 4, kMcduWhite, false, "IIIIIIIIIIIIIIIIIIIIIIII"},
+          {0, 6, kMcduWhite, false, "\\\\\\\\\\\\\\\\\\\\\\\\"},
+          {0, 8, kMcduWhite, false, "<INDEX"},
+          {21, 8, kMcduWhite, false, "2/2"},
+          {14, 10, kMcduWhite, false, "WAYPOINTS>"}});
+    const int w = 800, h = 748;
+    Picture picture(w, h);
+    Paint(picture, *layout);
+    const double left = layout->xOffset * w;
+    const double column = layout->xScale * w / 24.0;
+    const double right = left + 24 * column;
+    // Outside the screen the surface keeps its fill.
+    int outside = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < int(left); ++x) outside += picture.At(x, y) != 0x1234;
+      for (int x = int(right) + 1; x < w; ++x) outside += picture.At(x, y) != 0x1234;
+    }
+    EXPECT_EQ(outside, 0);
+    // The stems of the I line: the 24th lies 23 columns after the first.
+    const double baseline = (kMcduRowBaseline[4] + 0.05) * layout->yScale * h + layout->yOffset * h;
+    const int y = int(baseline - kLargeGlyphSize * layout->yScale * h / 2);
+    std::vector<int> stems;
+    bool inside = false;
+    for (int x = 0; x < w; ++x) {
+      const bool lit = picture.Colour(x, y).r > 20 && (picture.At(x, y) & 0x7FFF) != 0x1234;
+      if (lit && !inside) stems.push_back(x);
+      inside = lit;
+    }
+    ASSERT_EQ(stems.size(), 24u);
+    EXPECT_NEAR(stems[23] - stems[0], 23 * column, 1.5);
+    // "2/2" in column 21 leaves a dark gap after "<INDEX" (which ends before column 6).
+    const double base8 = (kMcduRowBaseline[8] + 0.05) * layout->yScale * h + layout->yOffset * h;
+    const int top8 = int(base8 - kLargeGlyphSize * layout->yScale * h);
+    EXPECT_EQ(picture.LitCount(int(left + 6 * column) + 1, top8, int(left + 21 * column) - 1, int(base8) + 1), 0);
+  }
 }
 
 TEST_F(PainterTest, SymbolGlyphs) {
