@@ -8,10 +8,12 @@
 #include "mapdeck/nd/chronos.h"
 #include "mapdeck/nd/compass.h"
 #include "mapdeck/nd/facility_layers.h"
+#include "mapdeck/nd/fpl_reader.h"
 #include "mapdeck/nd/fpl_records.h"
 #include "mapdeck/nd/gauge.h"
 #include "mapdeck/nd/lvars.h"
 #include "mapdeck/nd/nd_log.h"
+#include "mapdeck/nd/nd_route.h"
 #include "mapdeck/nd/nearest.h"
 #include "mapdeck/nd/own_aircraft.h"
 #include "mapdeck/nd/projection.h"
@@ -232,6 +234,13 @@ void drawNDDisplay(mapdeck_Gauge& g) {
         gr.ResetTransform();
         gr.TranslateTransform(170, cy);
         if (quiet) drawNavaidLayers(g, lat, lon, true);
+        if (quiet) drawRoute(g, lat, lon, true);
+        gr.ResetTransform();
+        gr.TranslateTransform(170, cy);
+        if (quiet) {
+          drawWaypointLabels(g, lat, lon, true);
+          drawPseudoWaypoints(g, lat, lon, true);
+        }
         gr.ResetTransform();
         mask(mode == 3 ? g.arcMaskBitmap : g.roseMaskBitmap);
         drawHeadingMarks(g);
@@ -258,6 +267,11 @@ void drawNDDisplay(mapdeck_Gauge& g) {
             g_planCentreLon = c.longitude;
           }
           if (quiet) drawNavaidLayers(g, c.latitude, c.longitude, false);
+        }
+        if (quiet) {
+          drawRoute(g, c.latitude, c.longitude, false);
+          drawWaypointLabels(g, c.latitude, c.longitude, false);
+          drawPseudoWaypoints(g, c.latitude, c.longitude, false);
         }
         gr.ResetTransform();
         mask(g.roseMaskBitmap);
@@ -295,10 +309,13 @@ void runDrawCycle(mapdeck_Gauge& g) {
       settings.statisticsDumpPending = false;
     }
   }
+  serveFlightPlanRead(g);
   if (getOwnAircraftState()->ownDataArrived == 1 && g.graphics) {
     if (msgRangeChange || msgModeChange) expireChangeMessages();
     makeAllCalcs(g);
-    if (!g_drawChronoStarted || getChronoMs(2) >= 40.0) {
+    // A clock that went back (a new virtual clock) draws at once rather than waiting for it to catch up.
+    const double sinceDraw = getChronoMs(2);
+    if (!g_drawChronoStarted || sinceDraw >= 40.0 || sinceDraw < 0.0) {
       stopChrono(2);
       startChrono(1);
       drawNDDisplay(g);

@@ -4,10 +4,12 @@
 
 namespace mapdeck {
 
-constexpr int sizeFlightPlanWaypointArray = 300;
+// Room for the active plan, a temporary plan and the secondary plan with their alternates at the plan's
+// longest, with two or three path pieces a leg: a long plan is never cut. Lines beyond a cap are logged.
+constexpr int sizeFlightPlanWaypointArray = 1000;
 constexpr int kRunwayCacheEntries = 30;
-constexpr int kFplSegments = 300;
-constexpr int kFplPseudoWaypoints = 30;
+constexpr int kFplSegments = 4000;
+constexpr int kFplPseudoWaypoints = 100;
 
 struct NdFplWaypoint {
   double longitude = 0, latitude = 0;

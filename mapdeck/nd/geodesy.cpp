@@ -97,26 +97,17 @@ bool inSearchBox(const SearchBox& b, double lat, double lon) {
   return lon >= b.lonMin || lon <= b.lonMax;
 }
 
+// One exact remainder in place of a loop of 360-degree steps: an angle from a file may be any size.
 double normalizeDegrees(double a) {
-  if (!std::isfinite(a)) return a;
-  while (a < 0.0 || a > 360.0) {
-    if (a < 0.0)
-      a += 360.0;
-    else
-      a -= 360.0 * std::trunc(a / 360.0);
-  }
-  return a;
+  if (!std::isfinite(a) || (a >= 0.0 && a <= 360.0)) return a;
+  a = std::fmod(a, 360.0);
+  return a < 0.0 ? a + 360.0 : a;
 }
 
 float normalizeDegreesF(float a) {
-  if (!std::isfinite(a)) return a;
-  while (a < 0.0f || a > 360.0f) {
-    if (a < 0.0f)
-      a = static_cast<float>(a + 360.0f);
-    else
-      a = static_cast<float>(a - 360.0f * std::trunc(a / 360.0f));
-  }
-  return a;
+  if (!std::isfinite(a) || (a >= 0.0f && a <= 360.0f)) return a;
+  a = std::fmod(a, 360.0f);
+  return a < 0.0f ? static_cast<float>(a + 360.0f) : a;
 }
 
 std::wstring stringToWString(const std::string& text) {
