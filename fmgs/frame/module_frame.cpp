@@ -17,6 +17,8 @@
 #include "fmgs/frame/update_thread.h"
 #include "fmgs/guidance/guidance_hooks.h"
 #include "fmgs/guidance/lnav.h"
+#include "fmgs/guidance/perf_context.h"
+#include "fmgs/guidance/predictions.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/hub/fmgc_mcdu_link.h"
 #include "fmgs/hub/radio_autotune.h"
@@ -115,6 +117,13 @@ void PostInstallMain(gauge::GaugeHeader* gauge) {
     hub->hooks.showMessage = [](cFMGC_Data& h, int type, const char* text) {
       if (h.root && h.root->mcdu) h.root->mcdu->ShowMessage(type, text);
     };
+    // 8: the prediction context with the atmosphere of every plan. It lives in the frame, above the hub,
+    // because the hub may not include the guidance; the hub keeps a pointer to it.
+    hub->perfContext = new (std::nothrow) cPerfContext(root);
+    if (hub->perfContext) {
+      for (cFlightPlan* plan : hub->plans) hub->perfContext->ResetISA(plan);
+      InstallPredictionHooks(hub, hub->perfContext);
+    }
   }
   // 9: the MCDU with its pages, reaching the hub through the hub's link (which the hub deletes after it).
   if (root->fmgcData)
@@ -198,6 +207,14 @@ void PreKillMain(gauge::GaugeHeader* gauge) {
     root->radioSet = nullptr;
     delete root->painter;
     root->painter = nullptr;
+    if (root->fmgcData) {
+      cPerfContext* perf = root->fmgcData->perfContext;
+      root->fmgcData->hooks.updatePredictions = nullptr;
+      root->fmgcData->hooks.resetPredictions = nullptr;
+      root->fmgcData->hooks.flightPhase = nullptr;
+      root->fmgcData->perfContext = nullptr;
+      delete perf;
+    }
     delete root->fmgcData;
     root->fmgcData = nullptr;
     delete root->lnav;

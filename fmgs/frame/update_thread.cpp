@@ -11,6 +11,7 @@
 #include "fmgs/equipment/radio_set.h"
 #include "fmgs/frame/keyboard_hook.h"
 #include "fmgs/hub/fmgc_data.h"
+#include "fmgs/guidance/perf_context.h"
 #include "fmgs/mcdu/mcdu_device.h"
 #include "platform/os/clock.h"
 
@@ -49,7 +50,14 @@ PassReport RunUpdatePass(cFMGS_Root* root) {
     if (root->mcdu) root->mcdu->Update();                      // 1: the MCDU device
     if (tenthPass && root->radioSet) root->radioSet->UpdateReception();  // 2: radio reception
     if (root->gps) root->gps->Update();                        // 3: the GPS receiver
+    cPerfContext* perf = root->fmgcData ? root->fmgcData->perfContext : nullptr;
+    if (perf && root->mcdu) perf->shownPageId = root->mcdu->CurrentPageIdLocked();
     if (root->fmgcData) root->fmgcData->Update();              // 4: the FMGC cycle
+    // A page the predictions asked for, now that the flight-plan lock is released.
+    if (perf && root->mcdu) {
+      const int page = perf->pageRequest.exchange(-1);
+      if (page >= 0) root->mcdu->SelectPage(page, 0);
+    }
     if (root->adiru) root->adiru->Update();                    // 5: the inertial/air-data unit
     if (root->clock) root->clock->Update();                    // 7: the clock
     timer->Update();

@@ -13,6 +13,7 @@
 #include "fmgs/hub/aircraft_state.h"
 #include "fmgs/hub/fmgc_position.h"
 #include "fmgs/hub/logic_elements.h"
+#include "fmgs/hub/managed_targets.h"
 #include "fmgs/navdata/nav_database.h"
 #include "fmgs/navdata/nav_records.h"
 #include "fmgs/navdata/pilot_stored.h"
@@ -206,6 +207,7 @@ class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans, public cPl
   uint8_t planJustCompleted = 0;
   cLogicEdge planCompleteEdge;
   int32_t speedAtEngineStop = 0;  // kt
+  cManagedTargets managed;        // written by the predictions each pass
   double engineAvg = 0.0;         // tokens 626 and 645
   double engineAvgRate = 0.0;     // per s
   double engineAvgRef = 0.0;

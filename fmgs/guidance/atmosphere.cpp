@@ -1,0 +1,94 @@
+#include "fmgs/guidance/atmosphere.h"
+
+#include <cmath>
+#include <limits>
+
+#include "fmgs/guidance/perf_context.h"
+#include "fmgs/hub/fmgc_data.h"
+#include "fmgs/plan/flight_plan.h"
+#include "fmgs/plan/perf_init_data.h"
+
+namespace {
+
+constexpr double kSeaLevelTemp = 288.15;
+constexpr double kLapseRate = 0.0065;
+constexpr double kGasConstant = 287.04;
+constexpr double kSeaLevelPressure = 101325.0;
+constexpr double kDensityExponent = 4.255876;
+constexpr double kTropopauseDensity = 0.36392;
+// The conversions keep 0.5151 m/s per knot, not 0.514444: their results are what the pages show.
+constexpr double kKtToMs = 0.5151;
+constexpr double kCasLaw = 578974.032;  // 7 R 288.15
+constexpr double kTasLaw = 2009.28;     // 7 R
+constexpr double kSoundLaw = 401.856;   // 1.4 R
+constexpr double kTwoSevenths = 0.2857142857142857;
+
+}  // namespace
+
+int32_t TruncInt(double x) {
+  if (std::isnan(x)) return 0;
+  if (x >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (x <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(x);
+}
+
+int32_t RoundInt(double x) { return TruncInt(std::floor(x + 0.5)); }
+
+int32_t TropopauseLimit(const cPerfContext* ctx) {
+  int32_t tropo = 11000;
+  const cFMGC_Data* hub = ctx ? ctx->Hub() : nullptr;
+  if (hub && hub->activePlan() && hub->activePlan()->perf) tropo = hub->activePlan()->perf->tropo.value;
+  return TruncInt(tropo / 0.3048);
+}
+
+double IsaTemperature(const cPerfContext* ctx, double h) {
+  if (h < TropopauseLimit(ctx)) return kSeaLevelTemp - kLapseRate * h + ctx->isaDeviation;
+  return kTropopauseTemp;
+}
+
+double AirDensity(const cPerfContext* ctx, double h) {
+  if (std::trunc(h) < TropopauseLimit(ctx))
+    return ctx->rhoSeaLevel *
+           std::pow(IsaTemperature(ctx, h) / (ctx->isaDeviation + kSeaLevelTemp), kDensityExponent);
+  const double r = (37000.0 - h) / (h + 15000.0);
+  return kTropopauseDensity * r * r;
+}
+
+double PressureRatio(const cPerfContext* ctx, double h) {
+  return AirDensity(ctx, h) * kGasConstant * IsaTemperature(ctx, h) / kSeaLevelPressure;
+}
+
+double CasToTas(const cPerfContext* ctx, double cas, double h) {
+  const double v = cas * kKtToMs;
+  const double q = std::pow(v * v / kCasLaw + 1.0, 3.5) - 1.0;
+  return std::sqrt(IsaTemperature(ctx, h) * kTasLaw *
+                   (std::pow(q / PressureRatio(ctx, h) + 1.0, kTwoSevenths) - 1.0)) /
+         kKtToMs;
+}
+
+double TasToCas(const cPerfContext* ctx, double tas, double h) {
+  const double v = tas * kKtToMs;
+  const double q = std::pow(v * v / 7.0 / IsaTemperature(ctx, h) / kGasConstant + 1.0, 3.5) - 1.0;
+  return std::sqrt((std::pow(PressureRatio(ctx, h) * q + 1.0, kTwoSevenths) - 1.0) * kCasLaw) / kKtToMs;
+}
+
+double EnergyShareFactor(const cPerfContext* ctx, double tas, double h) {
+  const double m = tas / (std::sqrt(kSoundLaw * IsaTemperature(ctx, h)) / kKtToMs);
+  const double b = 1.0 + 0.2 * m * m;
+  return 1.0 / (1.0 - 0.133 * m * m + std::pow(b, -2.5) * (std::pow(b, 3.5) - 1.0));
+}
+
+double TasToMach(double tas, double altitudeFt) {
+  return tas / (20.046 * std::sqrt(288.0 - 0.002056 * altitudeFt + 6.418e-9 * altitudeFt * altitudeFt) * 3.6 /
+                1.852);
+}
+
+int32_t CrossoverAltitude(const cPerfContext* ctx, int32_t cas, double mach) {
+  const int32_t v = TruncInt(std::floor(cas * 0.514444444 + 0.5));
+  const double r = v / 340.29;
+  const double a = std::pow(1.0 + 0.2 * r * r, 3.5) - 1.0;
+  const double b = std::pow(1.0 + 0.2 * mach * mach, 3.5) - 1.0;
+  // A Mach of 0 gives b = 0; the ratio is then no number and there is no crossover.
+  if (!(b > 0.0)) return 0;
+  return RoundInt(IsaTemperature(ctx, 0.0) * 504.744 * (1.0 - std::pow(a / b, 0.190263102)));
+}
