@@ -9,6 +9,7 @@
 #include "host/scenario.h"
 #include "host/sim_host.h"
 #include "platform/os/clock.h"
+#include "platform/os/named_pipe.h"
 #include "platform/os/paths.h"
 
 namespace {
@@ -27,6 +28,8 @@ options:
   --out DIR           where PNG pictures go (default: out)
   --documents DIR     the user's Documents folder (default: $HOME/Documents)
   --simulator DIR     the simulator's folder (default: the working folder)
+  --pipes DIR         the folder of the named pipes' sockets (default: the platform's; a run of its own
+                      keeps another simhost's modules from answering its fly-by-wire records)
   --rate R            simulation rate: 1, 0.25, 0.125 ... (default 1)
   --realtime          run the platform clock at wall-clock speed (default: as fast as possible)
   --frame-rate HZ     gauge frames per second of platform time (default 18)
@@ -48,7 +51,7 @@ std::string DefaultModuleFolder(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string modules, module_dir, scenario, documents, simulator;
+  std::string modules, module_dir, scenario, documents, simulator, pipes;
   host::ScenarioOptions options;
   double rate = 1.0, frame_rate = 18.0;
   bool realtime = false;
@@ -76,6 +79,8 @@ int main(int argc, char** argv) {
       documents = value("--documents");
     else if (a == "--simulator")
       simulator = value("--simulator");
+    else if (a == "--pipes")
+      pipes = value("--pipes");
     else if (a == "--rate")
       rate = std::atof(value("--rate").c_str());
     else if (a == "--frame-rate")
@@ -100,6 +105,7 @@ int main(int argc, char** argv) {
 
   if (!documents.empty()) os::SetDocumentsFolder(documents);
   if (!simulator.empty()) os::SetSimulatorFolder(simulator);
+  if (!pipes.empty()) os::SetPipeFolder(pipes);
   // The installer's part: the modules expect their folder in the Documents folder to exist.
   os::MakeFolders(os::DocumentsFolder() + "/Kestrane/Tessaro");
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/flight_commands.h"
 #include "host/weather_commands.h"
 #include "host/world_commands.h"
 #include "platform/os/clock.h"
@@ -39,6 +40,19 @@ constexpr double kMaxRunSeconds = 7 * 86400.0;
 constexpr double kMaxPixels = 8192.0;
 constexpr size_t kMaxCells = 256;
 
+std::string ReadWholeFile(const std::string& host_path, bool* found) {
+  std::ifstream in(host_path, std::ios::binary);
+  *found = static_cast<bool>(in);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The module's folder in the Documents folder, as a host path.
+std::string TessaroHostFolder() { return os::MapPath(os::DocumentsFolder() + "\\Kestrane\\Tessaro"); }
+
+}  // namespace
+
 // Splits "KEY=VALUE" words of a command into a map; the other words stay in order.
 void SplitOptions(const std::vector<std::string>& args, std::vector<std::string>* plain,
                   std::map<std::string, std::string>* options) {
@@ -70,19 +84,6 @@ bool Compare(double a, const std::string& op, double b, bool* ok) {
   return true;
 }
 
-std::string ReadWholeFile(const std::string& host_path, bool* found) {
-  std::ifstream in(host_path, std::ios::binary);
-  *found = static_cast<bool>(in);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// The module's folder in the Documents folder, as a host path.
-std::string TessaroHostFolder() { return os::MapPath(os::DocumentsFolder() + "\\Kestrane\\Tessaro"); }
-
-}  // namespace
-
 std::string ResolveIn(const std::string& folder, const std::string& name) {
   if (!name.empty() && name[0] == '/') return name;
   return folder + "/" + name;
@@ -93,6 +94,7 @@ ScenarioPlayer::ScenarioPlayer(SimHost& sim, ScenarioOptions options)
   AddBuiltins();
   AddWorldCommands(*this);
   AddWeatherCommands(*this);
+  AddFlightCommands(*this);
 }
 
 void ScenarioPlayer::AddCommand(const std::string& name, Command command) {

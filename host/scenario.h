@@ -56,6 +56,12 @@ class ScenarioPlayer {
   bool sd_pages_on_ = false;
 };
 
+// Splits "KEY=VALUE" words of a command into a map; the other words stay in order.
+void SplitOptions(const std::vector<std::string>& args, std::vector<std::string>* plain,
+                  std::map<std::string, std::string>* options);
+// Compares with OP, one of == != < <= > >= (equality within 1e-9); false for another OP.
+bool Compare(double a, const std::string& op, double b, bool* ok);
+
 // Resolves a file named in a scenario: absolute as is, else under the given folder.
 std::string ResolveIn(const std::string& folder, const std::string& name);
 

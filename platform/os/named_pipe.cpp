@@ -320,6 +320,24 @@ PipeStatus PipeClient::ReadExactly(void* buffer, size_t size) {
   return PipeStatus::Ok;
 }
 
+PipeStatus PipeClient::ReadReply(void* buffer, size_t size, int timeout_ms) {
+  if (fd_ < 0) return PipeStatus::Closed;
+  auto* p = static_cast<uint8_t*>(buffer);
+  while (size > 0) {
+    pollfd fds = {fd_, POLLIN, 0};
+    const int ready = ::poll(&fds, 1, timeout_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return PipeStatus::Failed;
+    const ssize_t n = ::recv(fd_, p, size, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) return PipeStatus::Closed;
+    if (n < 0) return errno == ECONNRESET ? PipeStatus::Closed : PipeStatus::Failed;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return PipeStatus::Ok;
+}
+
 void PipeClient::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

@@ -95,6 +95,9 @@ class PipeClient {
   PipeStatus Write(const void* data, size_t size);
   // Reads exactly size bytes; Closed when the server ends first.
   PipeStatus ReadExactly(void* buffer, size_t size);
+  // The same for a peer that answers at once (a reply to a record just written): the caller stays on the
+  // platform clock, so virtual time does not run on while it waits; Failed after timeout_ms of real time.
+  PipeStatus ReadReply(void* buffer, size_t size, int timeout_ms);
   void Close();
 
  private:

@@ -1,0 +1,440 @@
+#include "host/flight_commands.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/kinematic_aircraft.h"
+#include "host/scenario.h"
+#include "platform/os/named_pipe.h"
+#include "platform/os/paths.h"
+
+namespace host {
+
+namespace {
+
+bool Number(const std::string& s, double* out) {
+  char* end = nullptr;
+  *out = std::strtod(s.c_str(), &end);
+  return !s.empty() && end && *end == '\0' && std::isfinite(*out);
+}
+
+void PutDouble(uint8_t* record, int offset, double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  for (int i = 0; i < 8; ++i) record[offset + i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+double GetDouble(const uint8_t* bytes, int offset) {
+  uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = (bits << 8) | bytes[offset + i];
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+// The FCU knobs and buttons as the panel's gauges keep them: the knob values, the knob modes (1 pushed, -1
+// pulled, back to 0 when the knob is let go) and the buttons, whose L:vars the panel holds at the state it
+// shows and flips on each press.
+struct Knob {
+  const char* value;
+  const char* mode;
+};
+const std::map<std::string, Knob>& Knobs() {
+  static const std::map<std::string, Knob> knobs = {
+      {"spd", {"TS_AP_SPEED_Select", "TS_AP_SPDmode_set"}},
+      {"hdg", {"TS_AP_HDG_Select", "TS_AP_HDGmode_set"}},
+      {"alt", {"TS_AP_ALT_Selected", "TS_AP_ALTmode"}},
+      {"vs", {"TS_AP_VS_Select2", "TS_AP_VSlevel"}},
+      {"mach", {"TS_AP_Mach_Select", nullptr}},
+  };
+  return knobs;
+}
+const std::map<std::string, const char*>& Buttons() {
+  static const std::map<std::string, const char*> buttons = {
+      {"ap1", "TS_AP_AP1"},        {"ap2", "TS_AP_AP2"},       {"fd", "TS_MPL_FD"},
+      {"loc", "TS_AP_LOC"},        {"loc2", "TS_AP_LOC2"},     {"exp", "TS_AP_EXP"},
+      {"hdgtrk", "TS_AP_HDGTRK_but"}, {"spdmach", "TS_AP_SPDMACH"}, {"altstep", "TS_AP_ALTSTEP"},
+  };
+  return buttons;
+}
+
+class FlightFixture {
+ public:
+  explicit FlightFixture(ScenarioPlayer& player) : player_(player) {}
+
+  enum class Roll { FlightDirector, FlyByWire, Fixed };
+
+  ScenarioPlayer& player_;
+  KinematicAircraft aircraft;
+  bool flying = false;
+  Roll roll = Roll::FlightDirector;
+  double fixed_bank = 0.0;
+  bool fbw = true;
+  double fbw_modes = 1.0;  // the record's mode-enable value (offset 24)
+  double fbw_active = 0.0;  // the record's interface flag (offset 184): nonzero keeps the autopilots off
+  double roll_command = 0.0;
+  int ap_engaged = 0;
+  // The ILS receiver: following the module's ILS tuning ("MCDU_ILS1"), a fixed frequency, or off.
+  enum class Ils { Follow, Fixed, Off };
+  Ils ils = Ils::Follow;
+  double ils_mhz = 0.0;
+  IlsBeams beams;
+  bool beams_loaded = false;
+  std::string beams_file = "navdata/Cartella/airports.txt";
+  std::ofstream log;
+  double log_every = 1.0, next_log = 0.0;
+  struct Release {
+    std::string lvar;
+    double at;
+  };
+  std::vector<Release> releases;
+
+  void Frame();
+  bool LoadBeams(std::string* error);
+  void Publish();
+  void ExchangeFbw(double now);
+  void WriteLogLine(double now);
+
+ private:
+  os::PipeClient pipe_;
+  double next_connect_ = 0.0;
+  double last_time_ = -1.0;
+};
+
+bool FlightFixture::LoadBeams(std::string* error) {
+  if (beams_loaded) return true;
+  const std::string path = beams_file[0] == '/' ? beams_file : os::SimulatorFolder() + "/" + beams_file;
+  if (!beams.Load(path, error)) return false;
+  beams_loaded = true;
+  return true;
+}
+
+void FlightFixture::ExchangeFbw(double now) {
+  if (!pipe_.Connected()) {
+    if (now < next_connect_) return;
+    next_connect_ = now + 1.0;
+    if (pipe_.Connect("FBW_DataExchange") != os::PipeStatus::Ok) return;
+  }
+  const AircraftState& s = aircraft.state();
+  uint8_t record[256] = {};
+  PutDouble(record, 24, fbw_modes);
+  PutDouble(record, 40, s.bank);
+  PutDouble(record, 64, s.cas);
+  PutDouble(record, 72, s.mach);
+  // An altitude of exactly 0 tells the module the record holds no air data.
+  PutDouble(record, 80, s.altitude == 0.0 ? 0.01 : s.altitude);
+  PutDouble(record, 88, s.vertical_speed);
+  PutDouble(record, 152, s.heading);
+  PutDouble(record, 160, s.cas);
+  PutDouble(record, 168, s.tas);
+  const int32_t active = static_cast<int32_t>(fbw_active);
+  std::memcpy(record + 184, &active, 4);
+  uint8_t reply[24];
+  if (pipe_.Write(record, sizeof record) != os::PipeStatus::Ok ||
+      pipe_.ReadReply(reply, sizeof reply, 5000) != os::PipeStatus::Ok) {
+    pipe_.Close();
+    roll_command = 0.0;
+    return;
+  }
+  const double command = GetDouble(reply, 8);
+  roll_command = std::isfinite(command) ? command : 0.0;
+  ap_engaged = reply[16];
+}
+
+void FlightFixture::Publish() {
+  SimHost& sim = player_.sim();
+  const AircraftState& s = aircraft.state();
+  sim.PlaceAircraft(s.lat, s.lon, s.altitude, s.heading);
+  gauge::PanelStore& panel = sim.panel();
+  panel.SetToken(60, aircraft.on_ground() ? 1.0 : 0.0);
+  panel.SetToken(614, aircraft.height_agl());
+  // The panel's drift gauge: the track is the heading plus the drift.
+  double drift = std::fmod(s.track - s.heading + 540.0, 360.0) - 180.0;
+  panel.SetLVar("WindDriftVal", drift);
+  sim::World& w = sim.world();
+  w.SetVariable("PLANE BANK DEGREES", s.bank, "degrees");
+  w.SetVariable("HEADING INDICATOR", s.heading * 3.14159265358979323846 / 180.0, "radians");
+  w.SetVariable("PLANE HEADING DEGREES MAGNETIC", s.heading, "degrees");
+  w.SetVariable("GPS GROUND TRUE TRACK", s.track, "degrees");
+  w.SetVariable("AIRSPEED INDICATED", s.cas, "knots");
+  w.SetVariable("AIRSPEED TRUE", s.tas, "knots");
+  w.SetVariable("AIRSPEED MACH", s.mach, "mach");
+  w.SetVariable("GROUND VELOCITY", s.ground_speed, "knots");
+  w.SetVariable("VERTICAL SPEED", s.vertical_speed, "feet per minute");
+  w.SetVariable("AMBIENT WIND DIRECTION", aircraft.wind_from(), "degrees");
+  w.SetVariable("AMBIENT WIND VELOCITY", aircraft.wind_speed(), "knots");
+  w.SetVariable("SIM ON GROUND", aircraft.on_ground() ? 1.0 : 0.0, "bool");
+  w.SetVariable("RADIO HEIGHT", aircraft.height_agl(), "feet");
+  w.SetVariable("Indicated Altitude", s.altitude, "feet");
+  w.SetVariable("GROUND ALTITUDE", aircraft.ground_elevation(), "feet");
+
+  // NAV receiver 1 (the module's receiver block, index 1) and the same values as the world's variables.
+  double mhz = ils == Ils::Fixed ? ils_mhz : ils == Ils::Follow ? panel.GetLVar("MCDU_ILS1") : 0.0;
+  std::string error;
+  const IlsRunway* runway = mhz > 0 && LoadBeams(&error) ? beams.Find(mhz) : nullptr;
+  IlsSignal signal;
+  if (runway) signal = IlsBeams::Signal(*runway, s.lat, s.lon, s.altitude);
+  panel.SetAircraftVar(621, 1, std::round(mhz * 100.0) * 10000.0, "number");
+  panel.SetAircraftVar(623, 1, signal.in_range ? 100.0 : 0.0, "number");
+  panel.SetAircraftVar(628, 1, signal.in_range ? 1.0 : 0.0, "number");
+  panel.SetAircraftVar(638, 1, signal.cdi, "number");
+  panel.SetAircraftVar(630, 1, signal.gs_valid ? 1.0 : 0.0, "number");
+  panel.SetAircraftVar(639, 1, signal.gsi, "number");
+  w.SetVariable("NAV1 ACTIVE FREQUENCY", mhz * 1e6, "hertz");
+  w.SetVariable("NAV1 CDI", signal.cdi, "number");
+  w.SetVariable("NAV1 GLIDE SLOPE ERROR", signal.gs_error, "degrees");
+  w.SetVariable("NAV GS FLAG:1", signal.gs_valid ? 1.0 : 0.0, "bool");
+  w.SetVariable("NAV HAS LOCALIZER:1", signal.in_range ? 1.0 : 0.0, "bool");
+}
+
+void FlightFixture::WriteLogLine(double now) {
+  if (!log.is_open() || now + 1e-9 < next_log) return;
+  next_log = now + log_every;
+  const AircraftState& s = aircraft.state();
+  gauge::PanelStore& panel = player_.sim().panel();
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "%.3f,%.7f,%.7f,%.1f,%.3f,%.3f,%.3f,%.1f,%.1f,%.1f,%.3f,%.3f,%.5f,%.2f,%.2f,%d\n", now, s.lat,
+                s.lon, s.altitude, s.heading, s.track, s.bank, s.cas, s.ground_speed, s.vertical_speed,
+                panel.GetLVar("FDComBankReq"), roll_command, panel.GetLVar("MCDU_CrossTrackError"),
+                player_.sim().world().GetVariable("NAV1 CDI", "number"),
+                player_.sim().world().GetVariable("NAV1 GLIDE SLOPE ERROR", "degrees"), ap_engaged);
+  log << line;
+  log.flush();
+}
+
+void FlightFixture::Frame() {
+  SimHost& sim = player_.sim();
+  const double now = sim.SimTime();
+  for (size_t i = 0; i < releases.size();) {
+    if (now + 1e-9 >= releases[i].at) {
+      sim.panel().SetLVar(releases[i].lvar, 0.0);
+      releases.erase(releases.begin() + static_cast<long>(i));
+    } else {
+      ++i;
+    }
+  }
+  const double dt = last_time_ < 0 ? 0.0 : now - last_time_;
+  last_time_ = now;
+  if (!flying) return;
+  if (fbw) ExchangeFbw(now);
+  if (dt > 0) {
+    if (roll == Roll::FlyByWire)
+      aircraft.Step(dt, KinematicAircraft::RollInput::RollRate, roll_command);
+    else
+      aircraft.Step(dt, KinematicAircraft::RollInput::BankTarget,
+                    roll == Roll::Fixed ? fixed_bank : sim.panel().GetLVar("FDComBankReq"));
+  }
+  Publish();
+  WriteLogLine(now);
+}
+
+}  // namespace
+
+void AddFlightCommands(ScenarioPlayer& player) {
+  auto f = std::make_shared<FlightFixture>(player);
+  player.sim().AddFrameHook([f] { f->Frame(); });
+
+  player.AddCommand("fly", [&player, f](const std::vector<std::string>& args, std::string* e) {
+    std::vector<std::string> a;
+    std::map<std::string, std::string> opt;
+    SplitOptions(args, &a, &opt);
+    double v[4];
+    if (a.size() == 5 && a[0] == "start") {
+      for (int i = 0; i < 4; ++i)
+        if (!Number(a[1 + i], &v[i])) return (*e = "bad number " + a[1 + i], false);
+      if (std::fabs(v[0]) > 90 || std::fabs(v[1]) > 180) return (*e = "LAT and LON out of range", false);
+      double cas = 250, ground = 0;
+      if (opt.count("cas") && (!Number(opt["cas"], &cas) || cas < 0 || cas > 600))
+        return (*e = "cas is 0 to 600 kt", false);
+      if (opt.count("ground") && !Number(opt["ground"], &ground)) return (*e = "bad ground elevation", false);
+      f->aircraft.SetGroundElevation(ground);
+      f->aircraft.SetSpeed(cas);
+      f->aircraft.SetRate(0, false, 0);
+      f->aircraft.Place(v[0], v[1], std::max(v[2], ground), v[3]);
+      f->flying = true;
+      f->Publish();
+      return true;
+    }
+    if (a.size() == 1 && a[0] == "stop") {
+      f->flying = false;
+      return true;
+    }
+    if (a.size() == 2 && a[0] == "speed" && Number(a[1], &v[0]) && v[0] >= 0 && v[0] <= 600) {
+      f->aircraft.SetSpeed(v[0]);
+      return true;
+    }
+    if (a.size() == 3 && a[0] == "wind" && Number(a[1], &v[0]) && Number(a[2], &v[1]) && v[1] >= 0 &&
+        v[1] <= 250) {
+      f->aircraft.SetWind(v[0], v[1]);
+      return true;
+    }
+    if (a.size() == 2 && a[0] == "rate" && Number(a[1], &v[0]) && std::fabs(v[0]) <= 20000) {
+      double to = 0;
+      if (opt.count("to") && !Number(opt["to"], &to)) return (*e = "bad altitude in to=", false);
+      f->aircraft.SetRate(v[0], opt.count("to") != 0, to);
+      return true;
+    }
+    if (a.size() >= 2 && a[0] == "roll") {
+      if (a[1] == "fd" && a.size() == 2)
+        f->roll = FlightFixture::Roll::FlightDirector;
+      else if (a[1] == "fbw" && a.size() == 2)
+        f->roll = FlightFixture::Roll::FlyByWire;
+      else if (a[1] == "fixed" && a.size() == 3 && Number(a[2], &v[0]) && std::fabs(v[0]) <= 60) {
+        f->roll = FlightFixture::Roll::Fixed;
+        f->fixed_bank = v[0];
+      } else {
+        return (*e = "usage: fly roll fd|fbw|fixed BANK_DEG", false);
+      }
+      return true;
+    }
+    if (a.size() == 1 && a[0] == "fbw") {
+      if (opt.count("on")) f->fbw = opt["on"] != "0";
+      if (opt.count("modes") && !Number(opt["modes"], &f->fbw_modes)) return (*e = "bad modes=", false);
+      if (opt.count("active") && !Number(opt["active"], &f->fbw_active)) return (*e = "bad active=", false);
+      return true;
+    }
+    if (a.size() == 2 && a[0] == "log") {
+      f->log.close();
+      if (a[1] == "off") return true;
+      if (os::SafeBaseName(a[1]) != a[1] || a[1].empty()) return (*e = "FILE must be a plain file name", false);
+      if (opt.count("every") && (!Number(opt["every"], &f->log_every) || f->log_every < 0.01))
+        return (*e = "every= is at least 0.01 s", false);
+      os::MakeFolders(player.options().out_folder);
+      const std::string path = ResolveIn(player.options().out_folder, a[1]);
+      f->log.open(path, std::ios::trunc);
+      if (!f->log) return (*e = "cannot write " + path, false);
+      f->log << "time_s,lat,lon,alt_ft,heading,track,bank,cas_kt,gs_kt,vs_fpm,fd_bank_req,roll_cmd,xtk_nm,"
+                "loc_cdi,gs_err_deg,ap\n";
+      f->next_log = 0.0;
+      return true;
+    }
+    return (*e = "usage: fly start LAT LON ALT_FT HDG [cas=KT] [ground=FT] | fly stop | fly speed KT | fly "
+                 "wind FROM_DEG KT | fly rate FPM [to=FT] | fly roll fd|fbw|fixed BANK | fly fbw [on=0|1] "
+                 "[modes=N] [active=N] | fly log FILE|off [every=S]",
+            false);
+  });
+
+  player.AddCommand("ils", [f](const std::vector<std::string>& a, std::string* e) {
+    double mhz;
+    if (a.size() == 2 && a[0] == "tune" && Number(a[1], &mhz) && mhz >= 108 && mhz < 118) {
+      if (!f->LoadBeams(e)) return false;
+      if (!f->beams.Find(mhz)) return (*e = "no ILS on " + a[1] + " MHz in " + f->beams_file, false);
+      f->ils = FlightFixture::Ils::Fixed;
+      f->ils_mhz = mhz;
+      return true;
+    }
+    if (a.size() == 1 && a[0] == "follow") {
+      f->ils = FlightFixture::Ils::Follow;
+      return true;
+    }
+    if (a.size() == 1 && a[0] == "off") {
+      f->ils = FlightFixture::Ils::Off;
+      return true;
+    }
+    if (a.size() == 2 && a[0] == "data") {
+      f->beams_file = a[1];
+      f->beams_loaded = false;
+      f->beams = IlsBeams();
+      return f->LoadBeams(e);
+    }
+    return (*e = "usage: ils tune MHZ | ils follow | ils off | ils data AIRPORTS_FILE", false);
+  });
+
+  player.AddCommand("fcu", [&player, f](const std::vector<std::string>& args, std::string* e) {
+    std::vector<std::string> a;
+    std::map<std::string, std::string> opt;
+    SplitOptions(args, &a, &opt);
+    gauge::PanelStore& panel = player.sim().panel();
+    double v;
+    if (a.size() == 2 && Knobs().count(a[0]) && Number(a[1], &v)) {
+      panel.SetLVar(Knobs().at(a[0]).value, v);
+      return true;
+    }
+    if (a.size() == 2 && (a[0] == "push" || a[0] == "pull") && Knobs().count(a[1]) && Knobs().at(a[1]).mode) {
+      double hold = 1.0;
+      if (opt.count("for") && (!Number(opt["for"], &hold) || hold < 0 || hold > 3600))
+        return (*e = "for= is 0 to 3600 s", false);
+      const char* mode = Knobs().at(a[1]).mode;
+      panel.SetLVar(mode, a[0] == "push" ? 1.0 : -1.0);
+      if (hold > 0) f->releases.push_back({mode, player.sim().SimTime() + hold});
+      return true;
+    }
+    if (a.size() == 2 && a[0] == "press" && Buttons().count(a[1])) {
+      const char* name = Buttons().at(a[1]);
+      panel.SetLVar(name, panel.GetLVar(name) != 0.0 ? 0.0 : 1.0);
+      return true;
+    }
+    if (a.size() == 3 && a[0] == "set" && Buttons().count(a[1]) && Number(a[2], &v)) {
+      panel.SetLVar(Buttons().at(a[1]), v);
+      return true;
+    }
+    return (*e = "usage: fcu spd|hdg|alt|vs|mach VALUE | fcu push|pull spd|hdg|alt|vs [for=S] | fcu press "
+                 "ap1|ap2|fd|loc|loc2|exp|hdgtrk|spdmach|altstep | fcu set BUTTON VALUE",
+            false);
+  });
+
+  player.AddCommand("levers", [&player](const std::vector<std::string>& a, std::string* e) {
+    double l, r;
+    if (a.size() != 2 || !Number(a[0], &l) || !Number(a[1], &r) || l < 0 || l > 100 || r < 0 || r > 100)
+      return (*e = "usage: levers LEFT RIGHT (0 to 100)", false);
+    player.sim().panel().SetLVar("Throttle_ani_fix_L", l);
+    player.sim().panel().SetLVar("Throttle_ani_fix_R", r);
+    return true;
+  });
+
+  // A condition that must hold on every frame of the next SECONDS of flight; the check reports the worst value.
+  player.AddCommand("during", [&player](const std::vector<std::string>& a, std::string* e) {
+    double seconds, limit;
+    const bool abs_value = a.size() >= 2 && a[1] == "abslvar";
+    const bool is_lvar = a.size() >= 2 && (a[1] == "lvar" || abs_value);
+    const bool is_simvar = a.size() == 6 && a[1] == "simvar";
+    bool op_ok = false;
+    if (!(a.size() == 5 && is_lvar) && !is_simvar) return (*e = "usage: during SECONDS lvar|abslvar NAME OP VALUE | during SECONDS simvar NAME OP VALUE UNITS", false);
+    if (!Number(a[0], &seconds) || seconds < 0 || seconds > 7 * 86400 || !Number(a[4], &limit) ||
+        !Compare(0, a[3], 0, &op_ok))
+      return (*e = "usage: during SECONDS lvar|abslvar NAME OP VALUE | during SECONDS simvar NAME OP VALUE UNITS",
+              false);
+    auto read = [&] {
+      const double x = is_simvar ? player.sim().world().GetVariable(a[2], a[5]) : player.sim().panel().GetLVar(a[2]);
+      return abs_value ? std::fabs(x) : x;
+    };
+    bool all = true;
+    double worst = read();
+    double worst_at = 0;
+    for (double t = 0; t < seconds - 1e-9; t += 0.05) {
+      player.sim().Run(std::min(0.05, seconds - t));
+      const double x = read();
+      bool ok = false;
+      Compare(x, a[3], limit, &ok);
+      if (!ok && all) {
+        worst = x;
+        worst_at = t;
+      }
+      if (!ok) {
+        all = false;
+        if (std::fabs(x - limit) > std::fabs(worst - limit)) {
+          worst = x;
+          worst_at = t;
+        }
+      } else if (all && std::fabs(x - limit) < std::fabs(worst - limit)) {
+        worst = x;  // the closest approach to the limit while it holds
+      }
+    }
+    char buf[96];
+    std::snprintf(buf, sizeof buf, " for %.1f s (%s %.6g%s)", seconds, all ? "closest" : "worst", worst,
+                  all ? "" : (" at +" + std::to_string(static_cast<int>(worst_at)) + " s").c_str());
+    player.Check(all, std::string(abs_value ? "|L:" : is_simvar ? "" : "L:") + a[2] + (abs_value ? "|" : "") +
+                          " " + a[3] + " " + a[4] + buf);
+    return true;
+  });
+}
+
+}  // namespace host
