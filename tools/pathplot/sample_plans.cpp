@@ -90,7 +90,7 @@ void SampleWorld::SetAircraft(const cLatLon& p) {
 cFlightPlan* SampleWorld::BuildRoute(const std::vector<cLatLon>& points, cFlightPlan* p) {
   if (!p) p = hub_->activePlan();
   p->ClearWpts();
-  char name[16];
+  char name[24];
   for (size_t i = 0; i < points.size(); ++i) {
     std::snprintf(name, sizeof name, "R%03zu", i);
     const int role = i == 0 ? kRoleOrigin : i + 1 == points.size() ? kRoleDestination : kRoleEnRoute;

@@ -31,7 +31,7 @@ std::string Dump(const std::vector<std::string>& v) {
 std::vector<Leg> Route(std::initializer_list<double> courses) {
   std::vector<Leg> legs = {L("ORIG", kOrigin, kLegIF, kRoleOrigin)};
   cLatLon p = kOrigin;
-  char name[8];
+  char name[16];
   int i = 0;
   for (double c : courses) {
     p = At(p, c, 10.0);
