@@ -7,6 +7,8 @@
 #include "fmgs/core/named_var.h"
 #include "fmgs/guidance/lnav.h"
 #include "fmgs/hub/fmgc_data.h"
+#include "fmgs/mcdu/mcdu_device.h"
+#include "fmgs/pages/page_offset.h"
 #include "fmgs/plan/flight_plan.h"
 
 namespace {
@@ -19,12 +21,39 @@ constexpr int kLatModeHeading = 1;
 constexpr int kLatModeNav = 3;
 constexpr int kLatStateEngaged = 2;
 
+cMCDUPage_Offset* OffsetPageOf(const cFMGC_Data* hub) {
+  cMCDU_Device* device = hub->root ? hub->root->mcdu : nullptr;
+  return device ? dynamic_cast<cMCDUPage_Offset*>(device->Page(kPageOffset)) : nullptr;
+}
+
 void ReplacePlan(cFlightPlan* dst, const cFlightPlan* src) {
   if (dst == src) return;
   dst->Clear();
   dst->CopyFrom(*src);
 }
 }  // namespace
+
+bool cFPRevision::OffsetActive() const {
+  if (offsetActive) return offsetActive();
+  const cMCDUPage_Offset* page = OffsetPageOf(hub_);
+  return page && page->GetActiveOffset() != 0;
+}
+
+void cFPRevision::ClearOffset(int mode) {
+  if (clearOffset) {
+    clearOffset(mode);
+  } else if (cMCDUPage_Offset* page = OffsetPageOf(hub_)) {
+    page->ClearOffset(mode);
+  }
+}
+
+void cFPRevision::RebuildOffset() {
+  if (rebuildOffset) {
+    rebuildOffset();
+  } else if (cMCDUPage_Offset* page = OffsetPageOf(hub_)) {
+    page->AfterInsert();
+  }
+}
 
 bool cFPRevision::SecondaryShown() const {
   std::lock_guard lock(hub_->fpLock);
@@ -99,7 +128,7 @@ bool cFPRevision::Erase(const std::function<void()>& redraw) {
   DropAltnSide();
   DropActiveSide();
   cNamedVar("MCDUFlightPlanSecActive").SetBool(hub_->activePlan()->revMark == kRevSecondaryShown);
-  if (OffsetActive() && clearOffset) clearOffset(0);
+  if (OffsetActive()) ClearOffset(0);
   if (redraw) redraw();
   RestartPath();
   LogLine(g_fmgsLog, "FP change, TMPY ERASED.\n");
@@ -141,7 +170,7 @@ bool cFPRevision::Insert(const std::function<void()>& redraw) {
     ReplacePlan(dest, inUse);
     ReplacePlan(inUse, tmpy);
     tmpy->Clear();
-    if (rebuildOffset) rebuildOffset();
+    RebuildOffset();
   } else {
     if (dest->revMark == kRevSecondaryShown) {
       dest = hub_->secPlan();

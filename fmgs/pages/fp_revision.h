@@ -39,13 +39,16 @@ class cFPRevision {
   // After an edit of a plan's legs: its path rebuilt and the export file rewritten, under the lock.
   void AfterEdit(cFlightPlan* plan);
 
-  // The OFFSET revision's state; until that page is wired in, no offset is active.
+  // The OFFSET revision's state. Empty hooks reach the OFFSET page of the hub's MCDU (no offset without
+  // one); a test may set its own.
   std::function<bool()> offsetActive;
   std::function<void(int mode)> clearOffset;
   std::function<void()> rebuildOffset;
 
  private:
-  bool OffsetActive() const { return offsetActive && offsetActive(); }
+  bool OffsetActive() const;
+  void ClearOffset(int mode);
+  void RebuildOffset();
   void RestartPath();
   cFMGC_Data* hub_;
 };

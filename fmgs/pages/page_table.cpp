@@ -3,8 +3,12 @@
 #include "fmgs/pages/page_aircraft_data.h"
 #include "fmgs/pages/page_data_index.h"
 #include "fmgs/pages/page_duplicate_names.h"
+#include "fmgs/pages/page_hold.h"
 #include "fmgs/pages/page_menu.h"
 #include "fmgs/pages/page_navaid_lookup.h"
+#include "fmgs/pages/page_offset.h"
+#include "fmgs/pages/page_sec_index.h"
+#include "fmgs/pages/page_vert_rev.h"
 
 CMCDUPage* CreateMcduPage(int id, cMCDU_Device* device) {
   switch (id) {
@@ -21,6 +25,14 @@ CMCDUPage* CreateMcduPage(int id, cMCDU_Device* device) {
       return new cMCDUPage_NavaidLookup(device);
     case kPageAircraftData:
       return new cMCDUPage_AircraftData(device);
+    case kPageSecFPlan:
+      return new cMCDUPage_SecFPlan(device);
+    case kPageVertRev:
+      return new cMCDUPage_VertRev(device);
+    case kPageHold:
+      return new cMCDUPage_Hold(device);
+    case kPageOffset:
+      return new cMCDUPage_Offset(device);
     default:
       return nullptr;
   }

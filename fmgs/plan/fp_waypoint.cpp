@@ -72,6 +72,11 @@ void cFPWaypoint::CopyFrom(const cFPWaypoint& src) {
   procAngle = src.procAngle;
   overfly = src.overfly;
   holdExit = src.holdExit;
+  holdTime = src.holdTime;
+  spdLimFlag = src.spdLimFlag;
+  spdLimSpeed = src.spdLimSpeed;
+  spdLimAlt = src.spdLimAlt;
+  altErrorOff = src.altErrorOff;
   timeValid = predTime != 0.0 ? 1 : 0;
   copied = 1;
 }

@@ -105,6 +105,12 @@ class cFPWaypoint {
   double procAngle = 2.1;
   uint8_t overfly = 0;   // the pilot's overfly flag (LAT REV)
   uint8_t holdExit = 0;  // hold: 0 holding, 1 exit requested, 2 resume requested
+  cFlaggedValue holdTime;  // HF: leg time, s (HOLD page; the leg distance is dmeDist)
+  // The waypoint's own speed-limit entry (VERT REV): flag, speed kt, altitude ft.
+  uint8_t spdLimFlag = 0;
+  cValueSlot spdLimSpeed;
+  cValueSlot spdLimAlt;
+  uint8_t altErrorOff = 0;  // VERT REV shows no altitude error
 };
 
 // The predicted speed (kt) and fuel on board (kg, to a multiple of 20) at distance-to-go x (NM) between two
