@@ -65,6 +65,7 @@ const char* cMCDUPage_Hold::RevIdent() const {
 }
 
 void cMCDUPage_Hold::Activate(int argument) {
+  if (!fmgc) return;  // a device without a hub (tests of the device alone)
   std::lock_guard lock(fmgc->fpLock);
   if (fmgc->tmpyOpen && !rev_.SecondaryShown()) rev_.DropActiveSide();
   Defaults();
@@ -92,6 +93,7 @@ void cMCDUPage_Hold::Activate(int argument) {
 }
 
 void cMCDUPage_Hold::Draw() {
+  if (!fmgc) return;  // a device without a hub (tests of the device alone)
   std::lock_guard lock(fmgc->fpLock);
   const int mode = PageMode();
   const int title = mode == 1 ? kMcduYellow : kMcduWhite;
@@ -196,6 +198,7 @@ bool cMCDUPage_Hold::BuildHold(bool computed) {
 
 void cMCDUPage_Hold::OnKey(int key, uint32_t flags) {
   CMCDUPage::OnKey(key, flags);
+  if (!fmgc) return;
   if (key <= kKeyLsk1L + 2 && scratchpad[0] == '\0') return;
   switch (key) {
     case kKeyLsk1L: {

@@ -194,6 +194,7 @@ bool cMCDUPage_Offset::PointTarget(bool start) {
 }
 
 void cMCDUPage_Offset::Activate(int argument) {
+  if (!fmgc) return;  // a device without a hub (tests of the device alone)
   std::lock_guard lock(fmgc->fpLock);
   returnArg = argument;
   listScroll = 0;
@@ -218,6 +219,7 @@ void cMCDUPage_Offset::Activate(int argument) {
 }
 
 void cMCDUPage_Offset::Draw() {
+  if (!fmgc) return;  // a device without a hub (tests of the device alone)
   std::lock_guard lock(fmgc->fpLock);
   const bool tmpy = fmgc->tmpyOpen && !rev_.SecondaryShown();
   const int title = tmpy ? kMcduYellow : kMcduWhite;
@@ -317,6 +319,7 @@ void cMCDUPage_Offset::Insert() {
 
 void cMCDUPage_Offset::OnKey(int key, uint32_t flags) {
   CMCDUPage::OnKey(key, flags);
+  if (!fmgc) return;
   switch (key) {
     case kKeyLsk1L: {
       if (scratchpad[0] == '\0') {

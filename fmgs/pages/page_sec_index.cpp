@@ -47,6 +47,7 @@ bool ReplaceKeepingTo(cFlightPlan* dst, const cFlightPlan* src, bool refuseOther
 cMCDUPage_SecFPlan::cMCDUPage_SecFPlan(cMCDU_Device* dev) : CMCDUPage(dev), rev_(dev->fmgc) {}
 
 void cMCDUPage_SecFPlan::Draw() {
+  if (!fmgc) return;  // a device without a hub (tests of the device alone)
   std::lock_guard lock(fmgc->fpLock);
   const bool sec = fmgc->secPlan()->HasAirports();
   int item = 0;
@@ -79,6 +80,10 @@ void cMCDUPage_SecFPlan::ActivateSecondary() {
 }
 
 void cMCDUPage_SecFPlan::OnKey(int key, uint32_t flags) {
+  if (!fmgc) {
+    CMCDUPage::OnKey(key, flags);
+    return;
+  }
   {
     std::lock_guard lock(fmgc->fpLock);
     if (fmgc->revState != cFMGC_Data::kActivePlan) rev_.DropActiveSide();

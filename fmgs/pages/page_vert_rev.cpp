@@ -44,6 +44,7 @@ int cMCDUPage_VertRev::TransAlt(const cFlightPlan* plan, const cFPWaypoint* w) c
 }
 
 void cMCDUPage_VertRev::Activate(int argument) {
+  if (!fmgc) return;  // a device without a hub (tests of the device alone)
   std::lock_guard lock(fmgc->fpLock);
   vrevIndex = argument;
   utcEntered = spdEntered = altEntered = false;
@@ -51,6 +52,7 @@ void cMCDUPage_VertRev::Activate(int argument) {
 }
 
 void cMCDUPage_VertRev::Draw() {
+  if (!fmgc) return;  // a device without a hub (tests of the device alone)
   std::lock_guard lock(fmgc->fpLock);
   int item = 0;
   SetTextItem(0, item++, 13, kMcduWhite, false, " ");
@@ -161,6 +163,7 @@ void cMCDUPage_VertRev::Edited(cFlightPlan* plan, bool constraintLVars) {
 
 void cMCDUPage_VertRev::OnKey(int key, uint32_t flags) {
   CMCDUPage::OnKey(key, flags);
+  if (!fmgc) return;
   std::lock_guard lock(fmgc->fpLock);
   cFlightPlan* plan = rev_.TargetPlan();
   cFPWaypoint* w = Wpt();

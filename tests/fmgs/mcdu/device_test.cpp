@@ -163,7 +163,7 @@ TEST_F(DeviceTest, FunctionKeyOfAMissingPageLeavesHistoryAlone) {
   device->SelectPage(1, 0);
   device->PushPage(8, 0);
   for (int key :
-       {kKeyFpln, kKeyRadNav, kKeyProg, kKeyAirport, kKeyFuelPred, kKeySecFpln, kKeyDir, kKeyPerf}) {
+       {kKeyFpln, kKeyRadNav, kKeyProg, kKeyAirport, kKeyFuelPred, kKeyDir, kKeyPerf}) {
     device->KeyDispatch(key);
     EXPECT_EQ(device->historyIndex, 1) << key;
     EXPECT_EQ(device->CurrentPageId(), kPageInitA) << key;

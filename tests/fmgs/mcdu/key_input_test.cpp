@@ -74,9 +74,13 @@ TEST_F(KeyInputTest, EveryKeyLVarDispatchesItsCode) {
     names.insert(k.lvar);
     Set(k.lvar, 1);
     device_->PollKeyLVars();
-    // Function keys select pages that do not exist yet: the page keeps the key and stays.
-    ASSERT_EQ(device_->CurrentPageId(), 1);
+    // The page is offered every key first; a function key of a page that exists then selects it, and the
+    // test goes back to its recording page.
     EXPECT_EQ(Keys(), std::vector<std::string>{"OnKey(" + std::to_string(k.code) + ")"}) << k.lvar;
+    if (device_->CurrentPageId() != 1) {
+      device_->SelectPage(1, 0);
+      page_->calls.clear();
+    }
     EXPECT_EQ(Get("MCDU_KeysClear"), 1.0);
     PanelReleases();
   }
