@@ -1,0 +1,141 @@
+// Pictures of the flight-plan revision pages (docs/mcdu_*.png): a hub with a sample plan, each page opened
+// with keys on the device and painted as the main instance paints it.
+//   mcdu_pages [out folder]
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fmgs/core/fmgs_root.h"
+#include "fmgs/core/import_table.h"
+#include "fmgs/frame/module_frame.h"
+#include "fmgs/guidance/lnav.h"
+#include "fmgs/hub/fmgc_data.h"
+#include "fmgs/hub/fmgc_mcdu_link.h"
+#include "fmgs/mcdu/mcdu_device.h"
+#include "fmgs/mcdu/mcdu_keys.h"
+#include "fmgs/mcdu/mcdu_painter.h"
+#include "fmgs/plan/flight_plan.h"
+#include "fmgs/plan/perf_init_data.h"
+#include "platform/draw/png_image.h"
+#include "platform/gauge/testing/test_panel.h"
+#include "platform/os/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 400;
+constexpr int kHeight = 374;
+
+void FillPlan(cFlightPlan* p, const std::vector<const char*>& idents, double lat) {
+  p->ClearWpts();
+  p->NewMarkerWpt(0, kRoleOrigin);
+  p->WptAt(0)->fix = {lat, 7.0};
+  std::snprintf(p->WptAt(0)->ident, sizeof p->WptAt(0)->ident, "EDDF");
+  for (const char* id : idents) {
+    p->AddLegWpt(id, cLatLon{lat, 7.0 + p->WptCount()}, p->WptCount(), kLegTF, kRoleEnRoute, 0, 90.0);
+    p->WptAt(p->WptCount() - 1)->predGs = 240.0;
+  }
+  p->NewMarkerWpt(p->WptCount(), kRoleEndOfPlan);
+  p->origin->airportSet = 1;
+  p->destination->airportSet = 1;
+  p->inUse = 1;
+}
+
+void Type(cMCDU_Device* device, const std::string& text) {
+  for (char c : text) {
+    if (c >= 'A' && c <= 'Z') device->KeyDispatch(kKeyA + (c - 'A'));
+    if (c >= '0' && c <= '9') device->KeyDispatch(kKey0 + (c - '0'));
+    if (c == '/') device->KeyDispatch(kKeySlash);
+    if (c == '-') device->KeyDispatch(kKeyPlusMinus);
+    if (c == '+') {  // the sign key gives "-", a second press turns it into "+"
+      device->KeyDispatch(kKeyPlusMinus);
+      device->KeyDispatch(kKeyPlusMinus);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path out = argc > 1 ? argv[1] : "docs";
+  const fs::path work = fs::temp_directory_path() / ("mcdu_pages_" + std::to_string(::getpid()));
+  fs::create_directories(work / "docs");
+  os::SetDocumentsFolder((work / "docs").string());
+  gauge::testing::TestPanel panel(ImportTable);
+  panel.store().SetLVar("DC_ESS_Avail", 1.0);
+  panel.store().SetToken(82, 2.0);
+
+  cFMGS_Root root;
+  auto* hub = new cFMGC_Data(&root);
+  root.fmgcData = hub;
+  root.lnav = new cLNav(hub);
+  auto* device = new cMCDU_Device(hub->perfContext, hub, hub->mcduLink);
+  root.mcdu = device;
+  FillPlan(hub->activePlan(), {"ABC", "DEF", "GHI", "JKL", "MNO", "PQR"}, 50.0);
+  FillPlan(hub->altnPlan(), {"ALT1", "ALT2"}, 49.0);
+  hub->activePlan()->WptAt(2)->course = 92.6;
+
+  cMCDUPainter painter;
+  std::vector<uint8_t> pixels(kWidth * kHeight * 2);
+  GaugeInstance instance;
+  instance.width = kWidth;
+  instance.height = kHeight;
+  instance.rowPitch = kWidth * 2;
+  instance.pixels = pixels.data();
+  int failures = 0;
+  auto shot = [&](const char* name) {
+    PaintMcduScreen(&instance, &painter, device, kMainLayout.xOffset, kMainLayout.yOffset, kMainLayout.xScale,
+                    kMainLayout.yScale);
+    gauge::Surface surface;
+    surface.width = kWidth;
+    surface.height = kHeight;
+    surface.row_pitch = kWidth * 2;
+    surface.pixels = pixels.data();
+    std::string error;
+    if (!draw::WritePng((out / name).string(), draw::SurfaceToRgba(surface), &error)) {
+      std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+      ++failures;
+    }
+  };
+
+  // OFFSET at ABC: L12 prepared on the offset plan, END at DEF.
+  device->PushPage(kPageOffset, 1);
+  Type(device, "L12");
+  device->KeyDispatch(kKeyLsk1L);
+  device->KeyDispatch(kKeyLsk1R + 3);
+  shot("mcdu_offset.png");
+  device->KeyDispatch(kKeyLsk1L + 5);  // ERASE
+
+  // HOLD at DEF: the computed hold in the temporary plan.
+  device->PushPage(kPageHold, 2);
+  device->KeyDispatch(kKeyLsk1R);
+  shot("mcdu_hold.png");
+  device->PushPage(kPageHold, 2);  // drops the temporary again
+
+  // VERT REV at GHI: speed and altitude constraints with a predicted altitude error.
+  hub->activePlan()->perf->depTransAlt.value = 5000;
+  hub->activePlan()->WptAt(3)->vertSegment = 2;
+  hub->activePlan()->WptAt(3)->predAlt = 9965.0;
+  device->PushPage(kPageVertRev, 3);
+  Type(device, "250");
+  device->KeyDispatch(kKeyLsk1L + 2);
+  Type(device, "+10000");
+  device->KeyDispatch(kKeyLsk1R + 2);
+  hub->activePlan()->predicted = 1;
+  device->PushPage(kPageVertRev, 3);
+  shot("mcdu_vert_rev.png");
+
+  // SEC INDEX after COPY ACTIVE.
+  device->KeyDispatch(kKeySecFpln);
+  device->KeyDispatch(kKeyLsk1L);
+  device->SelectPage(kPageSecFPlan, 0);
+  shot("mcdu_sec_index.png");
+
+  delete device;
+  delete root.lnav;
+  delete hub;
+  fs::remove_all(work);
+  return failures == 0 ? 0 : 1;
+}
