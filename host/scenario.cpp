@@ -1,8 +1,10 @@
 #include "host/scenario.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -378,6 +380,16 @@ void ScenarioPlayer::AddBuiltins() {
     return true;
   });
 
+  AddCommand("rename", [](const auto& a, std::string* e) {
+    if (a.size() != 2 || a[0].empty() || a[1].empty() || os::SafeBaseName(a[0]) != a[0] ||
+        os::SafeBaseName(a[1]) != a[1])
+      return (*e = "usage: rename FILE NEWNAME (in the Tessaro folder, as a writer puts a finished file in place)",
+              false);
+    const std::string folder = TessaroHostFolder() + "/";
+    return std::rename((folder + a[0]).c_str(), (folder + a[1]).c_str()) == 0 ||
+           (*e = "cannot rename " + a[0], false);
+  });
+
   AddCommand("png", [this](const auto& a, std::string* e) {
     if (a.size() != 2) return (*e = "usage: png GAUGE FILE", false);
     GaugeInstanceHost* g = sim_.FindGauge(a[0]);
@@ -479,6 +491,37 @@ void ScenarioPlayer::AddBuiltins() {
       }
       Check(seen == a[7],
             "picture of " + a[1] + " has cells " + a[7] + (seen == a[7] ? "" : " (has " + seen + ")"));
+      return true;
+    }
+    if (what == "picture" && a.size() >= 3 && a[2] == "colour") {
+      // Some pixel of the box has the colour (RRGGBB); anti-aliased strokes count at a lower brightness.
+      double x0, y0, w, h;
+      char* end = nullptr;
+      const unsigned long rgb = a.size() == 8 ? std::strtoul(a[7].c_str(), &end, 16) : 0;
+      if (a.size() != 8 || !ParseDouble(a[3], &x0) || !ParseDouble(a[4], &y0) || !ParseDouble(a[5], &w) ||
+          !ParseDouble(a[6], &h) || w <= 0 || h <= 0 || x0 < 0 || y0 < 0 || x0 + w > kMaxPixels ||
+          y0 + h > kMaxPixels || a[7].size() != 6 || *end != '\0')
+        return (*e = "usage: check picture GAUGE colour X Y W H RRGGBB", false);
+      GaugeInstanceHost* g = sim_.FindGauge(a[1]);
+      if (!g) return (*e = "no gauge " + a[1], false);
+      const draw::RgbaImage pic =
+          g->pictures_taken > 0 ? g->last_picture : draw::SurfaceToRgba(g->elements.front()->surface);
+      const int want[3] = {static_cast<int>(rgb >> 16) & 0xFF, static_cast<int>(rgb >> 8) & 0xFF,
+                           static_cast<int>(rgb) & 0xFF};
+      const int wantMax = std::max({want[0], want[1], want[2], 1});
+      bool found = false;
+      for (int y = static_cast<int>(y0); y < static_cast<int>(y0 + h) && !found; ++y)
+        for (int x = static_cast<int>(x0); x < static_cast<int>(x0 + w) && !found; ++x) {
+          if (x >= pic.width || y >= pic.height) continue;
+          const uint8_t* p = &pic.pixels[(static_cast<size_t>(y) * pic.width + x) * 4];
+          const int have = std::max({int{p[0]}, int{p[1]}, int{p[2]}});
+          if (have < 60) continue;
+          bool close = true;
+          for (int c = 0; c < 3; ++c) close = close && std::abs(p[c] * wantMax / have - want[c]) <= 50;
+          found = close;
+        }
+      Check(found, "picture of " + a[1] + " has colour " + a[7] + " in " + a[3] + "," + a[4] + " " + a[5] + "x" +
+                       a[6]);
       return true;
     }
     if (what == "picture") {

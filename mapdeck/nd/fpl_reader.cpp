@@ -52,7 +52,7 @@ struct Tokens {
 double Number(std::string_view s) {
   char buf[64];
   const size_t n = std::min(s.size(), sizeof buf - 1);
-  std::memcpy(buf, s.data(), n);
+  if (n > 0) std::memcpy(buf, s.data(), n);
   buf[n] = '\0';
   char* end = nullptr;
   const double v = std::strtod(buf, &end);
@@ -62,7 +62,7 @@ double Number(std::string_view s) {
 int Integer(std::string_view s) {
   char buf[32];
   const size_t n = std::min(s.size(), sizeof buf - 1);
-  std::memcpy(buf, s.data(), n);
+  if (n > 0) std::memcpy(buf, s.data(), n);
   buf[n] = '\0';
   errno = 0;
   const long long v = std::strtoll(buf, nullptr, 10);
@@ -131,11 +131,10 @@ bool ReadWhole(const std::string& modulePath, std::string* out) {
 }
 
 // The export file to its copy: read whole from one open (the writer renames a finished file into place, so
-// one open sees one whole revision) and written under a temporary name renamed over the copy.
-bool CopyPlanFile(const std::string& from, const std::string& to) {
-  std::string content;
-  if (!ReadWhole(from, &content)) return false;
-  return os::WriteFileAtomically(to, content);
+// one open sees one whole revision) and written under a temporary name renamed over the copy. The bytes
+// copied are the copy's content.
+bool CopyPlanFile(const std::string& from, const std::string& to, std::string* content) {
+  return ReadWhole(from, content) && os::WriteFileAtomically(to, *content);
 }
 
 class PlanReader {
@@ -344,10 +343,11 @@ int legCodeFromString(std::string_view text) {
 int readFlightPlanFile(mapdeck_Gauge& g) {
   const DocumentPaths& paths = documentPaths();
   ResetRecords(g);
-  if (!CopyPlanFile(paths.fplFile, paths.fplCopy))
-    protoError(protoFormat("Copying file failed! Filename: '%s'", paths.fplFile.c_str()));
   std::string content;
-  if (!ReadWhole(paths.fplCopy, &content)) {
+  const bool copied = CopyPlanFile(paths.fplFile, paths.fplCopy, &content);
+  if (!copied) protoError(protoFormat("Copying file failed! Filename: '%s'", paths.fplFile.c_str()));
+  // After a failed copy the older copy is read.
+  if (!copied && !ReadWhole(paths.fplCopy, &content)) {
     protoError(protoFormat("Opening file failed! Filename: '%s'", paths.fplFile.c_str()));
     return 0;
   }

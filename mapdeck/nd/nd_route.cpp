@@ -210,6 +210,8 @@ void drawPlanFromWaypoints(mapdeck_Gauge& g, double refLat, double refLon, bool 
       NdFplWaypoint& cur = g.waypoints[k];
       NdFplWaypoint& next = g.waypoints[k + 1];
       const NdFplWaypoint& prev = g.waypoints[k - 1];
+      // A record without a usable position (outside input) takes no part in the picture.
+      if (!ValidPosition(cur.latitude, cur.longitude)) continue;
       const bool clockwise = next.turnDirection == 1;
       const double delta =
           clockwise ? Mod360(next.courseIn - cur.courseIn) : -Mod360(cur.courseIn - next.courseIn);
@@ -250,7 +252,7 @@ void drawPlanFromWaypoints(mapdeck_Gauge& g, double refLat, double refLon, bool 
         if (k == 1) cur.turnCourse = cur.courseIn;
         const double tc = cur.turnCourse;
         const Vec c = w + rp * U(clockwise ? tc + 90.0 : tc - 90.0);
-        const Vec n = W(next);
+        const Vec n = ValidPosition(next.latitude, next.longitude) ? W(next) : c;
         const Vec cn = n - c;
         const double D = std::hypot(cn.x, cn.y);
         if (D > rp && rp > 0) {
@@ -271,7 +273,9 @@ void drawPlanFromWaypoints(mapdeck_Gauge& g, double refLat, double refLon, bool 
     }
     NdFplWaypoint& last = g.waypoints[count - 1];
     NdFplWaypoint& first = g.waypoints[0];
-    const Vec lastPos = W(last), firstPos = W(first);
+    const Vec lastPos =
+        ValidPosition(last.latitude, last.longitude) ? W(last) : exitOf(g.waypoints[count - 2]);
+    const Vec firstPos = ValidPosition(first.latitude, first.longitude) ? W(first) : entryOf(g.waypoints[1]);
     last.screenPoints[0] = static_cast<float>(lastPos.y);
     last.screenPoints[1] = static_cast<float>(lastPos.x);
     Line(gr, RecordPen(last), exitOf(g.waypoints[count - 2]), lastPos);
@@ -339,12 +343,12 @@ void drawWaypointLabels(mapdeck_Gauge& g, double refLat, double refLon, bool rot
   const int count = std::min(MCDUFPLWaypointCounter, sizeFlightPlanWaypointArray);
   for (int k = 0; k < count; ++k) {
     const NdFplWaypoint& w = g.waypoints[k];
-    if (w.legType == 0) continue;
+    if (w.legType == 0 || !ValidPosition(w.latitude, w.longitude)) continue;
     const ScreenOffset s = projectToND(refLat, w.latitude, w.longitude, refLon, rotate);
     const float x = s.x, y = s.y;
     const bool to = k == in.nextToIndex;
     if (w.tag == L"APT" || (w.tag == L"APT2" && in.secActive)) {
-      if (w.runwayValid) {
+      if (w.runwayValid && ValidPosition(w.runwayLatitude, w.runwayLongitude)) {
         const ScreenOffset t = projectToND(refLat, w.runwayLatitude, w.runwayLongitude, refLon, rotate);
         const float a = rotate ? normalizeDegreesF(static_cast<float>(w.runwayCourse) - in.headingGyro)
                                : normalizeDegreesF(static_cast<float>(w.runwayCourse) + in.magVar);
@@ -429,6 +433,7 @@ void drawPseudoWaypoints(mapdeck_Gauge& g, double refLat, double refLon, bool ro
   using P = draw::PointF;
   for (int i = 0; i < count; ++i) {
     const NdFplPseudoWaypoint& w = g.pseudoWaypoints[i];
+    if (!ValidPosition(w.latitude, w.longitude)) continue;
     const ScreenOffset s = projectToND(refLat, w.latitude, w.longitude, refLon, rotate);
     const float x = s.x, y = s.y;
     const std::wstring& l = w.label;

@@ -424,5 +424,27 @@ TEST_F(RouteDrawing, PseudoWaypointPensAndSymbols) {
   EXPECT_FALSE(ColourNear(170 + none.x - 8, 170 + none.y - 1, 0xFFFF7E00, 2)) << "state 7: nothing";
 }
 
+TEST_F(RouteDrawing, RecordsWithoutAUsablePositionDrawNothingOfTheirs) {
+  AddWaypoint(L"APT", L"ORIG", 49.9, 8.0, 12);
+  AddWaypoint(L"WPT", L"HUGE", 1e300, -1e300, 2).runwayValid = true;
+  AddWaypoint(L"APT", L"WILD", 50.0, 8.0, 12).runwayLatitude = 1e300;
+  AddWaypoint(L"WPT", L"FAR", 95.0, 8.0);
+  AddWaypoint(L"WPT", L"END", 50.1, 8.0);
+  g_->waypoints[2].runwayValid = true;
+  NdFplPseudoWaypoint& p = g_->pseudoWaypoints[ndFplPseudoCount++];
+  p.label = L"TOC";
+  p.latitude = -1e300;
+  for (int use : {0, 1, 98, 99}) {
+    gaugeSettings().useFPLSegments = use;
+    Begin();
+    drawRoute(*g_, 50.0, 8.0, true);
+    drawWaypointLabels(*g_, 50.0, 8.0, true);
+    drawPseudoWaypoints(*g_, 50.0, 8.0, true);
+    End();
+  }
+  for (int k = 0; k < MCDUFPLWaypointCounter; ++k)
+    for (float v : g_->waypoints[k].screenPoints) EXPECT_TRUE(std::isfinite(v)) << k;
+}
+
 }  // namespace
 }  // namespace mapdeck
