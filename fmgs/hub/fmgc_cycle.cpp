@@ -1,6 +1,7 @@
 // The FMGC cycle: the power state of the two sides, and what runs on the hub once per update-thread pass
 // while a side is operative. Predictions, path builds with fly_lnav and the autotuning run under the
-// flight-plan lock, which Update holds for the whole pass.
+// flight-plan lock, each in its own span: the lock is never held across a pass, so that a page on a key
+// thread never waits for a whole cycle and nothing waits for page work while holding it.
 #include <cmath>
 #include <mutex>
 
@@ -33,9 +34,8 @@ double FrameStep(const cFMGS_Root* root) {
 }  // namespace
 
 void cFMGC_Data::Update() {
-  // The whole pass holds the flight-plan lock, not only its plan work: a data reset from a page on another
-  // thread resets the same guidance and cycle state.
-  std::lock_guard<os::CriticalSection> lock(fpLock);
+  // A reset asked from a key resets the cycle's own state: served here, between two cycles.
+  ServeResetRequests();
   const double dt = FrameStep(root);
   frameDt = dt;
   const bool power1 = cNamedVar("DC_ESS_Avail").Get() == 1.0;
@@ -69,11 +69,17 @@ void cFMGC_Data::Update() {
   // Distance to the line-up point 0.035 NM along the departure runway from its threshold.
   const int phase = FlightPhase();
   if ((phase == 0 || phase == 1) && onGround5s) {
-    const cPlanAirport* origin = activePlan()->origin;
-    if (!origin->airportSet || !origin->runwaySet) return;
-    const cLatLon threshold = {origin->runway.latitude, origin->runway.longitude};
+    cLatLon threshold;
+    double course;
+    {
+      std::lock_guard<os::CriticalSection> lock(fpLock);  // the pages edit the origin on their threads
+      const cPlanAirport* origin = activePlan()->origin;
+      if (!origin->airportSet || !origin->runwaySet) return;
+      threshold = {origin->runway.latitude, origin->runway.longitude};
+      course = origin->runway.course;
+    }
     cLatLon lineUp;
-    PointFromCourseDistance(&lineUp, threshold, origin->runway.course, kLineUpDistanceNm);
+    PointFromCourseDistance(&lineUp, threshold, course, kLineUpDistanceNm);
     const double d = GreatCircleDistance(position, lineUp);
     if (std::fabs(d - lineUpDistWritten) > 0.001) {
       cNamedVar("MCDU_LineUP_Dist").SetDouble(d);
@@ -110,10 +116,13 @@ int cFMGC_Data::FmgsCycle() {
   heightAgl = height;
   engineJustStopped = engineStopEdge.Step(engineOff) ? 1 : 0;
 
-  const cFlightPlan* active = activePlan();
-  apprTypeIlsOrNone = active->approachType == 0 || active->approachType == 1;
+  {
+    std::lock_guard<os::CriticalSection> lock(fpLock);  // the pages edit the active plan on their threads
+    const cFlightPlan* active = activePlan();
+    apprTypeIlsOrNone = active->approachType == 0 || active->approachType == 1;
+    planComplete = active->origin->airportSet && active->destination->airportSet && active->inUse;
+  }
   oneShotHold = oneShotPulse.Pulse(oneShotRequest, dt) ? 1 : 0;
-  planComplete = active->origin->airportSet && active->destination->airportSet && active->inUse;
   planJustCompleted = planCompleteEdge.Step(planComplete) ? 1 : 0;
 
   if (engineJustStopped) speedAtEngineStop = static_cast<int32_t>(std::floor(aircraft.cas + 0.5));
@@ -150,9 +159,13 @@ int cFMGC_Data::FmgsCycle() {
   if (apFlags.ap2Request) apFlags.ap2Request = 0;
 
   if (!TruncatedIsTrue(cNamedVar("Pause_code").Get())) {
-    if (hooks.updatePredictions) hooks.updatePredictions(*this);
+    if (hooks.updatePredictions) {
+      std::lock_guard<os::CriticalSection> lock(fpLock);
+      hooks.updatePredictions(*this);
+    }
     pathBuildTimer += dt;
     if (pathBuildTimer > kPathBuildPeriod) {
+      std::lock_guard<os::CriticalSection> lock(fpLock);
       if (hooks.fpUpdate)
         for (int i : {kActivePlan, kAltnPlan, kTmpyPlan, kOffsetPlan, kSecPlan, kSecAltnPlan, kAltnTmpyPlan,
                       kAltnSparePlan})
@@ -166,7 +179,10 @@ int cFMGC_Data::FmgsCycle() {
 
   autotuneTimer += dt;
   if (autotuneTimer > kAutotunePeriod) {
-    if (hooks.radNavAutotune) hooks.radNavAutotune(*this);
+    if (hooks.radNavAutotune) {
+      std::lock_guard<os::CriticalSection> lock(fpLock);
+      hooks.radNavAutotune(*this);
+    }
     autotuneTimer = 0.0;
   }
   return 0;

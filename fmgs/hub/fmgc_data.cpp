@@ -108,7 +108,7 @@ cFMGC_Data::~cFMGC_Data() {
 }
 
 bool cFMGC_Data::ResetAllData(bool force) {
-  std::lock_guard<os::CriticalSection> lock(fpLock);
+  std::unique_lock<os::CriticalSection> lock(fpLock);
   if (autoResetDone && !force) return false;
   LogLine(g_fmgsLog, "Resetting all data%s.\n", force ? "" : " (flightmode 10 has been reached)");
   if (hooks.resetLNav) hooks.resetLNav(*this);
@@ -133,11 +133,50 @@ bool cFMGC_Data::ResetAllData(bool force) {
   for (const char* name : kResetToOne) cNamedVar(name).SetDouble(1.0);
   for (const char* name : kResetToZero) cNamedVar(name).SetDouble(0.0);
 
-  if (hooks.resetPageStates) hooks.resetPageStates(*this);
-  if (hooks.redrawCurrentPage) hooks.redrawCurrentPage(*this);
   if (hooks.writeFplData) hooks.writeFplData(*this, planInUse);
   autoResetDone = 1;
+  // Page work comes before the flight-plan lock: the pages are reset and redrawn once it is released (by
+  // the caller, when it holds the lock itself).
+  const bool pagesByCaller = pageWorkAfterLock_;
+  lock.unlock();
+  if (!pagesByCaller) ResetPages();
   return true;
+}
+
+void cFMGC_Data::ResetPages() {
+  if (hooks.resetPageStates) hooks.resetPageStates(*this);
+  if (hooks.redrawCurrentPage) hooks.redrawCurrentPage(*this);
+}
+
+void cFMGC_Data::RequestReset(int databaseSource) {
+  if (databaseSource >= 0) databaseSwapRequest = static_cast<int8_t>(databaseSource);
+  resetRequested = 1;
+}
+
+void cFMGC_Data::ServeResetRequests() {
+  if (!resetRequested.exchange(0)) return;
+  const int source = databaseSwapRequest.exchange(-1);
+  {
+    // Pages edit plans under the flight-plan lock on their own threads: held from the reset until the new
+    // database is open, so that no plan takes a key of the old source after the reset.
+    std::lock_guard<os::CriticalSection> lock(fpLock);
+    pageWorkAfterLock_ = true;
+    if (mcduLink)
+      mcduLink->ResetAllData(1);
+    else
+      ResetAllData(true);
+    pageWorkAfterLock_ = false;
+    if (source >= 0) {
+      auto databaseLock = navDb.Lock();
+      const cStoredData::DatabaseKeys keys = stored.TakeDatabaseKeys();
+      navDb.activeSource = static_cast<uint8_t>(source);
+      navDb.Close();
+      navDb.Open(documentsFolder, true);
+      stored.RebindDatabaseKeys(keys);
+    }
+  }
+  ResetPages();
+  ++resetsServed;
 }
 
 double cFMGC_Data::GetPosLat() const { return positions[positionSide2 ? 1 : 0].fmgcLat; }

@@ -116,7 +116,19 @@ class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans, public cPl
   int FmgsCycle();
 
   // Clears every plan and the flight data; once until re-armed unless forced. Takes the flight-plan lock.
+  // Resets the cycle's own state too: runs on the update thread only, between two cycles (keys on other
+  // threads ask with RequestReset). The page resets and the redraw run after the lock is released.
   bool ResetAllData(bool force);
+  // A key (on any thread) asks for a forced data reset; with a source index >= 0 the database of that
+  // source first becomes the active one. Update serves the request before its cycle, on the update thread;
+  // resetsServed counts the requests served, so that a page can redraw once its request is done.
+  void RequestReset(int databaseSource = -1);
+  void ServeResetRequests();
+  std::atomic<uint8_t> resetRequested{0};
+  std::atomic<int8_t> databaseSwapRequest{-1};
+  std::atomic<uint32_t> resetsServed{0};
+  // The page part of a data reset: the OFFSET and FIX INFO states and the redraw. Never under the lock.
+  void ResetPages();
 
   // Aircraft position of the selected position record, degrees.
   double GetPosLat() const override;
@@ -234,6 +246,7 @@ class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans, public cPl
   cLookupCandidate deselected[6];
   int32_t deselectedCount = 0;
   uint8_t autoResetDone = 0;
+  bool pageWorkAfterLock_ = false;  // set while ServeResetRequests holds the lock around a reset
   cLogicTimer arrivalConfirm;  // the autotuning's 0.2-s arrival confirmation
   std::atomic<uint8_t> fbwAttached{0};  // set by the "FBW_DataExchange" pipe thread
   // What the fly-by-wire reply and its log line read; the guidance writes them on each pass.

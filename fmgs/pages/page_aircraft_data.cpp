@@ -1,7 +1,6 @@
 #include "fmgs/pages/page_aircraft_data.h"
 
 #include <cstdio>
-#include <mutex>
 
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/hub/mcdu_fmgc_link.h"
@@ -57,33 +56,32 @@ void cMCDUPage_AircraftData::Draw() {
   items[item].row = kMcduEndRow;
 }
 
+void cMCDUPage_AircraftData::Update() {
+  CMCDUPage::Update();
+  // A swap is served by the FMGC's update pass: the page shows the new database once it is open.
+  if (fmgc && fmgc->resetsServed.load() != resetsDrawn_) {
+    resetsDrawn_ = fmgc->resetsServed.load();
+    Draw();
+  }
+}
+
 void cMCDUPage_AircraftData::OnKey(int key, uint32_t flags) {
   CMCDUPage::OnKey(key, flags);
   if (key != kKeyLsk1L + 1 && key != kKeyLsk1L + 2) return;
   const int target = key == kKeyLsk1L + 1 ? 0 : 1;
-  if (fmgc && fmgc->navDb.activeSource != target) {
-    // A swap discards the flight plans and every entry: refused in flight.
+  int active = target;
+  if (fmgc) {
+    auto lock = fmgc->navDb.Lock();
+    active = fmgc->navDb.activeSource;
+  }
+  if (active != target) {
+    // A swap discards the flight plans and every entry: refused in flight. The FMGC's update pass serves
+    // it with a forced data reset, between two cycles.
     swapPermitted = OnGroundPhase(device->link ? device->link->FlightPhase() : 0) ? 1 : 0;
     if (swapPermitted)
-      SwapDatabases(target);
+      fmgc->RequestReset(target);
     else
       device->ShowMessage(0, "NOT ALLOWED");
   }
   Draw();
-}
-
-void cMCDUPage_AircraftData::SwapDatabases(int sourceIndex) {
-  // The FMGC cycle runs under the flight-plan lock and reads the database: it waits until the new one is
-  // open.
-  std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
-  if (device->link)
-    device->link->ResetAllData(1);
-  else
-    fmgc->ResetAllData(true);
-  auto databaseLock = fmgc->navDb.Lock();
-  const cStoredData::DatabaseKeys keys = fmgc->stored.TakeDatabaseKeys();
-  fmgc->navDb.activeSource = static_cast<uint8_t>(sourceIndex);
-  fmgc->navDb.Close();
-  fmgc->navDb.Open(fmgc->documentsFolder, true);
-  fmgc->stored.RebindDatabaseKeys(keys);
 }

@@ -10,6 +10,7 @@ class cMCDUPage_AircraftData : public CMCDUPage {
   explicit cMCDUPage_AircraftData(cMCDU_Device* device) : CMCDUPage(device) {}
 
   void OnKey(int key, uint32_t flags) override;
+  void Update() override;
   void Activate(int argument) override;
   void Draw() override;
   void AirportKey(int) override {}
@@ -18,7 +19,5 @@ class cMCDUPage_AircraftData : public CMCDUPage {
   uint8_t swapPermitted = 0;  // on the ground: preflight or done
 
  private:
-  // Makes the source of index sourceIndex the active database: a forced data reset, then the database
-  // reopened on that source.
-  void SwapDatabases(int sourceIndex);
+  uint32_t resetsDrawn_ = 0;  // the hub's count of served resets when the page last drew
 };

@@ -1,5 +1,8 @@
 // The FMGC cycle: power logic and timings, and the steps that run each pass, every 2 s and every 24 s.
 #include <cmath>
+#include <map>
+#include <string>
+#include <thread>
 
 #include "fmgs/plan/flight_plan.h"
 #include "hub_fixture.h"
@@ -75,6 +78,41 @@ TEST_F(Cycle, PathBuildsEveryTwoSecondsAndAutotuneEveryTwentyFour) {
   EXPECT_EQ(calls_["radNavAutotune"], 0);
   for (int i = 0; i < 20; ++i) Pass(0.05, true);  // past 24 s
   EXPECT_EQ(calls_["radNavAutotune"], 1);
+}
+
+// The flight-plan lock is held around the predictions, the path builds with fly_lnav and the autotuning
+// only: between them (the guidance steps, the position check) a page on another thread gets it at once.
+TEST_F(Cycle, FlightPlanLockIsHeldOnlyForItsThreeSpans) {
+  std::map<std::string, bool> held;
+  auto probe = [&](const std::string& name) {
+    return [&held, name](cFMGC_Data& hub) {
+      if (held.count(name)) return;
+      bool got = false;
+      std::thread page([&] {
+        got = hub.fpLock.TryEnter();
+        if (got) hub.fpLock.Leave();
+      });
+      page.join();
+      held[name] = !got;
+    };
+  };
+  hub_->hooks.updateModes = probe("updateModes");
+  hub_->hooks.updateLateralGuidance = probe("updateLateralGuidance");
+  hub_->hooks.checkPositionAccuracy = probe("checkPositionAccuracy");
+  hub_->hooks.updatePredictions = probe("updatePredictions");
+  hub_->hooks.radNavAutotune = probe("radNavAutotune");
+  hub_->hooks.fpUpdate = [&](cFMGC_Data& hub, cFlightPlan*) { probe("fpUpdate")(hub); };
+  hub_->hooks.flyLnav = [&](cFMGC_Data& hub, cFlightPlan*) { probe("flyLnav")(hub); };
+  Pass(0.0, true);
+  store().SetToken(614, 35.0);
+  for (int i = 0; i < 500; ++i) Pass(0.05, true);  // past 24 s
+  EXPECT_EQ(held, (std::map<std::string, bool>{{"checkPositionAccuracy", false},
+                                               {"flyLnav", true},
+                                               {"fpUpdate", true},
+                                               {"radNavAutotune", true},
+                                               {"updateLateralGuidance", false},
+                                               {"updateModes", false},
+                                               {"updatePredictions", true}}));
 }
 
 TEST_F(Cycle, FlyLnavNeedsHeightAndALateralModeOtherThan3) {

@@ -135,6 +135,42 @@ TEST_F(Hub, ResetAllDataHoldsTheFlightPlanLock) {
   EXPECT_FALSE(otherGotLock);
 }
 
+// Page work comes before the flight-plan lock: the page resets and the redraw run once the lock is released,
+// so a page thread that holds the page lock and waits for the flight-plan lock never deadlocks with a reset.
+TEST_F(Hub, ResetAllDataResetsAndRedrawsPagesWithoutTheLock) {
+  int heldDuringPageWork = 0;
+  auto probe = [&](cFMGC_Data& hub) {
+    std::thread page([&] {
+      if (hub.fpLock.TryEnter())
+        hub.fpLock.Leave();
+      else
+        ++heldDuringPageWork;
+    });
+    page.join();
+  };
+  hub_->hooks.resetPageStates = probe;
+  hub_->hooks.redrawCurrentPage = probe;
+  ASSERT_TRUE(hub_->ResetAllData(true));
+  EXPECT_EQ(heldDuringPageWork, 0);
+}
+
+// A reset asked for on another thread (a key) is served by the next update pass, on the update thread.
+TEST_F(Hub, RequestedResetIsServedByTheUpdatePass) {
+  AddLeg(hub_->activePlan(), "ACTIVE");
+  std::thread::id resetOn;
+  hub_->hooks.resetLNav = [&](cFMGC_Data&) { resetOn = std::this_thread::get_id(); };
+  std::thread key([&] { hub_->RequestReset(); });
+  key.join();
+  EXPECT_EQ(resetOn, std::thread::id());
+  EXPECT_EQ(hub_->resetsServed.load(), 0u);
+  hub_->Update();
+  EXPECT_EQ(resetOn, std::this_thread::get_id());
+  EXPECT_EQ(hub_->resetsServed.load(), 1u);
+  EXPECT_EQ(PlanText(*hub_->activePlan()), "[ORIG] [DISC] [END] [NOALTN]");
+  hub_->Update();
+  EXPECT_EQ(hub_->resetsServed.load(), 1u);  // once per request
+}
+
 TEST_F(Hub, ResetDuringARevisionAlsoClearsTheActivePlan) {
   AddLeg(hub_->activePlan(), "ACTIVE");
   hub_->activePlan()->perf->zfw = cValueSlot{1, 0, 60000};

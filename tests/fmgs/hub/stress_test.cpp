@@ -87,8 +87,9 @@ TEST(PlanStress, EditsCopiesAndTheCycleShareThePlansThroughTheLock) {
         hub->activePlan()->CopyFrom(*tmpy);
         hub->activePlan()->inUse = 1;
         tmpy->Clear();
-        // (A reset restarts the 12-s power-up pulses, so it waits until the sides are up.)
-        if (round % 97 == 96 && hub->side1Operative) hub->ResetAllData(true);
+        // A reset asked from a key, served by the update pass. (A reset restarts the 12-s power-up pulses,
+        // so it waits until the sides are up and the predictions run.)
+        if (round % 97 == 96 && predictions.load() > 0) hub->RequestReset();
         ++edits;
       }
       os::Sleep(5);

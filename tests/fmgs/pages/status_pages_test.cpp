@@ -30,6 +30,12 @@ class StatusPagesTest : public HubMcduTest {
     Set("Tessaro_EngineType", 5);
   }
   CMCDUPage& Current() { return *device_->CurrentPage(); }
+  // A key, then one pass of the update thread: the hub serves what the key asked for, the page redraws.
+  void KeyAndPass(int key) {
+    device_->KeyDispatch(key);
+    hub_->Update();
+    device_->Update();
+  }
   std::string Text(int row) { return RowText(Current(), row); }
   void PlaceAircraft(double lat, double lon, bool valid) {
     hub_->positions[0].fmgcLat = lat;
@@ -84,11 +90,11 @@ TEST_F(StatusPagesTest, SwapResetsAllDataAndReopensTheOtherSource) {
   Build();
   hub_->planInUse->perf->v1 = {1, 0, 140};
   folders_.Log();
-  device_->KeyDispatch(kKeyLsk1L + 1);  // LSK2L with the first source active: only a redraw
+  KeyAndPass(kKeyLsk1L + 1);  // LSK2L with the first source active: only a redraw
   EXPECT_EQ(Resets(), 0);
   EXPECT_EQ(hub_->navDb.activeSource, 0);
 
-  device_->KeyDispatch(kKeyLsk1L + 2);  // LSK3L: the second source becomes the active one
+  KeyAndPass(kKeyLsk1L + 2);  // LSK3L: the second source becomes the active one
   EXPECT_EQ(Resets(), 1);
   EXPECT_EQ(hub_->navDb.activeSource, 1);
   EXPECT_FALSE(hub_->planInUse->perf->v1.set);
@@ -100,12 +106,36 @@ TEST_F(StatusPagesTest, SwapResetsAllDataAndReopensTheOtherSource) {
   EXPECT_TRUE(hub_->navDb.CollectCandidates(&found, "TAU", cNavDatabase::kMaskNavaids));
   EXPECT_EQ(found.Count(), 1);
 
-  device_->KeyDispatch(kKeyLsk1L + 2);  // again: only a redraw
+  KeyAndPass(kKeyLsk1L + 2);  // again: only a redraw
   EXPECT_EQ(Resets(), 0);
-  device_->KeyDispatch(kKeyLsk1L + 1);  // back to the first source
+  KeyAndPass(kKeyLsk1L + 1);  // back to the first source
   EXPECT_EQ(Resets(), 1);
   EXPECT_EQ(hub_->navDb.activeSource, 0);
   EXPECT_EQ(Text(4), " 30APR28MAY/15  1505");
+}
+
+// The key only asks: a swap keyed on another thread (the key pipe) is served by the update pass, with its
+// data reset, on the update thread.
+TEST_F(StatusPagesTest, SwapKeyedOnAnotherThreadIsServedByTheUpdatePass) {
+  Build();
+  std::thread::id resetOn;
+  auto lnavReset = hub_->hooks.resetLNav;
+  hub_->hooks.resetLNav = [&](cFMGC_Data& hub) {
+    resetOn = std::this_thread::get_id();
+    if (lnavReset) lnavReset(hub);
+  };
+  folders_.Log();
+  std::thread pipe([&] { device_->KeyDispatch(kKeyLsk1L + 2); });
+  pipe.join();
+  EXPECT_EQ(Resets(), 0);
+  EXPECT_EQ(hub_->navDb.activeSource, 0);
+  EXPECT_EQ(Text(4), " 30APR28MAY/15  1505");
+  hub_->Update();
+  EXPECT_EQ(resetOn, std::this_thread::get_id());
+  EXPECT_EQ(Resets(), 1);
+  EXPECT_EQ(hub_->navDb.activeSource, 1);
+  device_->Update();
+  EXPECT_EQ(Text(4), "!28MAY25JUN/15  1506");
 }
 
 // Keys of stored runways that name database lines are line numbers of the old source: the swap finds each
@@ -128,7 +158,7 @@ TEST_F(StatusPagesTest, SwapRebindsStoredRunwayIlsKeys) {
   hub_->stored.SetRunway(2, runway);
   folders_.Log();
 
-  device_->KeyDispatch(kKeyLsk1L + 2);
+  KeyAndPass(kKeyLsk1L + 2);
   ASSERT_EQ(hub_->navDb.activeSource, 1);
   cNavRunway view;
   StoredRunwayToView(&view, hub_->stored.runways[0], &hub_->navDb, &hub_->stored);
@@ -146,7 +176,7 @@ TEST_F(StatusPagesTest, SwapRebindsStoredRunwayIlsKeys) {
   EXPECT_TRUE(logged("Stored runway EDDF25C: ILS FFM is line 1 of the new database (was 3)."));
   EXPECT_TRUE(logged("Stored runway EDDF25L: ILS IFL is not in the new database, link cleared."));
 
-  device_->KeyDispatch(kKeyLsk1L + 1);  // and back
+  KeyAndPass(kKeyLsk1L + 1);  // and back
   EXPECT_EQ(hub_->stored.runways[0].ilsKey, 3);
   EXPECT_EQ(hub_->stored.runways[1].ilsKey, 0);
 }
@@ -163,7 +193,7 @@ TEST_F(StatusPagesTest, SwapIsRefusedInFlight) {
   EXPECT_TRUE(hub_->planInUse->perf->v1.set);
   hub_->hooks.flightPhase = [](const cFMGC_Data&) { return 7; };  // done: on the ground again
   device_->KeyDispatch(kKeyLsk1L + 2);                            // the first key only takes the message away
-  device_->KeyDispatch(kKeyLsk1L + 2);
+  KeyAndPass(kKeyLsk1L + 2);
   EXPECT_EQ(hub_->navDb.activeSource, 1);
 }
 
@@ -329,8 +359,8 @@ TEST_F(StatusPagesTest, NavaidLookupShowsAUniqueNavaidOrSaysItIsMissing) {
 
 namespace {
 
-// The swap on a key thread while the update thread runs the FMGC cycle and the MCDU update: the database is
-// closed and reopened under the flight-plan lock, so the cycle never sees it half open.
+// The swap keyed on a key thread while the update thread runs the FMGC cycle and the MCDU update: the update
+// pass serves it between two cycles, so the cycle never sees the database half open.
 TEST_F(StatusPagesTest, SwapWhileTheUpdateThreadRuns) {
   Build();
   Set("DC_ESS_Avail", 1);
@@ -351,7 +381,10 @@ TEST_F(StatusPagesTest, SwapWhileTheUpdateThreadRuns) {
   }
   stop = true;
   update.join();
+  hub_->Update();  // a swap still asked for
+  KeyAndPass(kKeyLsk1L + 1);
   EXPECT_EQ(hub_->navDb.activeSource, 0);
+  EXPECT_GT(hub_->resetsServed.load(), 0u);
 }
 
 }  // namespace
