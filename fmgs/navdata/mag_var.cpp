@@ -4,7 +4,7 @@
 
 namespace {
 
-// Generated from the World Magnetic Model (tools/magvar/gen_magvar_grid.py); element column x 181 + 90 + lat.
+// Generated from the World Magnetic Model (tools/magvar/gen_magvar_grid.js); element column x 181 + 90 + lat.
 const float kGrid[kMagVarColumns * kMagVarRows] = {
 #include "data/magvar/mag_var_grid.inc"
 };
