@@ -2,6 +2,7 @@
 // readers (arg 0) and with the line-offset indexes built at open (arg 1). The set is generated into the
 // build folder when absent; before timing, every sampled query is checked to answer the same both ways.
 #include <benchmark/benchmark.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -210,6 +211,34 @@ void BM_ProcedureWithLegs(benchmark::State& state) {
       static_cast<double>(leg_count) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ProcedureWithLegs)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A 4- or 5-letter entry that names no airport: its procedure file is missing, so the open tries the exact
+// name and then the folder's case map (renewed only when the folder changes). The listing case is what the
+// miss cost before the case map: a read of the whole "Proc" folder comparing every name.
+void BM_MissingAirportLookup(benchmark::State& state) {
+  if (!Ready(state)) return;
+  cNavDataReader* procs = Set().db[1].Reader(kReaderProcedure);
+  static const char* const kMissing[] = {"ZZZA", "QQXB", "XYZZ", "ZZQQZ"};
+  size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(procs->proc_num(kMissing[i++ % 4]));
+}
+BENCHMARK(BM_MissingAirportLookup)->Unit(benchmark::kMicrosecond);
+
+void BM_ProcFolderListing(benchmark::State& state) {
+  if (!Ready(state)) return;
+  int64_t entries = 0;
+  for (auto _ : state) {
+    entries = 0;
+    bool found = false;
+    for (const auto& e : fs::directory_iterator(kSet / "Proc")) {
+      ++entries;
+      found |= strcasecmp(e.path().filename().c_str(), "zzza.txt") == 0;
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["entries"] = static_cast<double>(entries);
+}
+BENCHMARK(BM_ProcFolderListing)->Unit(benchmark::kMicrosecond);
 
 // Opening the full set at start-up, and the memory its indexes hold (each kept-open file adds a 64 KiB
 // read buffer).
