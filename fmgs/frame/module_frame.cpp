@@ -16,6 +16,7 @@
 #include "fmgs/frame/screen_image.h"
 #include "fmgs/frame/update_thread.h"
 #include "fmgs/guidance/guidance_hooks.h"
+#include "fmgs/pages/page_fpln_a.h"
 #include "fmgs/guidance/lnav.h"
 #include "fmgs/guidance/perf_context.h"
 #include "fmgs/guidance/predictions.h"
@@ -129,6 +130,11 @@ void PostInstallMain(gauge::GaugeHeader* gauge) {
   if (root->fmgcData)
     root->mcdu = new (std::nothrow)
         cMCDU_Device(root->fmgcData->perfContext, root->fmgcData, root->fmgcData->mcduLink);
+  if (root->fmgcData && root->mcdu)
+    root->fmgcData->hooks.publishFplnIndex = [](cFMGC_Data& h) {
+      if (!h.root || !h.root->mcdu) return;
+      if (auto* fpln = dynamic_cast<cMCDUPage_FPlanA*>(h.root->mcdu->Page(kPageFPlanA))) fpln->RequestIndexPublish();
+    };
   root->gps = new (std::nothrow) cGPSReceiv(root);                              // 10: the GPS receiver,
   root->radioSet = new (std::nothrow) cRadioSet(root->fmgcData, root->adiru);  // the radios
   root->clock = new (std::nothrow) cFMGS_Clock(root);                           // and the clock

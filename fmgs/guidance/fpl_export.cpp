@@ -256,9 +256,9 @@ void WritePlan(std::string* out, cFMGC_Data& hub, cFlightPlan* plan, bool second
 }  // namespace
 
 void WriteFplData(cFMGC_Data& hub, cFlightPlan* plan, bool redraw, cLNavServices* svc) {
-  (void)redraw;
   if (!plan || !hub.offsetPlan()) return;
   if (!plan->mainPlan) return;
+  if (redraw && hub.hooks.publishFplnIndex) hub.hooks.publishFplnIndex(hub);
   cOffsetSettings off;
   const bool offsetActive = svc && svc->OffsetPage(&off) && off.distance != 0 && off.distance >= -50 &&
                             off.distance <= 50 && off.interceptAngle >= 10 && off.interceptAngle <= 50;

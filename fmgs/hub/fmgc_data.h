@@ -65,6 +65,9 @@ struct cFmgcHooks {
   std::function<void(cFMGC_Data&)> redrawCurrentPage;
   // The flight-plan export file, written from a plan.
   std::function<void(cFMGC_Data&, cFlightPlan*)> writeFplData;
+  // Asks the F-PLN page to publish the waypoint the ND centres on (the export's redraw); may run under the
+  // flight-plan lock, so it must not wait for the MCDU's page lock.
+  std::function<void(cFMGC_Data&)> publishFplnIndex;
   // Empties the airway and direct-waypoint lists of both company-route stores.
   std::function<void(cFMGC_Data&)> clearCoRteLists;
 };

@@ -3,7 +3,9 @@
 #include "fmgs/pages/page_aircraft_data.h"
 #include "fmgs/pages/page_data_index.h"
 #include "fmgs/pages/page_duplicate_names.h"
+#include "fmgs/pages/page_fpln_a.h"
 #include "fmgs/pages/page_hold.h"
+#include "fmgs/pages/page_lat_rev.h"
 #include "fmgs/pages/page_menu.h"
 #include "fmgs/pages/page_navaid_lookup.h"
 #include "fmgs/pages/page_offset.h"
@@ -33,6 +35,10 @@ CMCDUPage* CreateMcduPage(int id, cMCDU_Device* device) {
       return new cMCDUPage_Hold(device);
     case kPageOffset:
       return new cMCDUPage_Offset(device);
+    case kPageFPlanA:
+      return new cMCDUPage_FPlanA(device);
+    case kPageLatRev:
+      return new cMCDUPage_LatRev(device);
     default:
       return nullptr;
   }

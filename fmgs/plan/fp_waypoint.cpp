@@ -77,6 +77,8 @@ void cFPWaypoint::CopyFrom(const cFPWaypoint& src) {
   spdLimSpeed = src.spdLimSpeed;
   spdLimAlt = src.spdLimAlt;
   altErrorOff = src.altErrorOff;
+  holdExitPos = src.holdExitPos;
+  holdExitTrack = src.holdExitTrack;
   timeValid = predTime != 0.0 ? 1 : 0;
   copied = 1;
 }

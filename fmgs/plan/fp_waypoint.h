@@ -105,6 +105,8 @@ class cFPWaypoint {
   double procAngle = 2.1;
   uint8_t overfly = 0;   // the pilot's overfly flag (LAT REV)
   uint8_t holdExit = 0;  // hold: 0 holding, 1 exit requested, 2 resume requested
+  cLatLon holdExitPos = {kUnsetPosition, kUnsetPosition};  // where the pilot asked for the exit
+  double holdExitTrack = 0.0;                                // degrees, the track then
   cFlaggedValue holdTime;  // HF: leg time, s (HOLD page; the leg distance is dmeDist)
   // The waypoint's own speed-limit entry (VERT REV): flag, speed kt, altitude ft.
   uint8_t spdLimFlag = 0;

@@ -74,6 +74,7 @@ TEST_F(DeviceTest, PushLeavesThePageBelowAsItWasAndReturnAtTheBottomDoesNothing)
 
 TEST_F(DeviceTest, SelectPageOfAPageThatDoesNotExistSelectsNothing) {
   auto device = MakeDevice({1});
+  device->InstallPage(kPageFPlanA, nullptr);
   device->SelectPage(1, 0);
   PageOf(*device, 1)->calls.clear();
   device->SelectPage(kPageFPlanA, 0);
@@ -160,6 +161,7 @@ TEST_F(DeviceTest, KeyGoesToThePageFirstThenFunctionKeysStartANewHistory) {
 
 TEST_F(DeviceTest, FunctionKeyOfAMissingPageLeavesHistoryAlone) {
   auto device = MakeDevice({1, 8});
+  device->InstallPage(kPageFPlanA, nullptr);
   device->SelectPage(1, 0);
   device->PushPage(8, 0);
   for (int key :

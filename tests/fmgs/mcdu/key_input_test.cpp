@@ -41,6 +41,7 @@ class KeyInputTest : public McduTest {
  protected:
   KeyInputTest() : device_(MakeDevice({1})) {
     device_->InstallPage(kPageMenu, nullptr);  // every function key then finds no page
+    device_->InstallPage(kPageFPlanA, nullptr);
     device_->SelectPage(1, 0);
     page_ = PageOf(*device_, 1);
     page_->calls.clear();
