@@ -44,9 +44,10 @@ class cFPRevision {
   std::function<bool()> offsetActive;
   std::function<void(int mode)> clearOffset;
   std::function<void()> rebuildOffset;
+  // An offset is inserted (the OFFSET page's, or the test's hook).
+  bool OffsetActive() const;
 
  private:
-  bool OffsetActive() const;
   void ClearOffset(int mode);
   void RebuildOffset();
   void RestartPath();

@@ -146,7 +146,7 @@ void cMCDUPage_FPlanA::Draw() {
   }
   if (secondary) Put(&item, 18, 0, kMcduWhite, false, "SEC");
   if (scrollPos == 0) Put(&item, 0, 0, kMcduWhite, true, " FROM");
-  const bool offset = revision.offsetActive && revision.offsetActive();
+  const bool offset = revision.OffsetActive();
 
   const char* flight = plan->perf ? plan->perf->flightNumber : "";
   const int flightLength = static_cast<int>(std::strlen(flight));
@@ -548,7 +548,17 @@ void cMCDUPage_FPlanA::Activate(int argument) {
     WriteWaypointIndex(true);
     return;
   }
-  // A hand-back from DUPLICATE NAMES or NEW WAYPOINT.
+  // A hand-back from DUPLICATE NAMES or NEW WAYPOINT. Only an open offset revision holds it back (not any
+  // inserted offset, which would drop every hand-back while an offset is flown).
+  {
+    std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
+    if (revision.OffsetActive() && fmgc->planInUse == fmgc->offsetPlan()) {
+      Draw();
+      if (fmgc->hooks.writeFplData) fmgc->hooks.writeFplData(*fmgc, fmgc->planInUse);
+      WriteWaypointIndex(true);
+      return;
+    }
+  }
   TakeEntryChoice(
       device, argument, entryResolved,
       entryKind == kEntryPlaceBrgDist || entryKind == kEntryAlongTrack || entryKind == kEntryIdentFound,
