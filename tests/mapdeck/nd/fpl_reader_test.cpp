@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "mapdeck/nd/gauge.h"
@@ -169,6 +171,39 @@ TEST_F(FplReaderTest, ShortAndHostileTokensNeverThrow) {
   EXPECT_NE(log.find("Bad segment line"), std::string::npos);
   EXPECT_NE(log.find("Short 'PSD' line"), std::string::npos);
   EXPECT_NE(log.find("Short waypoint line"), std::string::npos);
+}
+
+// The flight-management module's golden export files: every line taken as the writer meant it, nothing
+// logged as bad, counts as the lines' tags give them.
+TEST_F(FplReaderTest, TheWritersGoldenFilesReadWhole) {
+  const std::filesystem::path golden = std::filesystem::path(TEST_SOURCE_DIR) / "../../fmgs/guidance/golden";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(golden)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    int waypoints = 0, segments = 0, pseudo = 0;
+    for (size_t at = 0; at < text.size();) {
+      const size_t eol = text.find('\n', at);
+      const std::string tag = text.substr(at, text.find(',', at) - at);
+      if (tag.rfind("APT", 0) == 0 || (tag.rfind("WPT", 0) == 0)) ++waypoints;
+      if (tag.rfind("SEG", 0) == 0) ++segments;
+      if (tag == "PSD") ++pseudo;
+      at = eol == std::string::npos ? text.size() : eol + 1;
+    }
+    const size_t logBefore = Log().size();
+    EXPECT_EQ(ReadText("MCDUFlightPlanRev:9\r\n" + text), 9);
+    EXPECT_EQ(MCDUFPLWaypointCounter, waypoints);
+    EXPECT_EQ(ndFplSegmentCount, segments);
+    EXPECT_EQ(ndFplPseudoCount, pseudo);
+    EXPECT_GT(waypoints, 2);
+    const std::string logged = Log().substr(logBefore);
+    EXPECT_EQ(logged.find("WARNING"), std::string::npos) << logged;
+    for (int k = 0; k < MCDUFPLWaypointCounter; ++k)
+      EXPECT_TRUE(std::isfinite(g_->waypoints[k].courseIn) && std::isfinite(g_->waypoints[k].distanceIn));
+    ++files;
+  }
+  EXPECT_GE(files, 6);
 }
 
 TEST_F(FplReaderTest, LegCodes) {
