@@ -209,8 +209,8 @@ TEST_F(HoldPageTest, ComputedHoldAndDefaults) {
   Press(kKeyLsk1R);
   EXPECT_EQ(Text(0), "COMPUTED HOLD atDEF");
   EXPECT_EQ(Text(2), "91'           COMPUTED");
-  EXPECT_TRUE(ItemAt(2, 0)->small);
-  EXPECT_TRUE(ItemAt(4, 0)->small);
+  EXPECT_TRUE(ItemAt(2, 0).small);
+  EXPECT_TRUE(ItemAt(4, 0).small);
   EXPECT_EQ(Text(6), "1.0/4.0");
   EXPECT_EQ(Text(12), "<F-PLN");
   ASSERT_TRUE(hub_->tmpyOpen);
@@ -267,8 +267,8 @@ TEST_F(HoldPageTest, ReopenedHoldIsEditedNotDuplicated) {
   cFPRevision(hub_).Insert();
   device_->PushPage(kPageHold, holdIndex);
   EXPECT_EQ(Text(2), "270'         COMPUTED  #");
-  EXPECT_FALSE(ItemAt(2, 0)->small);
-  EXPECT_FALSE(ItemAt(4, 0)->small);
+  EXPECT_FALSE(ItemAt(2, 0).small);
+  EXPECT_FALSE(ItemAt(4, 0).small);
   EXPECT_EQ(Text(6), "1.0/4.0");
   Enter("3", kKeyLsk1L + 2);
   EXPECT_EQ(CountLeg(hub_->tmpyPlan(), kLegHF), 1);

@@ -63,10 +63,11 @@ class RevPagesTest : public mcdu_test::HubMcduTest {
     }
   }
   std::string Text(int row) { return RowText(*device_->CurrentPage(), row); }
-  const McduTextItem* ItemAt(int row, int column) {
+  // The item at a row and column (a copy; an empty item when there is none).
+  McduTextItem ItemAt(int row, int column) {
     for (const McduTextItem& i : Row(*device_->CurrentPage(), row))
-      if (i.column == column) return &i;
-    return nullptr;
+      if (i.column == column) return i;
+    return McduTextItem{};
   }
   int CountLeg(const cFlightPlan* p, int legType) {
     int n = 0;

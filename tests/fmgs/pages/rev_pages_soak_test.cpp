@@ -25,17 +25,42 @@ constexpr int kKeys[] = {
     kKeyNextPage,  kKeyClr,       kKey0,         kKey0 + 1,     kKey0 + 2,     kKey0 + 5,     kKey0 + 9,
     kKeySlash,     kKeyA + 11,    kKeyA + 17,    kKeyPlusMinus, kKeyPoint};
 
+// Entries the pages take with the line key each belongs to, typed whole before a key (the other thread may
+// interleave its own).
+struct Entry {
+  const char* text;
+  int key;
+};
+const Entry kEntries[] = {{"L12", kKeyLsk1L},     {"R5", kKeyLsk1L},         {"0", kKeyLsk1L},
+                          {"25", kKeyLsk1R},      {"090", kKeyLsk1L},        {"/6", kKeyLsk1L + 2},
+                          {"2", kKeyLsk1L + 2},   {"R", kKeyLsk1L + 1},      {"L", kKeyLsk1L + 1},
+                          {"250", kKeyLsk1L + 2}, {"+12000", kKeyLsk1R + 2}, {"FL100", kKeyLsk1R + 2},
+                          {"1230", kKeyLsk1R + 1}};
+
 TEST_F(RevPagesSoak, KeysBuildsAndCopiesTogether) {
   constexpr int kOps = 1500;
   std::atomic<bool> stop{false};
+  // The page at the bottom of the history is SEC INDEX: A/C STATUS's keys (reached from DATA INDEX too)
+  // would swap the data base and reset every plan.
+  device_->SelectPage(kPageSecFPlan, 0);
   auto keys = [this](unsigned seed) {
     std::mt19937 rng(seed);
     for (int i = 0; i < kOps; ++i) {
       const unsigned r = rng() % 100;
       if (r < 8) {
         device_->PushPage(kPages[rng() % 4], static_cast<int>(rng() % 10) - 1);
-      } else if (r < 10) {
-        device_->Return(0);
+      } else if (r < 15) {
+        device_->Return(0);  // about as often as a push, so that the history never fills
+      } else if (r < 40) {
+        const Entry& e = kEntries[rng() % (sizeof kEntries / sizeof kEntries[0])];
+        for (const char* c = e.text; *c; ++c) {
+          if (*c >= 'A' && *c <= 'Z') device_->KeyDispatch(kKeyA + (*c - 'A'));
+          if (*c >= '0' && *c <= '9') device_->KeyDispatch(kKey0 + (*c - '0'));
+          if (*c == '/') device_->KeyDispatch(kKeySlash);
+          if (*c == '+') device_->KeyDispatch(kKeyPlusMinus);
+          if (*c == '+') device_->KeyDispatch(kKeyPlusMinus);
+        }
+        device_->KeyDispatch(rng() % 2 ? e.key : static_cast<int>(rng() % 12));
       } else {
         device_->KeyDispatch(kKeys[rng() % (sizeof kKeys / sizeof kKeys[0])]);
       }
@@ -67,6 +92,14 @@ TEST_F(RevPagesSoak, KeysBuildsAndCopiesTogether) {
   update.join();
   copier.join();
 
+  // The keys reached the pages: holds built or offsets selected on the way.
+  const auto log = folders_.Log();
+  int holds = 0, offsets = 0;
+  for (const std::string& line : log) {
+    holds += line.rfind("HOLD", 0) == 0;
+    offsets += line.rfind("FP change: OFFSET selected", 0) == 0;
+  }
+  EXPECT_GT(holds + offsets, 0);
   std::lock_guard lock(hub_->fpLock);
   EXPECT_EQ(hub_->planInUse, hub_->plans[hub_->revState]);
   EXPECT_EQ(hub_->tmpyOpen != 0, hub_->revState != cFMGC_Data::kActivePlan);

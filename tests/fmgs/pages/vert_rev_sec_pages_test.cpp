@@ -67,7 +67,7 @@ TEST_F(VertRevTest, ConstraintEntries) {
   EXPECT_NEAR(W(2)->timeCstr.value, 12.5 * 3600, 1e-9);
   EXPECT_FALSE(hub_->activePlan()->predictedValid);
   // Entered values are large; CLR clears them.
-  EXPECT_FALSE(ItemAt(6, 0)->small);
+  EXPECT_FALSE(ItemAt(6, 0).small);
   ClearMessages();
   Press(kKeyClr);
   Press(kKeyLsk1R + 2);
