@@ -23,6 +23,9 @@ constexpr double kTasLaw = 2009.28;     // 7 R
 constexpr double kSoundLaw = 401.856;   // 1.4 R
 constexpr double kTwoSevenths = 0.2857142857142857;
 
+// x^3.5 without the general power function.
+double Pow35(double x) { return x * x * x * std::sqrt(x); }
+
 }  // namespace
 
 int32_t TruncInt(double x) {
@@ -58,24 +61,45 @@ double PressureRatio(const cPerfContext* ctx, double h) {
   return AirDensity(ctx, h) * kGasConstant * IsaTemperature(ctx, h) / kSeaLevelPressure;
 }
 
-double CasToTas(const cPerfContext* ctx, double cas, double h) {
+cAtmoPoint AtmosphereAt(const cPerfContext* ctx, double h) {
+  cAtmoPoint a;
+  a.temp = IsaTemperature(ctx, h);
+  a.rho = AirDensity(ctx, h);
+  a.delta = a.rho * kGasConstant * a.temp / kSeaLevelPressure;
+  return a;
+}
+
+double CasToTasAt(const cAtmoPoint& a, double cas) {
   const double v = cas * kKtToMs;
-  const double q = std::pow(v * v / kCasLaw + 1.0, 3.5) - 1.0;
-  return std::sqrt(IsaTemperature(ctx, h) * kTasLaw *
-                   (std::pow(q / PressureRatio(ctx, h) + 1.0, kTwoSevenths) - 1.0)) /
-         kKtToMs;
+  const double q = Pow35(v * v / kCasLaw + 1.0) - 1.0;
+  return std::sqrt(a.temp * kTasLaw * (std::pow(q / a.delta + 1.0, kTwoSevenths) - 1.0)) / kKtToMs;
+}
+
+double TasToCasAt(const cAtmoPoint& a, double tas) {
+  const double v = tas * kKtToMs;
+  const double q = Pow35(v * v / 7.0 / a.temp / kGasConstant + 1.0) - 1.0;
+  return std::sqrt((std::pow(a.delta * q + 1.0, kTwoSevenths) - 1.0) * kCasLaw) / kKtToMs;
+}
+
+double EnergyShareAt(const cAtmoPoint& a, double tas) {
+  const double m = tas / (std::sqrt(kSoundLaw * a.temp) / kKtToMs);
+  const double b = 1.0 + 0.2 * m * m;
+  // b^-2.5 (b^3.5 - 1) = b - b^-2.5
+  return 1.0 / (1.0 - 0.133 * m * m + b - 1.0 / (b * b * std::sqrt(b)));
+}
+
+double CasToTas(const cPerfContext* ctx, double cas, double h) {
+  return CasToTasAt(AtmosphereAt(ctx, h), cas);
 }
 
 double TasToCas(const cPerfContext* ctx, double tas, double h) {
-  const double v = tas * kKtToMs;
-  const double q = std::pow(v * v / 7.0 / IsaTemperature(ctx, h) / kGasConstant + 1.0, 3.5) - 1.0;
-  return std::sqrt((std::pow(PressureRatio(ctx, h) * q + 1.0, kTwoSevenths) - 1.0) * kCasLaw) / kKtToMs;
+  return TasToCasAt(AtmosphereAt(ctx, h), tas);
 }
 
 double EnergyShareFactor(const cPerfContext* ctx, double tas, double h) {
-  const double m = tas / (std::sqrt(kSoundLaw * IsaTemperature(ctx, h)) / kKtToMs);
-  const double b = 1.0 + 0.2 * m * m;
-  return 1.0 / (1.0 - 0.133 * m * m + std::pow(b, -2.5) * (std::pow(b, 3.5) - 1.0));
+  cAtmoPoint a;
+  a.temp = IsaTemperature(ctx, h);
+  return EnergyShareAt(a, tas);
 }
 
 double TasToMach(double tas, double altitudeFt) {

@@ -26,6 +26,17 @@ double TasToMach(double tas, double altitudeFt);
 // Crossover altitude (ft) of a CAS (whole kt) and a Mach number; 0 when the two never meet.
 int32_t CrossoverAltitude(const cPerfContext* ctx, int32_t cas, double mach);
 
+// The atmosphere at one height, for callers that convert several speeds there (the integration steps).
+struct cAtmoPoint {
+  double temp;   // K
+  double rho;    // kg/m3
+  double delta;  // pressure ratio
+};
+cAtmoPoint AtmosphereAt(const cPerfContext* ctx, double h);
+double CasToTasAt(const cAtmoPoint& a, double cas);
+double TasToCasAt(const cAtmoPoint& a, double tas);
+double EnergyShareAt(const cAtmoPoint& a, double tas);
+
 // Integer results of the predictions: truncation or floor(x + 0.5) of a double, saturated to the int32 range,
 // and 0 for NaN, so that no prediction is ever an out-of-range integer.
 int32_t TruncInt(double x);

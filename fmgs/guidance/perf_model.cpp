@@ -20,15 +20,27 @@ constexpr double kIdleFuelAllowance = 0.167;  // kg/s
 
 }  // namespace
 
-double DragCoefficient(const cPerfContext* ctx, double massKg, double tasKt, double h, int dragSteps) {
+namespace {
+
+double DragCoefficientAt(double rho, double massKg, double tasKt, int dragSteps) {
   const double v2 = tasKt * tasKt * kKtSquaredToMs;
-  const double cl = massKg * 9.81 / (0.5 * AirDensity(ctx, h) * v2 * kWingArea);
+  const double cl = massKg * 9.81 / (0.5 * rho * v2 * kWingArea);
   return 0.035 * cl * cl + 0.025 * dragSteps;
 }
 
-double Drag(const cPerfContext* ctx, double massKg, double tasKt, double h, int dragSteps) {
+double DragAt(double rho, double massKg, double tasKt, int dragSteps) {
   const double v2 = tasKt * tasKt * kKtSquaredToMs;
-  return DragCoefficient(ctx, massKg, tasKt, h, dragSteps) * AirDensity(ctx, h) * v2 * kWingArea * 0.5;
+  return DragCoefficientAt(rho, massKg, tasKt, dragSteps) * rho * v2 * kWingArea * 0.5;
+}
+
+}  // namespace
+
+double DragCoefficient(const cPerfContext* ctx, double massKg, double tasKt, double h, int dragSteps) {
+  return DragCoefficientAt(AirDensity(ctx, h), massKg, tasKt, dragSteps);
+}
+
+double Drag(const cPerfContext* ctx, double massKg, double tasKt, double h, int dragSteps) {
+  return DragAt(AirDensity(ctx, h), massKg, tasKt, dragSteps);
 }
 
 double ClimbThrust(double altitudeFt) {
@@ -133,25 +145,28 @@ int32_t FuelPred(const cProfilePoint& a, const cProfilePoint& b, double x) {
 void PredStep(const cPerfContext* ctx, const cProfilePoint& cur, cProfilePoint* next, double targetCas,
               double targetAltFt, double maxDistNm, double cstrAltFt, double fpaDeg) {
   const double h = cur.alt * 0.3048;
-  const double tas = CasToTas(ctx, cur.cas, h);
+  const cAtmoPoint atmo = AtmosphereAt(ctx, h);
+  const double tas = CasToTasAt(atmo, cur.cas);
   const double v = tas * 0.514444;
-  const double drag = TruncInt(Drag(ctx, cur.mass, tas, h, 1));
+  const double drag = TruncInt(DragAt(atmo.rho, cur.mass, tas, 1));
   const double tmax = TruncInt(ClimbThrust(h / 0.3048));
-  const double temp = IsaTemperature(ctx, h);
+  const double temp = atmo.temp;
 
-  double dv = CasToTas(ctx, targetCas, h) - tas;
+  double dv = CasToTasAt(atmo, targetCas) - tas;
   if (std::fabs(dv) < 0.5) dv = 0.0;
   const double dvMs = dv * 0.514444444;
   double dh = targetAltFt * 0.3048 - h;
   if (std::fabs(dh) < 3.0) dh = 0.0;
 
+  // The constant-CAS share, where a step needs it.
+  const double share = temp < kTropopauseTemp ? 1.0 : EnergyShareAt(atmo, tas);
   double k;
   if (dv > 0.0)
     k = 0.3;
   else if (dv < 0.0)
     k = 1.7;
   else
-    k = temp < kTropopauseTemp ? 1.0 : EnergyShareFactor(ctx, tas, h);
+    k = share;
 
   const double weight = cur.mass * kGravity;
   const bool prescribed = fpaDeg > -100.0 && fpaDeg < 0.0;
@@ -159,8 +174,7 @@ void PredStep(const cPerfContext* ctx, const cProfilePoint& cur, cProfilePoint* 
   double vz, thrust, a;
   if (prescribed) {
     vz = v * std::tan(fpaDeg / kDegPerRad);
-    const double kp = temp < kTropopauseTemp ? 1.0 : EnergyShareFactor(ctx, tas, h);
-    const double t0 = TruncInt(kp * weight * vz / v);
+    const double t0 = TruncInt(share * weight * vz / v);
     a = (v * t0 - weight * vz) / (v * cur.mass);
     thrust = t0 + drag;
   } else {
