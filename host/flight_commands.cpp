@@ -58,8 +58,8 @@ const std::map<std::string, Knob>& Knobs() {
 }
 const std::map<std::string, const char*>& Buttons() {
   static const std::map<std::string, const char*> buttons = {
-      {"ap1", "TS_AP_AP1"},        {"ap2", "TS_AP_AP2"},       {"fd", "TS_MPL_FD"},
-      {"loc", "TS_AP_LOC"},        {"loc2", "TS_AP_LOC2"},     {"exp", "TS_AP_EXP"},
+      {"ap1", "TS_AP_AP1"},           {"ap2", "TS_AP_AP2"},         {"fd", "TS_MPL_FD"},
+      {"loc", "TS_AP_LOC"},           {"loc2", "TS_AP_LOC2"},       {"exp", "TS_AP_EXP"},
       {"hdgtrk", "TS_AP_HDGTRK_but"}, {"spdmach", "TS_AP_SPDMACH"}, {"altstep", "TS_AP_ALTSTEP"},
   };
   return buttons;
@@ -77,7 +77,7 @@ class FlightFixture {
   Roll roll = Roll::FlightDirector;
   double fixed_bank = 0.0;
   bool fbw = true;
-  double fbw_modes = 1.0;  // the record's mode-enable value (offset 24)
+  double fbw_modes = 1.0;   // the record's mode-enable value (offset 24)
   double fbw_active = 0.0;  // the record's interface flag (offset 184): nonzero keeps the autopilots off
   double roll_command = 0.0;
   int ap_engaged = 0;
@@ -130,7 +130,7 @@ void FlightFixture::ExchangeFbw(double now) {
   PutDouble(record, 72, s.mach);
   // An altitude of exactly 0 tells the module the record holds no air data.
   PutDouble(record, 80, s.altitude == 0.0 ? 0.01 : s.altitude);
-  PutDouble(record, 88, s.vertical_speed);
+  PutDouble(record, 88, s.vertical_speed / 60.0);  // ft/s
   PutDouble(record, 152, s.heading);
   PutDouble(record, 160, s.cas);
   PutDouble(record, 168, s.tas);
@@ -304,7 +304,8 @@ void AddFlightCommands(ScenarioPlayer& player) {
     if (a.size() == 2 && a[0] == "log") {
       f->log.close();
       if (a[1] == "off") return true;
-      if (os::SafeBaseName(a[1]) != a[1] || a[1].empty()) return (*e = "FILE must be a plain file name", false);
+      if (os::SafeBaseName(a[1]) != a[1] || a[1].empty())
+        return (*e = "FILE must be a plain file name", false);
       if (opt.count("every") && (!Number(opt["every"], &f->log_every) || f->log_every < 0.01))
         return (*e = "every= is at least 0.01 s", false);
       os::MakeFolders(player.options().out_folder);
@@ -390,20 +391,26 @@ void AddFlightCommands(ScenarioPlayer& player) {
     return true;
   });
 
-  // A condition that must hold on every frame of the next SECONDS of flight; the check reports the worst value.
+  // A condition that must hold on every frame of the next SECONDS of flight; the check reports the worst
+  // value.
   player.AddCommand("during", [&player](const std::vector<std::string>& a, std::string* e) {
     double seconds, limit;
     const bool abs_value = a.size() >= 2 && a[1] == "abslvar";
     const bool is_lvar = a.size() >= 2 && (a[1] == "lvar" || abs_value);
     const bool is_simvar = a.size() == 6 && a[1] == "simvar";
     bool op_ok = false;
-    if (!(a.size() == 5 && is_lvar) && !is_simvar) return (*e = "usage: during SECONDS lvar|abslvar NAME OP VALUE | during SECONDS simvar NAME OP VALUE UNITS", false);
+    if (!(a.size() == 5 && is_lvar) && !is_simvar)
+      return (
+          *e = "usage: during SECONDS lvar|abslvar NAME OP VALUE | during SECONDS simvar NAME OP VALUE UNITS",
+          false);
     if (!Number(a[0], &seconds) || seconds < 0 || seconds > 7 * 86400 || !Number(a[4], &limit) ||
         !Compare(0, a[3], 0, &op_ok))
-      return (*e = "usage: during SECONDS lvar|abslvar NAME OP VALUE | during SECONDS simvar NAME OP VALUE UNITS",
-              false);
+      return (
+          *e = "usage: during SECONDS lvar|abslvar NAME OP VALUE | during SECONDS simvar NAME OP VALUE UNITS",
+          false);
     auto read = [&] {
-      const double x = is_simvar ? player.sim().world().GetVariable(a[2], a[5]) : player.sim().panel().GetLVar(a[2]);
+      const double x =
+          is_simvar ? player.sim().world().GetVariable(a[2], a[5]) : player.sim().panel().GetLVar(a[2]);
       return abs_value ? std::fabs(x) : x;
     };
     bool all = true;
@@ -431,8 +438,10 @@ void AddFlightCommands(ScenarioPlayer& player) {
     char buf[96];
     std::snprintf(buf, sizeof buf, " for %.1f s (%s %.6g%s)", seconds, all ? "closest" : "worst", worst,
                   all ? "" : (" at +" + std::to_string(static_cast<int>(worst_at)) + " s").c_str());
-    player.Check(all, std::string(abs_value ? "|L:" : is_simvar ? "" : "L:") + a[2] + (abs_value ? "|" : "") +
-                          " " + a[3] + " " + a[4] + buf);
+    player.Check(all, std::string(abs_value   ? "|L:"
+                                  : is_simvar ? ""
+                                              : "L:") +
+                          a[2] + (abs_value ? "|" : "") + " " + a[3] + " " + a[4] + buf);
     return true;
   });
 }

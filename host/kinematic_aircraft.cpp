@@ -32,8 +32,8 @@ void MovePoint(double lat, double lon, double course_deg, double distance_nm, do
   const double p1 = lat * kRad, l1 = lon * kRad, c = course_deg * kRad, d = distance_nm / kNmPerRadian;
   const double p2 =
       std::asin(std::clamp(std::sin(p1) * std::cos(d) + std::cos(p1) * std::sin(d) * std::cos(c), -1.0, 1.0));
-  const double l2 = l1 + std::atan2(std::sin(c) * std::sin(d) * std::cos(p1),
-                                    std::cos(d) - std::sin(p1) * std::sin(p2));
+  const double l2 =
+      l1 + std::atan2(std::sin(c) * std::sin(d) * std::cos(p1), std::cos(d) - std::sin(p1) * std::sin(p2));
   *out_lat = p2 / kRad;
   *out_lon = Wrap180(l2 / kRad);
 }

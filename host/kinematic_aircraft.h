@@ -79,12 +79,12 @@ struct IlsRunway {
 };
 
 struct IlsSignal {
-  bool in_range = false;     // within 25 NM in front of the localizer, within 35 degrees of its course
-  double cdi = 0.0;          // -127..127, positive when the aircraft is left of the course (needle right)
-  double loc_angle = 0.0;    // degrees off the course, positive left
-  bool gs_valid = false;     // in front of the glide-slope antenna, within 10 NM
-  double gsi = 0.0;          // -119..119, positive when the aircraft is below the glide path
-  double gs_error = 0.0;     // degrees, positive below the path
+  bool in_range = false;   // within 25 NM in front of the localizer, within 35 degrees of its course
+  double cdi = 0.0;        // -127..127, positive when the aircraft is left of the course (needle right)
+  double loc_angle = 0.0;  // degrees off the course, positive left
+  bool gs_valid = false;   // in front of the glide-slope antenna, within 10 NM
+  double gsi = 0.0;        // -119..119, positive when the aircraft is below the glide path
+  double gs_error = 0.0;   // degrees, positive below the path
 };
 
 class IlsBeams {

@@ -15,6 +15,8 @@
 #include "fmgs/frame/pipe_server.h"
 #include "fmgs/frame/screen_image.h"
 #include "fmgs/frame/update_thread.h"
+#include "fmgs/guidance/fcu_selection.h"
+#include "fmgs/guidance/fcu_targets.h"
 #include "fmgs/guidance/guidance_hooks.h"
 #include "fmgs/pages/page_fpln_a.h"
 #include "fmgs/guidance/lnav.h"
@@ -97,11 +99,13 @@ void PostInstallMain(gauge::GaugeHeader* gauge) {
   root->unitRecord = new UnitRecord();
   root->frameTimer = new cFrameTimer();
   root->adiru = new (std::nothrow) cADIRU_Device(1);  // 5: the inertial/air-data unit
+  root->fcuSelection = new (std::nothrow) cFCU_Selection(root);  // 6: the FCU's selections
   // 7: the FMGC hub with its plans. (8, the ISA reset of the plans, comes with the prediction context.)
   root->fmgcData = new (std::nothrow) cFMGC_Data(root);
   if (cFMGC_Data* hub = root->fmgcData) {
     root->lnav = new (std::nothrow) cLNav(root->fmgcData);
     InstallPathBuilderHooks(root->fmgcData, root->lnav);
+    InstallFcuTargetHooks(root->fmgcData, root->fcuSelection);
     if (root->adiru) root->adiru->link = hub;
     hub->adiruInUse = root->adiru;
     hub->hooks.checkPositionAccuracy = [](cFMGC_Data& h) { h.CheckPositionAccuracy(); };
@@ -229,6 +233,8 @@ void PreKillMain(gauge::GaugeHeader* gauge) {
     root->clock = nullptr;
     delete root->adiru;
     root->adiru = nullptr;
+    delete root->fcuSelection;
+    root->fcuSelection = nullptr;
     delete root->unitRecord;
     root->unitRecord = nullptr;
     delete root->frameTimer;

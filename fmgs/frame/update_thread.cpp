@@ -10,6 +10,7 @@
 #include "fmgs/equipment/gps_receiver.h"
 #include "fmgs/equipment/radio_set.h"
 #include "fmgs/frame/keyboard_hook.h"
+#include "fmgs/guidance/fcu_selection.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/guidance/perf_context.h"
 #include "fmgs/mcdu/mcdu_device.h"
@@ -59,6 +60,7 @@ PassReport RunUpdatePass(cFMGS_Root* root) {
       if (page >= 0) root->mcdu->SelectPage(page, 0);
     }
     if (root->adiru) root->adiru->Update();                    // 5: the inertial/air-data unit
+    if (tenthPass && root->fcuSelection) root->fcuSelection->Refresh();  // 6: the FCU's selections
     if (root->clock) root->clock->Update();                    // 7: the clock
     timer->Update();
     result = PassResult::RanBlock;

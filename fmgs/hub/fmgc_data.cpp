@@ -191,10 +191,12 @@ void cFMGC_Data::ResetGuidanceState() {
     powerUpPulse[side].Restart();
     powerUpPulseOut[side] = 0;
   }
+  ResetTargets(false);
   if (hooks.resetGuidanceState) hooks.resetGuidanceState(*this);
 }
 
 void cFMGC_Data::ResetFlightState() {
+  ResetTargets(true);
   if (hooks.resetFlightState) hooks.resetFlightState(*this);
 }
 

@@ -11,6 +11,7 @@
 #include "fmgs/equipment/electric_device.h"
 #include "fmgs/equipment/equipment_link.h"
 #include "fmgs/hub/aircraft_state.h"
+#include "fmgs/hub/ap_targets.h"
 #include "fmgs/hub/fmgc_position.h"
 #include "fmgs/hub/logic_elements.h"
 #include "fmgs/hub/managed_targets.h"
@@ -43,6 +44,8 @@ struct cFmgcHooks {
   std::function<void(cFMGC_Data&)> updateSpeedTargets;
   std::function<void(cFMGC_Data&)> updateModes;
   std::function<void(cFMGC_Data&)> updateLateralGuidance;
+  // The lateral modes: action 2 engages the mode, 1 arms it, 0 drops it.
+  std::function<void(cFMGC_Data&, int mode, int action)> setLNavMode;
   // Predictions: the update of each pass, the data reset of the context, and its flight phase (0-7).
   std::function<void(cFMGC_Data&)> updatePredictions;
   std::function<void(cFMGC_Data&)> resetPredictions;
@@ -157,6 +160,16 @@ class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans, public cPl
   void ResetGuidanceState();
   void ResetFlightState();
 
+  // Managed or selected speed; a change marks the speed modes of the active plan's performance record by
+  // flight phase and is logged.
+  void SetSpeedManaged(bool managed);
+  // The vertical modes: engaging, arming and dropping mode m.
+  void EngageVertMode(int32_t mode);
+  void ArmVertMode(int32_t mode);
+  void DropVertMode(int32_t mode);
+  // The selected targets' part of the resets (flight: the reset after a side came up).
+  void ResetTargets(bool flight);
+
   cFlightPlan* activePlan() const { return plans[kActivePlan]; }
   cFlightPlan* tmpyPlan() const { return plans[kTmpyPlan]; }
   cFlightPlan* offsetPlan() const { return plans[kOffsetPlan]; }
@@ -175,6 +188,7 @@ class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans, public cPl
   cElectricDeviceDC dcSide1;
   cElectricDeviceDC dcSide2;
   cApFlags apFlags;
+  cApTargets ap;  // the selected targets of the autopilot interface
   double onGroundTimer = 0.0;  // s
   double airborneTimer = 0.0;
   double autotuneTimer = 0.0;   // period 24 s

@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
   const draw::Color track_colour = draw::Color::FromArgb(0xFF30E030);
   const draw::Color mark_colour = draw::Color::FromArgb(0xFFFF40FF);
   const draw::Color text_colour = draw::Color::FromArgb(0xFFFFFFFF);
-  for (size_t i = 1; i < track.size(); ++i) canvas.DrawLine(at(track[i - 1]), at(track[i]), track_colour, 2.0f);
+  for (size_t i = 1; i < track.size(); ++i)
+    canvas.DrawLine(at(track[i - 1]), at(track[i]), track_colour, 2.0f);
   canvas.FillEllipse(at(track.front()), 5.0f, 5.0f, text_colour);
   draw::TextFormat label("DejaVu Sans", 13.0f);
   for (const Mark& m : marks) {
@@ -127,8 +128,8 @@ int main(int argc, char** argv) {
     if (b * scale <= size / 4) bar = b;
   const float y = size - 30.0f;
   canvas.DrawLine({40.0f, y}, {static_cast<float>(40 + bar * scale), y}, text_colour, 2.0f);
-  canvas.DrawText(std::to_string(static_cast<int>(bar)) + " NM", label,
-                  {40.0f, y - 20.0f, 240.0f, y - 2.0f}, text_colour);
+  canvas.DrawText(std::to_string(static_cast<int>(bar)) + " NM", label, {40.0f, y - 20.0f, 240.0f, y - 2.0f},
+                  text_colour);
   draw::TextFormat heading("DejaVu Sans", 18.0f, 700);
   canvas.DrawText(title, heading, {12.0f, 8.0f, static_cast<float>(size - 12), 38.0f}, text_colour);
   canvas.DrawText("north up; track green from the white dot, marks magenta", label,
