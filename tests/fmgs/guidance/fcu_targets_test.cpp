@@ -15,7 +15,7 @@ namespace {
 class FcuTargets : public pred_test::PredFixture {
  protected:
   void SetUp() override {
-    fcu_ = std::make_unique<cFCU_Selection>(&root_);
+    fcu_ = std::make_unique<cFCU_Selection>(hub_->root);
     hub_->hooks.setLNavMode = [this](cFMGC_Data& h, int mode, int action) {
       lnavCalls_.push_back({mode, action});
       if (action == 2) h.latActive = mode;
@@ -43,7 +43,7 @@ TEST_F(FcuTargets, TheMirrorStartsFrom100KtAndComparesModesExactly) {
   Lvar("TS_AP_SPEED_Select", 250);
   Lvar("TS_AP_ALTmode", 1.0000001);
   Lvar("TS_AP_HDGmode_set", -1.0);
-  cFCU_Selection fcu(&root_);
+  cFCU_Selection fcu(hub_->root);
   EXPECT_EQ(fcu.speed.value.current, 250);
   EXPECT_EQ(fcu.speed.Previous(), 100);
   EXPECT_FALSE(fcu.altitude.ModeIsOne());
@@ -197,8 +197,8 @@ TEST_F(FcuTargets, TheHeadingPresetTurnsTheWayTheKnobWentUntilFiveDegreesPast) {
 }
 
 TEST_F(FcuTargets, HdgTrkConvertsBetweenVerticalSpeedAndFlightPathAngle) {
-  adiru_.cas = 250;
-  hub_->adiruInUse = &adiru_;
+  world_.adiru().cas = 250;
+  hub_->adiruInUse = &world_.adiru();
   hub_->vertActive = 2;
   hub_->latActive = 1;
   hub_->aircraft.heading = 100;
