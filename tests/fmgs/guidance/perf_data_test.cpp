@@ -45,6 +45,7 @@ TEST_F(PerfData, WeightsAndApproachSpeed) {
 
 TEST_F(PerfData, ManagedSpeedsAndCrossover) {
   ctx_->ciSystem = 0;
+  hub_->ap.speedManaged = 1;  // the schedule's speeds reach "MCDU_SEL_SPD" only while the speed is managed
   UpdatePerfData(ctx_, plan());
   cPerfInitData* r = perf();
   EXPECT_EQ(r->mngClbSpeed.value, CiBandSpeed(true, 30, 70000));
