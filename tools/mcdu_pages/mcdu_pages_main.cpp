@@ -100,6 +100,59 @@ int main(int argc, char** argv) {
     }
   };
 
+  // F-PLN A with predictions, its EFOB page, a collapse in TMPY, and LAT REV of DEF. The predictions are
+  // taken away again before the other pages are drawn.
+  {
+    cFlightPlan* p = hub->activePlan();
+    p->profileBuilt = 1;
+    p->predicted = 1;
+    p->perf->depTransAlt.value = 5000;
+    std::snprintf(p->perf->flightNumber, sizeof p->perf->flightNumber, "TSR123");
+    std::snprintf(p->origin->ident, sizeof p->origin->ident, "EDDF");
+    std::snprintf(p->destination->ident, sizeof p->destination->ident, "EDDN");
+    p->distToDest = 412.4;
+    for (int i = 0; i < p->WptCount(); ++i) {
+      cFPWaypoint* w = p->WptAt(i);
+      w->timeValid = 1;
+      w->predTime = 10 * 3600 + 12 * 60 + 240 * i;
+      w->predSpeed = i == 0 ? 0.0 : 250.0 + 20 * i;
+      w->predAlt = 364.0 + 4000.0 * i;
+      w->predFuel = 9800.0 - 400.0 * i;
+      w->legDist = i == 0 ? 0.0 : 38.0 + i;
+    }
+    p->WptAt(3)->spdCstr = {1, 0, 250};
+    p->WptAt(3)->spdCstrMet = 1;
+    p->WptAt(4)->altCstr1 = {1, 0, 15000.0};
+    p->WptAt(4)->altCstrType = 3;
+    p->WptAt(2)->overfly = 1;
+    device->KeyDispatch(kKeyFpln);
+    shot("mcdu_fpln_a.png");
+    device->KeyDispatch(kKeyNextPage);
+    shot("mcdu_fpln_a_efob.png");
+    device->KeyDispatch(kKeyNextPage);
+    Type(device, "JKL");
+    device->KeyDispatch(kKeyLsk1L + 2);  // collapse: DEF and GHI go, on the temporary
+    shot("mcdu_fpln_a_tmpy.png");
+    device->KeyDispatch(kKeyLsk1L + 5);  // ERASE
+    device->KeyDispatch(kKeyLsk1L + 2);  // LAT REV of DEF
+    shot("mcdu_lat_rev.png");
+    device->KeyDispatch(kKeyLsk1L + 5);  // RETURN
+    p->profileBuilt = p->predicted = 0;
+    p->perf->flightNumber[0] = '\0';
+    p->origin->ident[0] = '\0';
+    p->destination->ident[0] = '\0';
+    p->WptAt(2)->overfly = 0;
+    for (int i = 0; i < p->WptCount(); ++i) {
+      cFPWaypoint* w = p->WptAt(i);
+      w->timeValid = 0;
+      w->predTime = w->predSpeed = w->predAlt = w->predFuel = w->legDist = 0.0;
+      w->spdCstr = {};
+      w->spdCstrMet = 0;
+      w->altCstr1 = {};
+      w->altCstrType = 0;
+    }
+  }
+
   // OFFSET at ABC: L12 prepared on the offset plan, END at DEF.
   device->PushPage(kPageOffset, 1);
   Type(device, "L12");
