@@ -122,7 +122,9 @@ TEST(FlightPhaseTable, Transitions) {
     row.setup(&f);
     EXPECT_EQ(f.Phase(row.from), row.to);
     EXPECT_EQ(f.perf()->flightPhase, row.to);
-    if (row.to != row.from) EXPECT_EQ(f.store().GetLVar("MCDU_FLT_PHS"), row.to);
+    if (row.to != row.from) {
+      EXPECT_EQ(f.store().GetLVar("MCDU_FLT_PHS"), row.to);
+    }
   }
 }
 
