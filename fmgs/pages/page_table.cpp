@@ -2,6 +2,7 @@
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/pages/page_aircraft_data.h"
 #include "fmgs/pages/page_data_index.h"
+#include "fmgs/pages/page_dir.h"
 #include "fmgs/pages/page_duplicate_names.h"
 #include "fmgs/pages/page_fpln_a.h"
 #include "fmgs/pages/page_hold.h"
@@ -31,6 +32,8 @@ CMCDUPage* CreateMcduPage(int id, cMCDU_Device* device) {
       return new cMCDUPage_SecFPlan(device);
     case kPageVertRev:
       return new cMCDUPage_VertRev(device);
+    case kPageDir:
+      return new cMCDUPage_Dir(device);
     case kPageHold:
       return new cMCDUPage_Hold(device);
     case kPageOffset:
