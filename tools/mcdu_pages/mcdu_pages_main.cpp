@@ -167,6 +167,12 @@ int main(int argc, char** argv) {
   shot("mcdu_hold.png");
   device->PushPage(kPageHold, 2);  // drops the temporary again
 
+  // DIR TO GHI from the F-PLN WPTS list, in the temporary plan.
+  device->SelectPage(kPageDir, 0);
+  device->KeyDispatch(kKeyLsk1L + 2);
+  shot("mcdu_dir_to.png");
+  device->SelectPage(kPageDir, 0);  // drops the temporary again
+
   // VERT REV at GHI: speed and altitude constraints with a predicted altitude error.
   hub->activePlan()->perf->depTransAlt.value = 5000;
   hub->activePlan()->WptAt(3)->vertSegment = 2;
