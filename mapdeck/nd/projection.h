@@ -24,11 +24,25 @@ struct GeoPoint {
   double lon = 0, lat = 0;
 };
 
+// The values a projection reads: the current ones (currentProjection) or, for the radar worker, those of
+// a snapshot taken with the frame's inputs.
+struct ProjectionFrame {
+  int mode = 0;
+  double rangeNm = 20, pxPerNm = 11.4, nmPerPx = 1 / 11.4, pxPerMetre = 11.4 / kMetresPerNmScale;
+  double headingTrue = 0, ownLatitude = 0, ownLongitude = 0;
+};
+ProjectionFrame currentProjection();
+// The scale values for a mode and range selector, as calcNDScale sets them (selector outside 0..5: 20 NM).
+ProjectionFrame projectionFor(int mode, int rangeSelector);
+
 void calcNDScale();
 // Reference latitude, point latitude, point longitude, reference longitude (degrees).
 ScreenOffset projectToND(double refLat, double lat, double lon, double refLon, bool rotate);
 ScreenOffset projectLatLon(double refLat, double lat, double lon, double refLon, bool rotate);
 // A display pixel back to {longitude, latitude} around the own position.
 GeoPoint unprojectFromND(int16_t x, int16_t y, bool refine);
+ScreenOffset projectToND(const ProjectionFrame& f, double refLat, double lat, double lon, double refLon,
+                         bool rotate);
+GeoPoint unprojectFromND(const ProjectionFrame& f, int16_t x, int16_t y, bool refine);
 
 }  // namespace mapdeck

@@ -1,6 +1,7 @@
 // Installs the weather radar and terrain picture (mapdeck/wxterrain) behind the ND's WxTerrain calls, and
 // gives them what they take of the ND: the log, the SimConnect client, the L:vars, the projection, the
 // chronometer clock and the drawing on the gauge's graphics.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -9,6 +10,7 @@
 #include "mapdeck/nd/lvars.h"
 #include "mapdeck/nd/nd_log.h"
 #include "mapdeck/nd/own_aircraft.h"
+#include "mapdeck/nd/projection.h"
 #include "mapdeck/nd/settings.h"
 #include "mapdeck/nd/sim_client.h"
 #include "mapdeck/nd/wx_terrain.h"
@@ -52,21 +54,25 @@ class NdWxServices : public wxterrain::NdServices {
       if (std::string(lvarName(static_cast<NdLVar>(v))) == name)
         return writeLVar(static_cast<NdLVar>(v), value);
   }
-  // A local tangent plane about the aircraft at the display's scale, heading up.
+  // The ND's own projection, for the mode, range, position and heading of the inputs given (the worker
+  // passes its snapshot), so radar and terrain line up with the rest of the picture.
+  static ProjectionFrame frameOf(const wxterrain::NdInputs& in) {
+    ProjectionFrame f = projectionFor(in.displayMode, in.rangeSelector);
+    f.headingTrue = in.headingTrue;
+    f.ownLatitude = in.latitude, f.ownLongitude = in.longitude;
+    return f;
+  }
   void unprojectFromND(const wxterrain::NdInputs& in, double x, double y, double* lat, double* lon) override {
-    const double p = wxterrain::pixelsPerNm(in.displayMode, wxterrain::rangeNmFromSelector(in.rangeSelector));
-    const double cy = in.displayMode <= 2 ? 170 : 270;
-    const double dx = (x - 170) / p, dy = (cy - y) / p;
-    const double h = in.headingTrue * kDegToRadFull;
-    *lat = in.latitude + (dy * std::cos(h) - dx * std::sin(h)) / 60;
-    *lon =
-        in.longitude + (dy * std::sin(h) + dx * std::cos(h)) / (60 * std::cos(in.latitude * kDegToRadFull));
+    const auto px = [](double v) {
+      return static_cast<int16_t>(std::clamp(std::lround(v), -30000L, 30000L));
+    };
+    const GeoPoint p = mapdeck::unprojectFromND(frameOf(in), px(x), px(y), true);
+    *lat = p.lat, *lon = p.lon;
   }
   void projectToND(const wxterrain::NdInputs& in, double lat, double lon, double* east,
                    double* south) override {
-    const double p = wxterrain::pixelsPerNm(in.displayMode, wxterrain::rangeNmFromSelector(in.rangeSelector));
-    *east = (lon - in.longitude) * 60 * std::cos(in.latitude * kDegToRadFull) * p;
-    *south = -(lat - in.latitude) * 60 * p;
+    const ScreenOffset s = mapdeck::projectToND(frameOf(in), in.latitude, lat, lon, in.longitude, false);
+    *east = s.x, *south = s.y;
   }
   double nowMs() override { return os::ClockSeconds() * 1000.0; }
   void drawPicture(const uint32_t* argb, int w, int h, float x, float y) override {
@@ -139,6 +145,8 @@ class NdWxLink : public WxTerrain {
   void doProcessWxRadar(mapdeck_Gauge& g) override {
     refresh(&g);
     system_->doProcessWxRadar();
+    wxShared().wxAppliedTilt = system_->appliedTilt();
+    wxShared().wxAppliedGain = system_->appliedGain();
   }
   void drawWxTexts(mapdeck_Gauge& g) override {
     services_.gauge = &g;

@@ -129,6 +129,10 @@ void WxTerrainSystem::runWorkerCycle() {
       fillAvg(turbulence, false);
       calcNextSweep(false);
     }
+    if (in.displayMode <= 3) {
+      appliedTilt_.store(in.multiscan ? autoTilt_[0] : tiltInForce_, std::memory_order_release);
+      appliedGain_.store(gainInForce_, std::memory_order_release);
+    }
     {
       std::lock_guard<std::mutex> lock(pictureLock_);
       display_ = work_;

@@ -131,6 +131,9 @@ class WxTerrainSystem {
   void updatePirroEffect(const double position[2]);
   int pirroLeft() const { return pane_[0].pattern; }
   int pirroRight() const { return pane_[1].pattern; }
+  // Tilt (degrees) and gain the last painted wedge ended with; 0 until the first wedge.
+  double appliedTilt() const { return appliedTilt_.load(std::memory_order_acquire); }
+  double appliedGain() const { return appliedGain_.load(std::memory_order_acquire); }
   // ND frame.
   void processTerrOnND();
   void doProcessWxRadar();
@@ -261,6 +264,7 @@ class WxTerrainSystem {
   std::vector<uint8_t> avg_;  // 340 x 340 x 6
   double autoTilt_[4] = {0, 0, 0, 0};
   double tiltInForce_ = 0, previousTilt_ = 0, gainInForce_ = 25, previousGain_ = 25;
+  std::atomic<double> appliedTilt_{0}, appliedGain_{0};
   std::atomic<bool> injectFault_{false};
   std::atomic<int> workerErrors_{0};
   std::shared_ptr<const PrecipGrid> cycleGrid_;

@@ -103,6 +103,36 @@ TEST(NdProjection, UnprojectHalfRangeNorth) {
   EXPECT_NEAR(back.y, -70, 1.5);
 }
 
+// The radar worker projects with a snapshot of the frame's values: it must answer as the ND does for the
+// same mode, range, position and heading, whatever the ND's current values are meanwhile.
+TEST(NdProjection, SnapshotFrameAnswersAsTheNd) {
+  for (int mode : {2, 3})
+    for (int range : {0, 3, 5}) {
+      ownLatitude = 61.2, ownLongitude = 179.8;
+      Scale(mode, range, 47.5f);
+      const ProjectionFrame now = currentProjection();
+      ProjectionFrame snap = projectionFor(mode, range);
+      snap.headingTrue = 47.5, snap.ownLatitude = 61.2, snap.ownLongitude = 179.8;
+      const ScreenOffset a = projectToND(61.2, 62.0, -179.1, 179.8, true);
+      const GeoPoint u = unprojectFromND(40, 300, true);
+      Scale(mode == 2 ? 3 : 2, 5 - range, 3.0f);  // the gauge thread moves on
+      ownLatitude = 10.0;
+      const ScreenOffset b = projectToND(snap, 61.2, 62.0, -179.1, 179.8, true);
+      const GeoPoint v = unprojectFromND(snap, 40, 300, true);
+      EXPECT_EQ(now.pxPerNm, snap.pxPerNm) << mode << " " << range;
+      EXPECT_FLOAT_EQ(a.x, b.x) << mode << " " << range;
+      EXPECT_FLOAT_EQ(a.y, b.y) << mode << " " << range;
+      EXPECT_DOUBLE_EQ(u.lat, v.lat) << mode << " " << range;
+      EXPECT_DOUBLE_EQ(u.lon, v.lon) << mode << " " << range;
+      // Unprojected with the one refine step, a pixel comes back within a pixel and a half up to 80 NM
+      // (4 px at 320 NM this far north).
+      const ScreenOffset back = projectToND(snap, 61.2, v.lat, v.lon, 179.8, true);
+      const double tolerance = range <= 3 ? 1.5 : 4;
+      EXPECT_NEAR(back.x, 40 - 170, tolerance) << mode << " " << range;
+      EXPECT_NEAR(back.y, 300 - (mode == 3 ? 270 : 170), tolerance) << mode << " " << range;
+    }
+}
+
 TEST(HeadingMarks, ArcIndexOrOutsideValue) {
   EXPECT_TRUE(selectedWithinArc(30, 350));
   EXPECT_FALSE(selectedWithinArc(160, 100));

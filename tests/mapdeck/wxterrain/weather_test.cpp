@@ -230,6 +230,14 @@ TEST(Radar, StateMachineAndStormPicture) {
   for (int x = 20; x <= 60; ++x) outside += pic[150 * 340 + x] == 0xFFFF0000;
   EXPECT_GT(red, 100);
   EXPECT_EQ(outside, 0);
+  // The applied tilt and gain follow the knobs by the end of the next wedge, not before a wedge is painted.
+  EXPECT_DOUBLE_EQ(sys.appliedGain(), 25);
+  in.gain = 40, in.tilt = -2;
+  sys.setInputs(in);
+  EXPECT_DOUBLE_EQ(sys.appliedTilt(), 0);
+  runFrames(sys, nd, sky, 2, true);
+  EXPECT_DOUBLE_EQ(sys.appliedGain(), 40);
+  EXPECT_DOUBLE_EQ(sys.appliedTilt(), -2);
   // Switched off with no background scan: OFF at once.
   in.radarOn = false;
   sys.setInputs(in);
