@@ -328,6 +328,13 @@ void ScenarioPlayer::AddBuiltins() {
     return true;
   });
 
+  // A text variable of the user aircraft ("simtext \"NAV2 IDENT\" FFM").
+  AddCommand("simtext", [this](const auto& a, std::string* e) {
+    if (a.size() != 2) return (*e = "usage: simtext NAME TEXT", false);
+    sim_.world().SetText(a[0], a[1]);
+    return true;
+  });
+
   // Places the user aircraft; every view of its position (tokens, aircraft variables, the world) follows.
   AddCommand("aircraft", [this](const auto& a, std::string* e) {
     double lat, lon, alt = 0, hdg = 0;

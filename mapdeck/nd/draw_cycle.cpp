@@ -5,19 +5,26 @@
 #include <cstdio>
 #include <exception>
 
+#include "mapdeck/nd/chronometer.h"
 #include "mapdeck/nd/chronos.h"
 #include "mapdeck/nd/compass.h"
+#include "mapdeck/nd/data_fields.h"
 #include "mapdeck/nd/facility_layers.h"
 #include "mapdeck/nd/fpl_reader.h"
 #include "mapdeck/nd/fpl_records.h"
 #include "mapdeck/nd/gauge.h"
 #include "mapdeck/nd/lvars.h"
+#include "mapdeck/nd/nav_pointers.h"
 #include "mapdeck/nd/nd_log.h"
+#include "mapdeck/nd/nd_messages.h"
 #include "mapdeck/nd/nd_route.h"
 #include "mapdeck/nd/nearest.h"
+#include "mapdeck/nd/overlays.h"
 #include "mapdeck/nd/own_aircraft.h"
 #include "mapdeck/nd/projection.h"
+#include "mapdeck/nd/report_printing.h"
 #include "mapdeck/nd/settings.h"
+#include "mapdeck/nd/tcas_display.h"
 #include "mapdeck/nd/wx_terrain.h"
 #include "platform/os/runtime.h"
 
@@ -32,6 +39,7 @@ float turnRateAverage = 0;
 namespace {
 
 int g_settingsCounter = 0;
+int g_printCounter = 0;
 int g_prevMode = 0, g_prevRange = 0;
 LonLat g_nearestPosition{0, 0};
 bool g_planCentreKnown = false;
@@ -95,8 +103,14 @@ void SetAllMaximumDistances(int nm) {
 }  // namespace
 
 void expireChangeMessages() {
-  if (msgModeChange && getChronoMs(8) >= kChangeMessageMs) msgModeChange = false;
-  if (msgRangeChange && getChronoMs(9) >= kChangeMessageMs) msgRangeChange = false;
+  if (msgRangeChange && getChronoMs(9) > kChangeMessageMs) {
+    stopChrono(9);
+    msgRangeChange = false;
+  }
+  if (msgModeChange && getChronoMs(8) > kChangeMessageMs) {
+    stopChrono(8);
+    msgModeChange = false;
+  }
 }
 
 void makeAllCalcs(mapdeck_Gauge& g) {
@@ -200,6 +214,7 @@ void drawNDDisplay(mapdeck_Gauge& g) {
     if (in.irsOut) {
       if (g.mapNotAvailableImage) gr.DrawImage(*g.mapNotAvailableImage, 1, 0, 340, 340);
     } else {
+      const float ownY = ndModeActive == 3 ? 270.0f : 170.0f;
       gr.FillRectangle(g.brushBackground, -1, -1, g.drawWidth + 2, g.drawHeight + 2);
       const int mode = ndModeActive;
       const bool quiet = !msgRangeChange && !msgModeChange;
@@ -221,38 +236,69 @@ void drawNDDisplay(mapdeck_Gauge& g) {
         gr.ResetTransform();
         wx.processTerrOnND(g);
         wx.doProcessWxRadar(g);
+        drawRangeRings(g);
+        drawEnergyCircle(g);
+        drawTraffic(g, lon, lat);
         mask(g.roseMaskBitmap);
+        gr.TranslateTransform(170, 170);
+        drawBearingPointers(g);
+        drawTunedNavaids(g);
+        drawDeviationScales(g);
+        drawLevelOffMarks(g);
         gr.ResetTransform();
         drawHeadingMarks(g);
         drawCompassRose(g);
+        drawAircraftSymbol(g, 170, 170, 0);
+        drawDataFields(g);
         if (in.terrButton == 1) wx.drawTerrainAhead(g);
         wx.drawWxTexts(g);
+        drawMessages(g);
       } else if (mode == 2 || mode == 3) {
         const float cy = mode == 3 ? 270.0f : 170.0f;
         wx.processTerrOnND(g);
         wx.doProcessWxRadar(g);
+        drawRangeRings(g);
+        drawEnergyCircle(g);
         gr.ResetTransform();
         gr.TranslateTransform(170, cy);
         if (quiet) drawNavaidLayers(g, lat, lon, true);
+        if (mode == 2) {
+          drawBearingPointers(g);
+          drawTunedNavaids(g);
+        }
         if (quiet) drawRoute(g, lat, lon, true);
         gr.ResetTransform();
         gr.TranslateTransform(170, cy);
+        if (mode == 3) {
+          drawBearingPointers(g);
+          drawTunedNavaids(g);
+        }
         if (quiet) {
           drawWaypointLabels(g, lat, lon, true);
           drawPseudoWaypoints(g, lat, lon, true);
         }
         gr.ResetTransform();
+        gr.TranslateTransform(170, cy);
+        if (quiet) drawLevelOffMarks(g);
+        gr.ResetTransform();
+        drawTraffic(g, lon, lat);
         mask(mode == 3 ? g.arcMaskBitmap : g.roseMaskBitmap);
         drawHeadingMarks(g);
         if (mode == 3)
           drawCompassArc(g);
         else
           drawCompassRose(g);
+        drawAircraftSymbol(g, 170, ownY, 0);
+        drawCrossTrackText(g, 170, ownY);
+        if (in.pathOffset != 0) drawOffsetText(g, 14, 242);
+        drawDataFields(g);
         if (in.terrButton == 1) wx.drawTerrainAhead(g);
         wx.drawWxTexts(g);
+        drawMessages(g);
       } else if (mode == 4) {
         wx.processTerrOnND(g);
         wx.doProcessWxRadar(g);
+        drawRangeRings(g);
         gr.ResetTransform();
         drawPlanCompass(g);
         gr.ResetTransform();
@@ -274,7 +320,16 @@ void drawNDDisplay(mapdeck_Gauge& g) {
           drawPseudoWaypoints(g, c.latitude, c.longitude, false);
         }
         gr.ResetTransform();
+        gr.TranslateTransform(170, 170);
+        // Turned about its own point: turned about the centre it would stand off its position.
+        const ScreenOffset own = projectToND(c.latitude, lat, lon, c.longitude, false);
+        gr.TranslateTransform(own.x, own.y);
+        drawAircraftSymbol(g, 0, 0, in.headingTrue);
+        gr.ResetTransform();
+        drawTraffic(g, lon, lat);
         mask(g.roseMaskBitmap);
+        drawDataFields(g);
+        drawMessages(g);
       }
       if (mode >= 2 && mode <= 4) {
         const GaugeSettings& s = gaugeSettings();
@@ -288,6 +343,7 @@ void drawNDDisplay(mapdeck_Gauge& g) {
         }
       }
     }
+    applyBrightness(g);
   } catch (const std::exception& e) {
     protoError(protoFormat("Exception (3) caught in drawNDDisplay: '%s'", e.what()));
     flushProtocol();
@@ -309,8 +365,13 @@ void runDrawCycle(mapdeck_Gauge& g) {
       settings.statisticsDumpPending = false;
     }
   }
+  if (++g_printCounter > 5) {
+    g_printCounter = 0;
+    checkFilesToPrint();
+  }
   serveFlightPlanRead(g);
   if (getOwnAircraftState()->ownDataArrived == 1 && g.graphics) {
+    updateChrono();
     if (msgRangeChange || msgModeChange) expireChangeMessages();
     makeAllCalcs(g);
     // A clock that went back (a new virtual clock) draws at once rather than waiting for it to catch up.

@@ -97,6 +97,7 @@ void drawNavaidLayers(mapdeck_Gauge& g, double refLat, double refLon, bool rotat
   if (in.efisVor == 1) drawNearestVorDmes(g, refLat, refLon, rotate);
   if (in.efisWpt == 1) drawNearestIntersections(g, refLat, refLon, rotate);
   addChronoSample(1, getChronoMs(kLayerChrono), kLayerChrono);
+  if (getChronoStats(kLayerChrono).count >= 1000) resetChronoStats(kLayerChrono);
 }
 
 }  // namespace mapdeck

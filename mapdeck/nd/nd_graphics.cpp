@@ -9,8 +9,9 @@ namespace mapdeck {
 namespace {
 draw::Color C(uint32_t argb) { return draw::Color::FromArgb(argb); }
 
-// The ND's texts are Windows-1252 bytes; the canvas takes UTF-8.
-std::string Utf8(const std::string& text) {
+}  // namespace
+
+std::string utf8FromCp1252(const std::string& text) {
   bool plain = true;
   for (char c : text) plain = plain && static_cast<unsigned char>(c) < 0x80;
   if (plain) return text;
@@ -30,7 +31,6 @@ std::string Utf8(const std::string& text) {
   }
   return out;
 }
-}  // namespace
 
 void NdGraphics::Clear(uint32_t argb) { canvas_.Clear(C(argb)); }
 
@@ -138,11 +138,12 @@ void NdGraphics::DrawArc(const Pen& pen, float x, float y, float w, float h, flo
 void NdGraphics::DrawString(const std::string& text, const Font& font, float x, float y,
                             const StringFormat* format, const SolidBrush& brush) {
   const StringAlignment a = format ? format->alignment : StringAlignment::Near;
+  if (textLog) textLog->push_back({text, x, y, a, brush.colour, font.size()});
   constexpr float kWide = 4000.0f, kTall = 1000.0f;
   draw::RectF r{x, y, x + kWide, y + kTall};
   if (a == StringAlignment::Far) r = {x - kWide, y, x, y + kTall};
   if (a == StringAlignment::Center) r = {x - kWide / 2, y, x + kWide / 2, y + kTall};
-  canvas_.DrawText(Utf8(text), font.Format(a), r, C(brush.colour));
+  canvas_.DrawText(utf8FromCp1252(text), font.Format(a), r, C(brush.colour));
 }
 
 void NdGraphics::DrawImage(const draw::RgbaImage& image, float x, float y, float w, float h) {

@@ -13,6 +13,18 @@
 
 namespace mapdeck {
 
+// The ND's texts are Windows-1252 bytes; the canvas and the printer take UTF-8.
+std::string utf8FromCp1252(const std::string& text);
+
+// A text as drawn: what the tests read back instead of pixels.
+struct DrawnText {
+  std::string text;
+  float x = 0, y = 0;
+  StringAlignment alignment = StringAlignment::Near;
+  uint32_t colour = 0;
+  float size = 0;
+};
+
 class NdGraphics {
  public:
   explicit NdGraphics(const gauge::Surface& surface) : canvas_(surface) {}
@@ -49,6 +61,8 @@ class NdGraphics {
   void DrawCachedBitmap(const draw::RgbaImage& image, int x, int y);
 
   draw::Canvas& canvas() { return canvas_; }
+  // When set, every DrawString is also recorded there (device position, untransformed point).
+  std::vector<DrawnText>* textLog = nullptr;
 
  private:
   void Stroke(const Pen& pen, const draw::PathGeometry& g);
