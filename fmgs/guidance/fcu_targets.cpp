@@ -30,7 +30,7 @@ void SelectSpeed(cFMGC_Data& hub, const cFCU_Selection& fcu, double dt) {
   if (!Knob(fcu.speed.Previous(), &v)) v = t.selSpeed;
   // In Mach mode the whole-knot knob value meets a Mach number: it differs on every pass, which keeps the
   // window open while the Mach is selected.
-  const bool changed = t.machSelected ? v != t.selectedMach : v != t.selSpeed;
+  const bool changed = t.machSelected ? v != t.selMach : v != t.selSpeed;
   if (!hub.noEngineRunning && hub.onGround5s && hub.planComplete) {
     t.speedWindow = 0;
     return;
@@ -43,16 +43,15 @@ void SelectSpeed(cFMGC_Data& hub, const cFCU_Selection& fcu, double dt) {
     hub.SetSpeedManaged(false);
   if (hub.planJustCompleted) hub.SetSpeedManaged(true);
 
-  const bool timeout = t.speedWindowTimer.Confirm(t.speedManaged && !changed, dt);
-  const bool managedEdge = t.speedManagedEdge.Step(t.speedManaged != 0);
+  const bool timeout = t.spdWindowTimer.Confirm(t.speedManaged && !changed, dt);
+  const bool managedEdge = t.spdManagedEdge.Step(t.speedManaged != 0);
   t.speedWindow =
-      t.speedWindowLatch.Step(!t.speedManaged || changed, timeout || hub.planJustCompleted || managedEdge)
-          ? 1
-          : 0;
+      t.spdWindowLatch.Step(!t.speedManaged || changed, timeout || hub.planJustCompleted || managedEdge) ? 1
+                                                                                                         : 0;
   if (!changed || !t.speedWindow) return;
   if (t.machSelected) {
     const double mach = cNamedVar("TS_AP_Mach_Select").Get();
-    if (std::isfinite(mach)) t.selectedMach = std::clamp(mach, 0.1, 0.84);
+    if (std::isfinite(mach)) t.selMach = std::clamp(mach, 0.1, 0.84);
   } else {
     t.selSpeed = std::clamp(v, 100, 399);
   }
@@ -62,37 +61,35 @@ void SelectHeading(cFMGC_Data& hub, const cFCU_Selection& fcu, double dt) {
   cApTargets& t = hub.ap;
   const double x = hub.apFlags.trackFpa ? hub.aircraft.track : hub.aircraft.heading;
   int32_t knob = 0;
-  if (!Knob(std::floor(fcu.heading.Previous() + 0.5), &knob)) knob = static_cast<int32_t>(t.selectedHeading);
-  const bool changed = t.selectedHeading != knob;
+  if (!Knob(std::floor(fcu.heading.Previous() + 0.5), &knob)) knob = static_cast<int32_t>(t.selHeading);
+  const bool changed = t.selHeading != knob;
 
-  if (t.headingPreset == 0) {
-    const double e = AngleDiff180(knob, t.selectedHeading);
-    if (e > 0) t.headingPreset = 2;
-    if (e < 0) t.headingPreset = 1;
+  if (t.hdgPreset == 0) {
+    const double e = AngleDiff180(knob, t.selHeading);
+    if (e > 0) t.hdgPreset = 2;
+    if (e < 0) t.hdgPreset = 1;
   }
-  const double past = AngleDiff180(x, t.selectedHeading);
-  if (t.headingPreset == 2 && past > 0 && past < 5) t.headingPreset = 0;
-  if (t.headingPreset == 1 && past > -5 && past < 0) t.headingPreset = 0;
+  const double past = AngleDiff180(x, t.selHeading);
+  if (t.hdgPreset == 2 && past > 0 && past < 5) t.hdgPreset = 0;
+  if (t.hdgPreset == 1 && past > -5 && past < 0) t.hdgPreset = 0;
 
-  if (changed && hub.onGround5s) t.groundHeadingPreset = 1;
-  if (t.groundHeadingPreset && (fcu.heading.ModeIsOne() || !In(hub.latActive, {0, 1, 2})))
-    t.groundHeadingPreset = 0;
+  if (changed && hub.onGround5s) t.groundHdgPreset = 1;
+  if (t.groundHdgPreset && (fcu.heading.ModeIsOne() || !In(hub.latActive, {0, 1, 2}))) t.groundHdgPreset = 0;
 
   const bool headingMode = In(hub.latActive, {1, 2});
   bool synced = false;
-  if ((changed || headingMode) && t.headingWindow == 0) {
+  if ((changed || headingMode) && t.hdgWindow == 0) {
     knob = TruncateToInt(x);
-    t.headingWindow = 1;
+    t.hdgWindow = 1;
     synced = true;
   }
-  const bool timeout = t.headingWindowTimer.Confirm(!t.groundHeadingPreset && !changed && !headingMode, dt);
-  const bool edge = t.headingEdge.Step(!headingMode && t.navOrLoc);
-  t.headingWindow =
-      t.headingWindowLatch.Step(changed || headingMode || !t.navOrLoc,
-                                timeout || (hub.planJustCompleted && !t.groundHeadingPreset) || edge)
-          ? 1
-          : 0;
-  if (changed || synced) t.selectedHeading = knob;
+  const bool timeout = t.hdgWindowTimer.Confirm(!t.groundHdgPreset && !changed && !headingMode, dt);
+  const bool edge = t.hdgEdge.Step(!headingMode && t.navOrLoc);
+  t.hdgWindow = t.hdgWindowLatch.Step(changed || headingMode || !t.navOrLoc,
+                                      timeout || (hub.planJustCompleted && !t.groundHdgPreset) || edge)
+                    ? 1
+                    : 0;
+  if (changed || synced) t.selHeading = knob;
 }
 
 void SelectAltitude(cFMGC_Data& hub, const cFCU_Selection& fcu) {
@@ -101,11 +98,11 @@ void SelectAltitude(cFMGC_Data& hub, const cFCU_Selection& fcu) {
   if (!Knob(fcu.altitude.Previous(), &a)) return;
   const int32_t step = TruncateToInt(cNamedVar("TS_AP_ALTSTEP").Get()) != 0 ? 1000 : 100;
   // One step per pass towards the FCU value, stopping at it when it is not a multiple of the step.
-  const double selected = t.selectedAltitude;
+  const double selected = t.selAltitude;
   double next = selected;
   if (a > selected) next = std::min((std::floor(selected / step) + 1) * step, static_cast<double>(a));
   if (a < selected) next = std::max((std::ceil(selected / step) - 1) * step, static_cast<double>(a));
-  t.selectedAltitude = static_cast<int32_t>(std::clamp(next, 100.0, 49000.0));
+  t.selAltitude = static_cast<int32_t>(std::clamp(next, 100.0, 49000.0));
 }
 
 void SelectVerticalSpeed(cFMGC_Data& hub, const cFCU_Selection& fcu, double dt) {
@@ -150,7 +147,7 @@ void ToggleHeadingTrack(cFMGC_Data& hub) {
   const cAircraftState& s = hub.aircraft;
   if (f.trackFpa) {
     if (hub.latActive == 1) {
-      if (std::fabs(AngleDiff180(t.selectedHeading, s.heading)) < 5) t.selectedHeading = s.track;
+      if (std::fabs(AngleDiff180(t.selHeading, s.heading)) < 5) t.selHeading = s.track;
       SetLNavMode(hub, 2, 2);
     }
     const cADIRU_Device* unit = hub.adiruInUse;
@@ -159,7 +156,7 @@ void ToggleHeadingTrack(cFMGC_Data& hub) {
     if (hub.vertActive == 2) hub.EngageVertMode(3);
   } else {
     if (hub.latActive == 2) {
-      if (std::fabs(AngleDiff180(t.selectedHeading, s.track)) < 5) t.selectedHeading = s.heading;
+      if (std::fabs(AngleDiff180(t.selHeading, s.track)) < 5) t.selHeading = s.heading;
       SetLNavMode(hub, 1, 2);
     }
     t.vsTarget = VerticalSpeedForFpa(t.fpaTarget, s.tas, t.vsTarget);
@@ -177,9 +174,9 @@ void SpeedMachChangeOver(cFMGC_Data& hub) {
   if (mach == (t.machSelected != 0)) return;
   const double cas = hub.aircraft.cas == 1.0 ? 0.0 : hub.aircraft.cas;
   if (!mach)
-    t.selSpeed = SpeedForMach(t.selectedMach, cas, hub.aircraft.mach, t.selSpeed);
+    t.selSpeed = SpeedForMach(t.selMach, cas, hub.aircraft.mach, t.selSpeed);
   else
-    t.selectedMach = MachForSpeed(t.selSpeed, cas, hub.aircraft.mach, t.selectedMach);
+    t.selMach = MachForSpeed(t.selSpeed, cas, hub.aircraft.mach, t.selMach);
   t.machSelected = mach ? 1 : 0;
 }
 
@@ -188,8 +185,8 @@ void Crossover(cFMGC_Data& hub) {
   if (t.speedManaged) return;
   double v, m;
   if (t.machSelected) {
-    m = std::clamp(t.selectedMach, 0.76, 0.82);
-    v = std::clamp(t.selectedMach * 1166.66 - 606.66, 280.0, 350.0);
+    m = std::clamp(t.selMach, 0.76, 0.82);
+    v = std::clamp(t.selMach * 1166.66 - 606.66, 280.0, 350.0);
   } else {
     v = std::clamp(static_cast<double>(t.selSpeed), 280.0, 350.0);
     m = std::clamp(t.selSpeed * 0.00085714 + 0.52, 0.76, 0.82);
@@ -197,8 +194,8 @@ void Crossover(cFMGC_Data& hub) {
   const int32_t speed = static_cast<int32_t>(std::floor(v + 0.5));
   const double x = CrossoverAltitude(hub.perfContext, speed, m);
   const double altitude = hub.aircraft.fbwAltitude;
-  const bool up = t.crossoverUp.Step(x < altitude);
-  const bool down = t.crossoverDown.Step(x > altitude);
+  const bool up = t.crossoverUpEdge.Step(x < altitude);
+  const bool down = t.crossoverDownEdge.Step(x > altitude);
   const bool near = std::fabs(x - altitude) < 1000.0;
   if (t.machSelected) {
     if (down && near) {
@@ -206,7 +203,7 @@ void Crossover(cFMGC_Data& hub) {
       t.machSelected = 0;
     }
   } else if (up && near) {
-    t.selectedMach = std::floor(m * 100.0 + 0.5) / 100.0;
+    t.selMach = std::floor(m * 100.0 + 0.5) / 100.0;
     t.machSelected = 1;
   }
 }

@@ -21,9 +21,8 @@ constexpr double kWindowSeconds = 45.0;
 }  // namespace
 
 cApTargets::cApTargets() {
-  for (cLogicTimer* t : {&headingWindowTimer, &speedWindowTimer, &vsWindowTimer})
-    t->duration = kWindowSeconds;
-  for (cLogicLatch* l : {&speedWindowLatch, &headingWindowLatch, &vsWindowLatch}) {
+  for (cLogicTimer* t : {&hdgWindowTimer, &spdWindowTimer, &vsWindowTimer}) t->duration = kWindowSeconds;
+  for (cLogicLatch* l : {&spdWindowLatch, &hdgWindowLatch, &vsWindowLatch}) {
     l->resetDominant = 0;
     l->output = 1;
   }
@@ -104,21 +103,21 @@ void cFMGC_Data::DropVertMode(int32_t mode) {
 
 void cFMGC_Data::ResetTargets(bool flight) {
   cApTargets& t = ap;
-  t.selectedHeading = 0.0;
+  t.selHeading = 0.0;
   t.fpaTarget = t.vsTarget = 0;
   if (!flight) {
-    t.selectedMach = 0.0;
-    t.groundHeadingPreset = 0;
-    t.selectedAltitude = 100;
+    t.selMach = 0.0;
+    t.groundHdgPreset = 0;
+    t.selAltitude = 100;
     t.selSpeed = 0;
     return;
   }
-  t.headingPreset = 0;
+  t.hdgPreset = 0;
   int32_t altitude = 0;
   TruncateToInt(cNamedVar("TS_AP_ALT_Selected").Get(), &altitude);
-  t.selectedAltitude = altitude;
+  t.selAltitude = altitude;
   t.selSpeed = 100;
   t.speedManaged = 0;
   t.navOrLoc = 0;
-  t.vsWindow = t.headingWindow = t.speedWindow = 1;
+  t.vsWindow = t.hdgWindow = t.speedWindow = 1;
 }

@@ -13,32 +13,32 @@ struct cApTargets {
   int32_t selSpeed = 100;  // kt
   uint8_t speedManaged = 0;
   uint8_t speedWindow = 1;  // the FCU shows the selected speed
-  double selectedMach = 0.15;
+  double selMach = 0.15;
   uint8_t machSelected = 0;
-  double selectedHeading = 0.0;  // degrees, heading or track
-  uint8_t headingWindow = 1;
-  uint8_t navOrLoc = 0;            // lateral mode 3 or 5 active or armed
-  int32_t headingPreset = 0;       // 0 none (the shortest way), 1 a left turn, 2 a right turn
-  int32_t selectedAltitude = 100;  // ft
-  int32_t vsTarget = 0;            // ft/min
-  int32_t fpaTarget = 0;           // tenths of a degree
+  double selHeading = 0.0;  // degrees, heading or track
+  uint8_t hdgWindow = 1;
+  uint8_t navOrLoc = 0;       // lateral mode 3 or 5 active or armed
+  int32_t hdgPreset = 0;      // 0 none (the shortest way), 1 a left turn, 2 a right turn
+  int32_t selAltitude = 100;  // ft
+  int32_t vsTarget = 0;       // ft/min
+  int32_t fpaTarget = 0;      // tenths of a degree
   uint8_t vsWindow = 1;
-  uint8_t spdMachLVar = 0;          // the SPD/MACH button's L:var as last seen
-  uint8_t groundHeadingPreset = 0;  // a heading turned on the ground, waiting for the take-off
+  uint8_t spdMachLVar = 0;      // the SPD/MACH button's L:var as last seen
+  uint8_t groundHdgPreset = 0;  // a heading turned on the ground, waiting for the take-off
   // The engagement's edges of this pass, as the autopilot and flight-director engagement writes them.
   uint8_t apJustEngaged = 0;
   uint8_t fd1JustOn = 0;
 
-  cLogicEdge crossoverUp;
-  cLogicEdge crossoverDown;
-  cLogicTimer headingWindowTimer;  // 45 s
-  cLogicTimer speedWindowTimer;    // 45 s
-  cLogicTimer vsWindowTimer;       // 45 s
-  cLogicEdge speedManagedEdge;
-  cLogicEdge headingEdge;
+  cLogicEdge crossoverUpEdge;
+  cLogicEdge crossoverDownEdge;
+  cLogicTimer hdgWindowTimer;  // 45 s
+  cLogicTimer spdWindowTimer;  // 45 s
+  cLogicTimer vsWindowTimer;   // 45 s
+  cLogicEdge spdManagedEdge;
+  cLogicEdge hdgEdge;
   cLogicEdge vsEdge;
-  cLogicLatch speedWindowLatch;  // set dominant, output 1 at construction
-  cLogicLatch headingWindowLatch;
+  cLogicLatch spdWindowLatch;  // set dominant, output 1 at construction
+  cLogicLatch hdgWindowLatch;
   cLogicLatch vsWindowLatch;
 };
 

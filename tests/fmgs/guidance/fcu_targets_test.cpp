@@ -71,20 +71,20 @@ TEST_F(FcuTargets, TheSelectedAltitudeStepsTowardsTheFcuAndStopsThere) {
       {48000, 60000, true, {49000, 49000}},
   };
   for (const auto& c : cases) {
-    hub_->ap.selectedAltitude = c.start;
+    hub_->ap.selAltitude = c.start;
     Lvar("TS_AP_ALT_Selected", c.fcu);
     Lvar("TS_AP_ALTSTEP", c.step1000 ? 1 : 0);
     std::vector<int> seen;
     for (size_t i = 0; i < c.passes.size(); ++i) {
       Step();
-      seen.push_back(hub_->ap.selectedAltitude);
+      seen.push_back(hub_->ap.selAltitude);
     }
     EXPECT_EQ(seen, c.passes) << c.start << " to " << c.fcu;
   }
   // An FCU value that is not a number moves nothing.
   Lvar("TS_AP_ALT_Selected", NAN);
   Step();
-  EXPECT_EQ(hub_->ap.selectedAltitude, 49000);
+  EXPECT_EQ(hub_->ap.selAltitude, 49000);
 }
 
 TEST_F(FcuTargets, SpeedAndMachAreLimitedToTheFcuRanges) {
@@ -103,12 +103,12 @@ TEST_F(FcuTargets, SpeedAndMachAreLimitedToTheFcuRanges) {
   Lvar("TS_AP_Mach_Select", 0.9);
   Step();
   EXPECT_EQ(hub_->ap.machSelected, 1);
-  EXPECT_DOUBLE_EQ(hub_->ap.selectedMach, 0.15);
+  EXPECT_DOUBLE_EQ(hub_->ap.selMach, 0.15);
   Step();
-  EXPECT_DOUBLE_EQ(hub_->ap.selectedMach, 0.84);
+  EXPECT_DOUBLE_EQ(hub_->ap.selMach, 0.84);
   Lvar("TS_AP_Mach_Select", 0.05);
   Step();
-  EXPECT_DOUBLE_EQ(hub_->ap.selectedMach, 0.1);
+  EXPECT_DOUBLE_EQ(hub_->ap.selMach, 0.1);
   Lvar("TS_AP_SPDMACH", 0);
   Step();
   EXPECT_EQ(hub_->ap.machSelected, 0);
@@ -133,7 +133,7 @@ TEST_F(FcuTargets, SpeedMachChangeOverNeverGivesNaNOrAWildSpeed) {
   };
   for (const auto& c : cases) {
     hub_->ap.selSpeed = c.speed;
-    hub_->ap.selectedMach = 0.15;
+    hub_->ap.selMach = 0.15;
     hub_->ap.machSelected = 0;
     hub_->aircraft.cas = c.cas;
     hub_->aircraft.mach = c.mach;
@@ -141,7 +141,7 @@ TEST_F(FcuTargets, SpeedMachChangeOverNeverGivesNaNOrAWildSpeed) {
     Lvar("TS_AP_Mach_Select", NAN);  // the Mach knob plays no part here
     Lvar("TS_AP_SPDMACH", 1);
     Step();
-    EXPECT_DOUBLE_EQ(hub_->ap.selectedMach, c.machOut) << c.cas << " " << c.mach;
+    EXPECT_DOUBLE_EQ(hub_->ap.selMach, c.machOut) << c.cas << " " << c.mach;
     Lvar("TS_AP_SPDMACH", 0);
     Step();
     EXPECT_EQ(hub_->ap.selSpeed, c.speedBack) << c.cas << " " << c.mach;
@@ -175,8 +175,8 @@ TEST_F(FcuTargets, TheHeadingPresetTurnsTheWayTheKnobWentUntilFiveDegreesPast) {
   hub_->aircraft.heading = 90;
   Lvar("TS_AP_HDG_Select", 90);
   Step();
-  ASSERT_EQ(hub_->ap.selectedHeading, 90);
-  hub_->ap.headingPreset = 0;
+  ASSERT_EQ(hub_->ap.selHeading, 90);
+  hub_->ap.hdgPreset = 0;
   const struct {
     double knob, heading;
     int preset;
@@ -191,8 +191,8 @@ TEST_F(FcuTargets, TheHeadingPresetTurnsTheWayTheKnobWentUntilFiveDegreesPast) {
     Lvar("TS_AP_HDG_Select", s.knob);
     hub_->aircraft.heading = s.heading;
     Step();
-    EXPECT_EQ(hub_->ap.headingPreset, s.preset) << s.knob << " at " << s.heading;
-    EXPECT_EQ(std::fmod(hub_->ap.selectedHeading, 360.0), s.selected);
+    EXPECT_EQ(hub_->ap.hdgPreset, s.preset) << s.knob << " at " << s.heading;
+    EXPECT_EQ(std::fmod(hub_->ap.selHeading, 360.0), s.selected);
   }
 }
 
@@ -213,7 +213,7 @@ TEST_F(FcuTargets, HdgTrkConvertsBetweenVerticalSpeedAndFlightPathAngle) {
   EXPECT_EQ(hub_->apFlags.hdgTrkChanged, 0);
   EXPECT_EQ(hub_->ap.fpaTarget, 23);
   EXPECT_EQ(hub_->vertActive, 3);
-  EXPECT_EQ(hub_->ap.selectedHeading, 104);  // within 5 degrees of the heading: the track
+  EXPECT_EQ(hub_->ap.selHeading, 104);  // within 5 degrees of the heading: the track
   ASSERT_EQ(lnavCalls_.size(), 1u);
   EXPECT_EQ(lnavCalls_[0].mode, 2);
   EXPECT_EQ(lnavCalls_[0].action, 2);
@@ -279,7 +279,7 @@ TEST_F(FcuTargets, ASelectedSpeedBecomesMachClimbingThroughTheCrossover) {
     if (alt <= x) {
       EXPECT_EQ(hub_->ap.machSelected, 0) << alt;
     } else if (machAtSwitch == 0) {
-      machAtSwitch = hub_->ap.selectedMach;
+      machAtSwitch = hub_->ap.selMach;
     }
   }
   // The change-over holds (the FCU's SPD/MACH L:var did not change), and the Mach knob then selects.
