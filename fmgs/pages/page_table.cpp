@@ -6,6 +6,7 @@
 #include "fmgs/pages/page_duplicate_names.h"
 #include "fmgs/pages/page_fpln_a.h"
 #include "fmgs/pages/page_hold.h"
+#include "fmgs/pages/page_init_a.h"
 #include "fmgs/pages/page_lat_rev.h"
 #include "fmgs/pages/page_menu.h"
 #include "fmgs/pages/page_navaid_lookup.h"
@@ -42,6 +43,8 @@ CMCDUPage* CreateMcduPage(int id, cMCDU_Device* device) {
       return new cMCDUPage_FPlanA(device);
     case kPageLatRev:
       return new cMCDUPage_LatRev(device);
+    case kPageInitA:
+      return new cMCDUPage_InitA(device);
     default:
       return nullptr;
   }

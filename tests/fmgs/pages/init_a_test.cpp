@@ -1,0 +1,242 @@
+// INIT A on a real hub with the sample navigation data: the drawing before and after a city pair, every
+// entry field's accepted and refused forms with their messages, the L:vars the entries write, and the rule
+// that only what the pilot entered shows in the large font.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fmgs/mcdu/mcdu_keys.h"
+#include "fmgs/pages/page_init_a.h"
+#include "tests/fmgs/pages/fpln_fixture.h"
+
+namespace {
+
+using fpln_test::FplnTest;
+
+class InitATest : public FplnTest {
+ protected:
+  InitATest() {
+    DefaultPlans();
+    hub_->planInUse = hub_->activePlan();
+  }
+  cMCDUPage_InitA& Init() { return *static_cast<cMCDUPage_InitA*>(device_->Page(kPageInitA)); }
+  // A key the way the panel gives it: its L:var raised, one poll, released.
+  void Key(int code) {
+    Set(kMcduKeyLVars[code], 1);
+    device_->PollKeyLVars();
+    Set(kMcduKeyLVars[code], 0);
+    Set("MCDU_KeysClear", 0);
+  }
+  void KeyType(const std::string& text) {
+    for (char c : text) {
+      if (c >= 'A' && c <= 'Z') Key(kKeyA + (c - 'A'));
+      if (c >= '0' && c <= '9') Key(kKey0 + (c - '0'));
+      if (c == '/') Key(kKeySlash);
+    }
+  }
+  // The item on a row that starts at a column.
+  const McduTextItem* ItemAt(int row, const std::string& text) {
+    for (const McduTextItem& item : Row(Current(), row))
+      if (text == item.text) return &item;
+    return nullptr;
+  }
+  void CityPair() {
+    Press(kKeyInit);
+    Enter("EDDF/EDDN", kKeyLsk1R);
+    Press(kKeyInit);
+  }
+  std::string Scratch() const { return device_->scratchpad; }
+};
+
+TEST_F(InitATest, BlankPageShowsBoxesAndDashes) {
+  Press(kKeyInit);
+  ASSERT_EQ(device_->CurrentPageId(), kPageInitA);
+  const std::vector<std::string> expected = {"          INIT        !#",
+                                             " CO RTE        FROM/TO",
+                                             "\\\\\\\\\\\\\\\\\\\\     \\\\\\\\/\\\\\\\\",
+                                             "ALTN/CO RTE         ALTN",
+                                             "---- ----------     ----",
+                                             "FLT NBR",
+                                             "\\\\\\\\\\\\\\\\",
+                                             "LAT                 LONG",
+                                             "----.--         -----.--",
+                                             "COST INDEX",
+                                             "---",
+                                             "CRZ FL/TEMP        TROPO",
+                                             "----- /---'        36090"};
+  EXPECT_EQ(Screen(), expected);
+  // Placeholders are never in the pilot's font... the boxes are amber prompts, the default tropopause small.
+  EXPECT_TRUE(ItemAt(12, "36090")->small);
+}
+
+TEST_F(InitATest, CityPairThroughKeyLVarsBuildsThePlan) {
+  Key(kKeyInit);
+  KeyType("EDDF/EDDN");
+  Key(kKeyLsk1R);
+  EXPECT_EQ(Message(), "");
+  cFlightPlan* p = hub_->activePlan();
+  ASSERT_TRUE(p->HasAirports());
+  EXPECT_STREQ(p->origin->ident, "EDDF");
+  EXPECT_STREQ(p->destination->ident, "EDDN");
+  EXPECT_EQ(Idents(p), "EDDF,(5),EDDN,(6),(7)");
+  EXPECT_EQ(p->WptAt(0)->legType, kLegIF);
+  EXPECT_EQ(p->inUse, 1);
+  EXPECT_EQ(Scratch(), "");
+  // The L:vars of the departure: transition altitude and the heights above the origin.
+  const int trans = p->origin->airport.transitionAltitude;
+  EXPECT_EQ(Get("MCDU_Trans_alt_ENT"), 1);
+  EXPECT_EQ(Get("MCDU_Trans_alt"), trans > 0 ? trans : 0);
+  EXPECT_EQ(Get("MCDU_DepTrans_alt"), trans > 0 ? trans : 0);
+  EXPECT_EQ(Get("MCDU_THR_ACC"), p->origin->airport.elevation + hub_->perfDefaults.thrAccHeight);
+  EXPECT_EQ(Get("MCDU_THR_RED"), p->origin->airport.elevation + hub_->perfDefaults.thrRedHeight);
+  EXPECT_NEAR(Get("MCDU_APTS_DTODIST"), 103.0, 15.0);  // Frankfurt to Nuremberg
+  // The alignment position is the origin's.
+  EXPECT_NEAR(Init().latitude, p->origin->airport.latitude, 1e-9);
+  EXPECT_EQ(Init().latitudeValid, 1);
+  Key(kKeyInit);
+  EXPECT_NE(Text(2).find("EDDF/EDDN"), std::string::npos);
+  EXPECT_NE(Text(4).find("NONE"), std::string::npos);
+  EXPECT_NE(Text(10).find("\\\\\\"), std::string::npos);  // boxes once the origin is set
+}
+
+struct EntryCase {
+  const char* name;
+  bool cityPair;  // enter EDDF/EDDN first
+  int key;
+  const char* entry;
+  const char* message;  // "" when accepted
+};
+
+TEST_F(InitATest, EntryFormatsAndMessages) {
+  const std::vector<EntryCase> cases = {
+      {"FROM/TO without a slash", false, kKeyLsk1R, "EDDF", "BAD FORMAT"},
+      {"FROM/TO with an empty part", false, kKeyLsk1R, "EDDF/", "BAD FORMAT"},
+      {"FROM/TO ident too long", false, kKeyLsk1R, "EDDFX/EDDN", "BAD FORMAT"},
+      {"FROM/TO unknown TO", true, kKeyLsk1R, "EDDF/ZZZZ", "NOT IN DATABASE"},
+      {"FLT NBR", false, kKeyLsk1L + 2, "ABC123", ""},
+      {"FLT NBR too long", false, kKeyLsk1L + 2, "ABCDE1234", "BAD FORMAT"},
+      {"FLT NBR with a point", false, kKeyLsk1L + 2, "AB.1", "BAD FORMAT"},
+      {"COST INDEX before a city pair", false, kKeyLsk1L + 4, "50", "NOT ALLOWED"},
+      {"COST INDEX", true, kKeyLsk1L + 4, "50", ""},
+      {"COST INDEX letters", true, kKeyLsk1L + 4, "5A", "BAD FORMAT"},
+      {"CRZ FL before a city pair", false, kKeyLsk1L + 5, "FL350", "NOT ALLOWED"},
+      {"CRZ FL390", true, kKeyLsk1L + 5, "FL390", ""},
+      {"CRZ FL400", true, kKeyLsk1L + 5, "FL400", "OUT OF RANGE"},
+      {"CRZ FL/TEMP", true, kKeyLsk1L + 5, "FL350/-50", ""},
+      {"CRZ TEMP out of range", true, kKeyLsk1L + 5, "/-100", "BAD FORMAT"},
+      {"CRZ two slashes", true, kKeyLsk1L + 5, "FL3/5/0", "BAD FORMAT"},
+      {"TROPO", false, kKeyLsk1R + 5, "36000", ""},
+      {"TROPO over the limit", false, kKeyLsk1R + 5, "99999", "OUT OF RANGE"},
+      {"LAT", true, kKeyLsk1L + 3, "4930.5N", ""},
+      {"LAT bad", true, kKeyLsk1L + 3, "4930.5X", "BAD FORMAT"},
+      {"LONG before a city pair", false, kKeyLsk1R + 3, "00830.0E", "NOT ALLOWED"},
+      {"ALTN", true, kKeyLsk1R + 1, "EDDS", ""},
+      {"ALTN unknown", true, kKeyLsk1R + 1, "ZZZZ", "NOT IN DATABASE"},
+      {"ALTN before a city pair", false, kKeyLsk1R + 1, "EDDM", "NOT ALLOWED"},
+  };
+  for (const EntryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DefaultPlans();
+    device_->RemoveMessage(0, Message().c_str());
+    if (c.cityPair) CityPair();
+    Press(kKeyInit);
+    const std::string before = Idents(hub_->activePlan());
+    Enter(c.entry, c.key);
+    EXPECT_EQ(Message(), c.message);
+    if (*c.message) {
+      if (std::string(c.message) != "NOT IN DATABASE") EXPECT_EQ(Scratch(), c.entry);  // refused: kept
+      EXPECT_EQ(Idents(hub_->activePlan()), before);
+    } else {
+      EXPECT_EQ(Scratch(), "");
+    }
+    SetScratchpad("");
+    device_->RemoveMessage(0, Message().c_str());
+  }
+}
+
+TEST_F(InitATest, EntriesWriteRecordAndLVars) {
+  CityPair();
+  const cPerfInitData* rec = hub_->activePlan()->perf;
+  Enter("FL350", kKeyLsk1L + 5);
+  EXPECT_EQ(rec->crzAlt.value, 35000);
+  EXPECT_EQ(Get("MCDU_Cruisealt"), 35000);
+  EXPECT_EQ(rec->crzLevelChanged, 1);
+  EXPECT_EQ(rec->crzTemp.value, -55);
+  EXPECT_EQ(Text(12).substr(0, 11), "FL350 /-55'");
+  Enter("12", kKeyLsk1L + 4);
+  EXPECT_EQ(rec->costIndex.value, 12);
+  EXPECT_EQ(rec->costIndex.set, 1);
+  Enter("AB123", kKeyLsk1L + 2);
+  EXPECT_STREQ(rec->flightNumber, "AB123");
+  EXPECT_EQ(Text(6), "AB123");
+  Enter("FL360", kKeyLsk1R + 5);
+  EXPECT_EQ(Init().tropopause, 36000);
+  EXPECT_EQ(rec->tropo.value, 10973);  // m
+  Set("IRS_Align_MCDU_LSK", 0);
+  Press(kKeyLsk1R + 2);
+  EXPECT_EQ(Get("IRS_Align_MCDU_LSK"), 1);
+}
+
+TEST_F(InitATest, OnlyPilotEntriesShowLarge) {
+  CityPair();
+  Enter("FL350", kKeyLsk1L + 5);
+  EXPECT_TRUE(ItemAt(12, "-55'")->small);  // derived from the level
+  EXPECT_FALSE(ItemAt(12, "FL350 /")->small);
+  Enter("/-50", kKeyLsk1L + 5);
+  EXPECT_FALSE(ItemAt(12, "-50'")->small);  // the pilot's temperature
+  EXPECT_TRUE(ItemAt(12, "36090")->small);
+  Enter("36000", kKeyLsk1R + 5);
+  EXPECT_FALSE(ItemAt(12, "36000")->small);
+  Press(kKeyClr);
+  Press(kKeyLsk1R + 5);
+  EXPECT_TRUE(ItemAt(12, "36089")->small);
+  EXPECT_EQ(Init().tropopause, 36089);
+}
+
+TEST_F(InitATest, CruiseAltitudeAgainstTransitionAltitude) {
+  CityPair();
+  hub_->activePlan()->perf->depTransAlt.value = 5000;
+  Enter("5000", kKeyLsk1L + 5);
+  EXPECT_EQ(Text(12).substr(0, 7), "05000 /");
+  Enter("5100", kKeyLsk1L + 5);
+  EXPECT_EQ(Text(12).substr(0, 7), "FL051 /");
+}
+
+TEST_F(InitATest, AlternateBuildsTheAlternatePlan) {
+  CityPair();
+  Enter("EDDS", kKeyLsk1R + 1);
+  const cFlightPlan* altn = hub_->altnPlan();
+  ASSERT_TRUE(altn->HasAirports());
+  EXPECT_STREQ(altn->origin->ident, "EDDN");
+  EXPECT_STREQ(altn->destination->ident, "EDDS");
+  EXPECT_EQ(Idents(hub_->activePlan()), "EDDF,(5),EDDN,(6)");  // the no-alternate marker is gone
+  Press(kKeyInit);
+  EXPECT_NE(Text(4).find("EDDS"), std::string::npos);
+}
+
+TEST_F(InitATest, AlignBeforeCityPairOnlyWritesTheKeyLVar) {
+  Press(kKeyInit);
+  Press(kKeyLsk1R + 2);
+  EXPECT_EQ(Get("IRS_Align_MCDU_LSK"), 1);
+  EXPECT_EQ(Init().latitudeValid, 0);
+  EXPECT_EQ(Message(), "");
+}
+
+TEST_F(InitATest, SlewStopsAtThePole) {
+  CityPair();
+  Init().latitude = 89.867;
+  Press(kKeyArrowDown);
+  EXPECT_DOUBLE_EQ(Init().latitude, 89.867);
+  Press(kKeyArrowUp);
+  EXPECT_NEAR(Init().latitude, 89.867 - 1.0 / 600.0, 1e-12);
+}
+
+TEST_F(InitATest, NextPageRefusedWithAnEngineRunning) {
+  Press(kKeyInit);
+  hub_->noEngineRunning = 0;
+  Press(kKeyNextPage);
+  EXPECT_EQ(Message(), "NOT ALLOWED");
+}
+
+}  // namespace
