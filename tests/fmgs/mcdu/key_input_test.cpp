@@ -42,6 +42,7 @@ class KeyInputTest : public McduTest {
   KeyInputTest() : device_(MakeDevice({1})) {
     device_->InstallPage(kPageMenu, nullptr);  // every function key then finds no page
     device_->InstallPage(kPageFPlanA, nullptr);
+    device_->InstallPage(kPageInitA, nullptr);
     device_->SelectPage(1, 0);
     page_ = PageOf(*device_, 1);
     page_->calls.clear();
