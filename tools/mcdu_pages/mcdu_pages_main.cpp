@@ -15,6 +15,7 @@
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/mcdu/mcdu_painter.h"
+#include "fmgs/pages/page_init_a.h"
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/perf_init_data.h"
 #include "platform/draw/png_image.h"
@@ -185,6 +186,31 @@ int main(int argc, char** argv) {
   hub->activePlan()->predicted = 1;
   device->PushPage(kPageVertRev, 3);
   shot("mcdu_vert_rev.png");
+
+  // INIT A with the city pair, flight number, cost index, cruise level and an aligned position.
+  {
+    cFlightPlan* p = hub->activePlan();
+    std::snprintf(p->origin->ident, sizeof p->origin->ident, "EDDF");
+    std::snprintf(p->destination->ident, sizeof p->destination->ident, "EDDN");
+    p->perf->depTransAlt.value = 5000;
+    panel.store().SetLVar("IRS1_Align_state", 1.0);
+    device->KeyDispatch(kKeyInit);
+    Type(device, "TSR123");
+    device->KeyDispatch(kKeyLsk1L + 2);
+    Type(device, "80");
+    device->KeyDispatch(kKeyLsk1L + 4);
+    Type(device, "FL350");
+    device->KeyDispatch(kKeyLsk1L + 5);
+    std::snprintf(hub->altnPlan()->destination->ident, sizeof hub->altnPlan()->destination->ident, "EDDS");
+    auto* init = static_cast<cMCDUPage_InitA*>(device->Page(kPageInitA));
+    init->latitude = 50.033333;  // the origin's position, as a city pair leaves it
+    init->longitude = 8.570556;
+    device->KeyDispatch(kKeyLsk1R + 2);  // ALIGN IRS
+    shot("mcdu_init_a.png");
+    p->origin->ident[0] = '\0';
+    p->destination->ident[0] = '\0';
+    hub->altnPlan()->destination->ident[0] = '\0';
+  }
 
   // SEC INDEX after COPY ACTIVE.
   device->KeyDispatch(kKeySecFpln);
