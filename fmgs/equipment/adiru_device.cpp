@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fmgs/core/fmgs_root.h"
+#include "fmgs/core/nav_math.h"
 #include "fmgs/core/named_var.h"
 #include "fmgs/equipment/equipment_link.h"
 #include "platform/os/paths.h"
@@ -141,6 +142,10 @@ void cADIRU_Device::Update() {
   computedSpeed = std::fabs(tas) > 0.1 ? cas * ReadModuleVar(kToken934) / tas : 0.0;
   v176 = r.Double(176);
 }
+
+double cADIRU_Device::TrackFromHeading() const { return Wrap360(windDrift + heading + int1); }
+
+double cADIRU_Device::TrackFromFbwHeading() const { return Wrap360(windDrift + fbwHeading + int1); }
 
 cADIRU_Device* SelectValidADIRU(cFMGS_Root* root) {
   if (!root || !root->adiru) return nullptr;

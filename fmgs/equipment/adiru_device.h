@@ -45,6 +45,11 @@ class cADIRU_Device {
   // A copy of the last record (zeros before the first); false when none is attached.
   bool CopyFbwRecord(cFbwRecord* out) const;
 
+  // Track (degrees true, [0, 360)): the wind drift plus the simulator's heading, or plus the fly-by-wire
+  // program's heading, plus the heading correction.
+  double TrackFromHeading() const;
+  double TrackFromFbwHeading() const;
+
   // Degrees from the simulator's tokens 71 (metres from the equator) and 72 (48-bit angle).
   static double LatitudeFromToken(double metres) { return metres / 4.0007e7 * 360.0; }
   static double LongitudeFromToken(double angle48) { return angle48 * 3.552713678800501e-15 * 360.0; }

@@ -17,6 +17,7 @@
 #include "fmgs/frame/update_thread.h"
 #include "fmgs/guidance/fcu_selection.h"
 #include "fmgs/guidance/fcu_targets.h"
+#include "fmgs/guidance/autopilot.h"
 #include "fmgs/guidance/guidance_hooks.h"
 #include "fmgs/pages/page_fpln_a.h"
 #include "fmgs/guidance/lnav.h"
@@ -106,6 +107,7 @@ void PostInstallMain(gauge::GaugeHeader* gauge) {
     root->lnav = new (std::nothrow) cLNav(root->fmgcData);
     InstallPathBuilderHooks(root->fmgcData, root->lnav);
     InstallFcuTargetHooks(root->fmgcData, root->fcuSelection);
+    InstallGuidanceHooks(root->fmgcData, root->lnav);
     if (root->adiru) root->adiru->link = hub;
     hub->adiruInUse = root->adiru;
     hub->hooks.checkPositionAccuracy = [](cFMGC_Data& h) { h.CheckPositionAccuracy(); };

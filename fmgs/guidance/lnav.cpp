@@ -86,6 +86,7 @@ double cLNav::HubServices::PresentAltitudeFt() {
 
 cLNav::cLNav(cFMGC_Data* ownerHub, cLNavServices* services) : owner(ownerHub), services_(services) {
   none_.hub = ownerHub;
+  none_.nav = this;
   if (!services_) services_ = &none_;
 }
 

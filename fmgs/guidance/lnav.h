@@ -13,6 +13,7 @@
 //   approach-fix kind  procFlag (2: final approach fix)
 //
 // Every caller holds the hub's flight-plan lock; the builder takes none.
+#include <atomic>
 #include <cstdint>
 #include <unordered_map>
 
@@ -131,6 +132,13 @@ class cLNav {
   double longStraightLength = 0.0;
   double lastDistToTo = 999.0;
 
+  // Sequencing (fly_lnav and the selected-heading sequencing of the builds).
+  void WaypointPassed(cFPWaypoint* w, cFlightPlan* plan);
+  bool ErasePassedWaypoint(cFlightPlan* plan, int toIndex, bool force);
+  // The next altitude and speed constraints of the active plan as L:vars; quiet leaves out the missed
+  // approach's highest altitude.
+  void WriteCstrLVars(bool quiet);
+
   // Values the builder keeps for each plan (module-wide in the original design, which let the eight plans
   // overwrite each other's).
   struct PerPlan {
@@ -148,8 +156,12 @@ class cLNav {
   // Without other services: the hub's own inertial sample for speed and altitude, nothing else.
   struct HubServices : cLNavServices {
     cFMGC_Data* hub = nullptr;
+    cLNav* nav = nullptr;
     double PresentSpeedKt() override;
     double PresentAltitudeFt() override;
+    double PresentTrackDeg() override;
+    bool SelectedHeadingSequencing(cFlightPlan* plan, int toIndex) override;
+    void WriteCstrLVars(bool quiet) override;
   };
   cLNavServices* services_;
   HubServices none_;
@@ -157,6 +169,21 @@ class cLNav {
   int64_t settingsStamp_ = -1;
   std::unordered_map<const cFlightPlan*, PerPlan> perPlan_;
 };
+
+// Lateral path tracking of the active plan: tracks the piece the aircraft is on, writes the guidance outputs
+// into the hub (cAutopilotState::lnav) and "MCDU_CrossTrackError", sequences the TO waypoint. True when a
+// path piece was tracked. The caller holds the flight-plan lock.
+bool fly_lnav(cLNav& nav, cFlightPlan* plan);
+// One straight or arc piece; true when the aircraft has finished it. *crossTrack: NM, positive right.
+bool TrackStraightSegment(const cPathSegment& s, cLNav& nav, double* crossTrack);
+bool TrackArcSegment(const cPathSegment& s, cLNav& nav, double* crossTrack);
+// Sequencing while a heading is selected (from the builds); true when the TO waypoint was passed.
+bool SelectedHeadingSequencing(cLNav& nav, cFlightPlan* plan, int toIndex);
+// Of the first two real waypoints, the second when it has a leg type and is nearer; the FROM waypoint
+// (with "NearestPoint error.") when there is none.
+cFPWaypoint* NearestPoint(cFlightPlan* plan, const cLatLon& position);
+// The TO waypoint: the first real waypoint from index 1 not yet passed; null when none.
+cFPWaypoint* ToWaypoint(const cFlightPlan* plan, int* index = nullptr);
 
 // Pieces of a waypoint's leg path and transition, in flight order, for checks and drawing.
 int CountPieces(const cFPWaypoint& w);

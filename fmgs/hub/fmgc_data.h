@@ -12,6 +12,7 @@
 #include "fmgs/equipment/equipment_link.h"
 #include "fmgs/hub/aircraft_state.h"
 #include "fmgs/hub/ap_targets.h"
+#include "fmgs/hub/autopilot_state.h"
 #include "fmgs/hub/fmgc_position.h"
 #include "fmgs/hub/logic_elements.h"
 #include "fmgs/hub/managed_targets.h"
@@ -218,6 +219,7 @@ class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans, public cPl
   cLogicLatch sideLatch[2];
   cLogicTimer powerLossConfirm[2];  // 0.1 s without power
   cAircraftState aircraft;
+  cAutopilotState apState;  // AP/FD engagement, mode logic and lateral guidance (the guidance code writes it)
 
   // The autopilot-interface members the cycle itself keeps.
   double frameDt = 0.0;       // s, the time step of the pass

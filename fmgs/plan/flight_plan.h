@@ -68,6 +68,10 @@ class cFlightPlan {
 
   // ---- Edits ----
   int NewMarkerWpt(int index, int role);
+  // A pseudo waypoint (role 20, no leg type) of pseudo type 2..8 with the texts of its kind; null for another
+  // type (the id is used up all the same). With insert it goes before the index (appended when the index is
+  // negative or past the end) and the plan owns it; otherwise the caller does.
+  cFPWaypoint* NewPseudoWpt(int index, int pseudoType, bool insert);
   int AddAirport(const cNavAirport* airport, int index, int legType, int role);
   int AddWpt(const cLookupCandidate* candidate, const char* procedure, int index, int legType, int role);
   int AddLegWpt(const char* ident, const cLatLon& position, int index, int legType, int role,

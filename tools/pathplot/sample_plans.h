@@ -48,6 +48,7 @@ class SampleWorld {
   Services services;
   cFMGC_Data* hub() { return hub_; }
   cLNav* nav() { return nav_.get(); }
+  cFMGS_Root& root() { return root_; }
 
  private:
   gauge::testing::TestPanel panel_;
