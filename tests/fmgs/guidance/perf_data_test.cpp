@@ -44,6 +44,7 @@ TEST_F(PerfData, WeightsAndApproachSpeed) {
 }
 
 TEST_F(PerfData, ManagedSpeedsAndCrossover) {
+  hub_->ap.speedManaged = 1;  // the managed speeds are published only while the speed is managed
   ctx_->ciSystem = 0;
   hub_->ap.speedManaged = 1;  // the schedule's speeds reach "MCDU_SEL_SPD" only while the speed is managed
   UpdatePerfData(ctx_, plan());
