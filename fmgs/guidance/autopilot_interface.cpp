@@ -178,14 +178,14 @@ void ReadAPButtons(cFMGC_Data& hub) {
 
 void ResetGuidanceStateAp(cFMGC_Data& hub) {
   cAutopilotState& ap = hub.apState;
-  hub.ap.selectedMach = 0.0;
-  hub.ap.groundHeadingPreset = 0;
-  hub.ap.selectedHeading = 0.0;
+  hub.ap.selMach = 0.0;
+  hub.ap.groundHdgPreset = 0;
+  hub.ap.selHeading = 0.0;
   ap.goAroundCondition = ap.goAroundLatched = ap.takeoffCondition = ap.takeoffLatched = ap.leversAbove74 = 0;
   ap.apJustEngaged = ap.fd1JustOn = 0;
   ap.planOk = ap.airDataValid = ap.noInhibit = ap.fd1On = ap.fd2On = ap.ap1Engaged = ap.ap2Engaged = 0;
   ap.ap1Latch.output = ap.ap2Latch.output = ap.fd1Latch.output = ap.fd2Latch.output = 0;
-  hub.ap.selectedAltitude = 100;
+  hub.ap.selAltitude = 100;
   hub.ap.fpaTarget = hub.ap.vsTarget = 0;
   hub.ap.selSpeed = 0;
   hub.apEngaged = 0;
@@ -193,16 +193,16 @@ void ResetGuidanceStateAp(cFMGC_Data& hub) {
 
 void ResetFlightStateAp(cFMGC_Data& hub) {
   cAutopilotState& ap = hub.apState;
-  hub.ap.selectedHeading = 0.0;
-  hub.ap.headingPreset = 0;
+  hub.ap.selHeading = 0.0;
+  hub.ap.hdgPreset = 0;
   hub.ap.fpaTarget = hub.ap.vsTarget = 0;
   ap.pathBankState = 0.0;
   const double fcuAlt = cNamedVar("TS_AP_ALT_Selected").Get();
-  hub.ap.selectedAltitude = std::isfinite(fcuAlt) && std::fabs(fcuAlt) < 1e6 ? static_cast<int32_t>(fcuAlt) : 100;
+  hub.ap.selAltitude = std::isfinite(fcuAlt) && std::fabs(fcuAlt) < 1e6 ? static_cast<int32_t>(fcuAlt) : 100;
   hub.ap.selSpeed = 100;
   hub.ap.speedManaged = 0;
   hub.ap.navOrLoc = 0;
-  hub.ap.vsWindow = hub.ap.headingWindow = hub.ap.speedWindow = 1;
+  hub.ap.vsWindow = hub.ap.hdgWindow = hub.ap.speedWindow = 1;
   hub.apFlags.expedite = hub.apFlags.vertApproach = hub.apFlags.locFlag = 0;
   ap.roll.rollCommand = 0.0;
   ap.roll.integrator = 0.0;

@@ -202,7 +202,7 @@ void UpdateLateralGuidance(cFMGC_Data& hub, cLNav* lnav) {
     case 2:
       ap.managedLat = 0;
       ap.bankRequest =
-          HeadingLaw(hub, hub.latActive == 2, hub.ap.headingPreset == 0, hub.ap.headingPreset == 2, hub.ap.selectedHeading);
+          HeadingLaw(hub, hub.latActive == 2, hub.ap.hdgPreset == 0, hub.ap.hdgPreset == 2, hub.ap.selHeading);
       break;
     case 3: {
       ap.managedLat = 1;

@@ -73,7 +73,7 @@ void UpdateModes(cFMGC_Data& hub) {
   const int VA0 = hub.vertActive, VR0 = hub.vertArmed, VR20 = hub.vertArmed2;
   const int LA0 = hub.latActive, LR0 = hub.latArmedMode;
   const bool complete = hub.planComplete;
-  const int TGT = hub.ap.selectedAltitude;
+  const int TGT = hub.ap.selAltitude;
 
   // 4. Heading or track.
   if ((knobs.hdgPulled && (hub.airborne5s || (hub.onGround5s && hub.noEngineRunning))) ||
@@ -86,10 +86,10 @@ void UpdateModes(cFMGC_Data& hub) {
   const int LA = hub.latActive;
   if (complete && hub.latArmedMode != 3 && LA != 3 &&
       ((knobs.hdgPushed && LA != 5 && LA != 6) ||
-       (hub.onGround5s && !hub.ap.groundHeadingPreset && (LA == 0 || LA == 4)) || loc2)) {
+       (hub.onGround5s && !hub.ap.groundHdgPreset && (LA == 0 || LA == 4)) || loc2)) {
     hub.latArmedMode = 3;
     hub.latArmed = 1;
-  } else if (hub.latArmedMode == 3 && (hub.ap.groundHeadingPreset || knobs.hdgPulled || fl.locFlag || loc2)) {
+  } else if (hub.latArmedMode == 3 && (hub.ap.groundHdgPreset || knobs.hdgPulled || fl.locFlag || loc2)) {
     SetLNavMode(hub, 3, 0);
   }
 

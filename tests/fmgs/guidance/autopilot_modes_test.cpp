@@ -128,7 +128,7 @@ TEST_F(ModesFixture, ModeLogicTransitions) {
 
   // FD on in flight: heading mode and the default vertical speed mode, altitude capture armed.
   hub_->apState.fd1On = 1;
-  hub_->ap.selectedAltitude = 10000;
+  hub_->ap.selAltitude = 10000;
   hub_->aircraft.pressureAlt = 5000.0;
   hub_->ap.vsTarget = -500;
   Modes();
@@ -168,12 +168,12 @@ TEST_F(ModesFixture, ModeLogicTransitions) {
   store().SetLVar("TS_AP_ALTmode", 0.0);
 
   // EXP within 50 ft of the selection waits; beyond it, expedite climb with managed speed.
-  hub_->ap.selectedAltitude = 5030;
+  hub_->ap.selAltitude = 5030;
   hub_->apFlags.expChanged = 1;
   Modes();
   EXPECT_EQ(hub_->apFlags.expChanged, 1);
   EXPECT_NE(hub_->vertActive, 9);
-  hub_->ap.selectedAltitude = 9000;
+  hub_->ap.selAltitude = 9000;
   Modes();
   EXPECT_EQ(hub_->vertActive, 9);
   EXPECT_EQ(hub_->apFlags.expChanged, 0);

@@ -254,15 +254,15 @@ TEST_F(LoopFixture, HeadingModeCapturesTheSelectedHeading) {
   MakePlan(Route(kOrigin, {0.0, 0.0}));
   a_.p = kOrigin;
   a_.heading = 10.0;
-  hub_->ap.selectedHeading = 100.0;
-  hub_->ap.headingPreset = 0;
+  hub_->ap.selHeading = 100.0;
+  hub_->ap.hdgPreset = 0;
   SetLNavMode(*hub_, 1, 2);
   FlyUntil(90.0, [] { return false; });
   EXPECT_NEAR(a_.heading, 100.0, 1.0);
   EXPECT_LE(maxAbsBank_, 25.0 + 1e-9);
   // A preset turn the long way round: with preset 2 the request is never positive (right turn only).
-  hub_->ap.selectedHeading = 60.0;
-  hub_->ap.headingPreset = 2;
+  hub_->ap.selHeading = 60.0;
+  hub_->ap.hdgPreset = 2;
   bool positive = false;
   for (int i = 0; i < 50; ++i) {
     Pass(0.1);
@@ -281,7 +281,7 @@ TEST_F(LoopFixture, LocalizerArmCaptureAndConfirmWithACrosswind) {
   a_.kt = 160.0;
   a_.windFrom = 160.0;
   a_.windKt = 25.0;
-  hub_->ap.selectedHeading = 40.0;
+  hub_->ap.selHeading = 40.0;
   SetLNavMode(*hub_, 1, 2);
   SetLNavMode(*hub_, 6, 1);
   double armedUntil = -1.0, capturedAt = -1.0, confirmedAt = -1.0;
