@@ -32,7 +32,11 @@ struct Received {
 class TestPeer {
  public:
   TestPeer(const std::string& address, int port) : address_(address), port_(port) {
-    UDT::startup();
+    // The library is started once for the whole test process and never cleaned up: its cleanup, when the
+    // last user leaves, frees the sockets while its receive thread may still be handling a packet from the
+    // other end (a use after free inside the library, seen as a rare crash under load).
+    static const int started = UDT::startup();
+    (void)started;
     uint32_t a = 0;
     net::ParseIpv4(address, &a);
     datagram_.Open();
@@ -41,7 +45,6 @@ class TestPeer {
   ~TestPeer() {
     CloseStream();
     if (listener_ != UDT::INVALID_SOCK) UDT::close(listener_);
-    UDT::cleanup();
   }
 
   // Client side of the stream: connects to the module's server end.
