@@ -12,6 +12,8 @@
 #include "fmgs/core/named_var.h"
 #include "fmgs/navdata/nav_records.h"
 #include "fmgs/guidance/lnav.h"
+#include "fmgs/guidance/perf_context.h"
+#include "fmgs/guidance/predictions.h"
 #include "platform/os/paths.h"
 
 namespace {
@@ -114,9 +116,11 @@ std::string Label(const cFlightPlan& plan, const cFPWaypoint& w, const cFlightPl
 
 int FplDataRevision() { return g_revision.load(); }
 
-void FormatFplWpt(std::string* out, const cFlightPlan& plan, const cFPWaypoint& w, bool secondary, int overlay,
-                  bool alternate, const cFlightPlan* altn, int index, int flightPhase) {
-  const char* legText = LegTypeText(w.legType);
+namespace {
+
+void FormatWpt(std::string* out, cFlightPlan& plan, const cFPWaypoint& w, bool secondary, int overlay,
+               bool alternate, const cFlightPlan* altn, int index, int flightPhase, const char* legText) {
+  double holdDecel = 0.0;
   if (w.legType == kLegHF) {
     const int range = static_cast<int>(cNamedVar("TS_MPL_ND_Range").Get());
     int i1 = 1;
@@ -134,6 +138,7 @@ void FormatFplWpt(std::string* out, const cFlightPlan& plan, const cFPWaypoint& 
       EndLine(out);
       return;
     }
+    if (full) holdDecel = cNamedVar("MCDU_HOLD_DECEL_Dist").Get();
   }
   const bool skipLine = w.legType == kLegTF && std::strcmp(w.ident, "INTCPT") == 0 && w.interceptCount > 0 &&
                         static_cast<int>(cNamedVar("MCDU_DIR_RDL_NAVARM").Get()) == 0;
@@ -204,6 +209,25 @@ void FormatFplWpt(std::string* out, const cFlightPlan& plan, const cFPWaypoint& 
          w.distToGo, w.dmeDist, static_cast<int>(std::floor(w.course + 0.5)), w.transition.kind, w.transition.code,
          w.transition.values[3], w.transition.values[4], w.flags, w.id);
   EndLine(out);
+  // The point where the aircraft slows down to the holding speed before the hold.
+  if (holdDecel > 0.0) {
+    cProfilePoint point;
+    point.dist = w.distToGo + (w.pseudoValue > 0 ? 0.0 : holdDecel);
+    point.alt = static_cast<int32_t>(w.predAlt);
+    point.cas = cNamedVar("MCDU_TO_0").Get();
+    point.kind = 2;
+    if (cFPWaypoint* decel = MakePseudoWptAt(&plan, point, point.kind)) {
+      FormatWpt(out, plan, *decel, secondary, overlay, false, altn, 0, flightPhase, legText);
+      delete decel;
+    }
+  }
+}
+
+}  // namespace
+
+void FormatFplWpt(std::string* out, cFlightPlan& plan, const cFPWaypoint& w, bool secondary, int overlay,
+                  bool alternate, const cFlightPlan* altn, int index, int flightPhase) {
+  FormatWpt(out, plan, w, secondary, overlay, alternate, altn, index, flightPhase, LegTypeText(w.legType));
 }
 
 namespace {
@@ -218,7 +242,7 @@ void WritePlan(std::string* out, cFMGC_Data& hub, cFlightPlan* plan, bool second
   int radial = -1;
   for (int i = 0; i < count; ++i) {
     const bool alternate = i >= own;
-    const cFlightPlan* src = alternate ? altn : plan;
+    cFlightPlan* src = alternate ? altn : plan;
     const cFPWaypoint* w = src->WptAt(alternate ? i - own : i);
     if (!w) continue;
     if (w->pseudoType == 3 || w->pseudoType == 4 || w->legType == kLegVM || w->legType == kLegFM || !w->ident[0])
@@ -234,6 +258,20 @@ void WritePlan(std::string* out, cFMGC_Data& hub, cFlightPlan* plan, bool second
       continue;
     FormatFplWpt(out, *src, *w, secondary, overlay, alternate, altn, alternate ? i - own : i, phase);
   }
+  // Profile points of the predictions (T/C, T/D, level-offs, start of climb) belong to the plan in use, so
+  // only the outer plan carries them.
+  bool profileTod = false;
+  cPerfContext* ctx = hub.perfContext;
+  if (ctx && ctx->profilePoints && !secondary && overlay == 0) {
+    for (const cProfilePoint& p : *ctx->profilePoints) {
+      if (p.kind == 0) continue;
+      cFPWaypoint* w = MakePseudoWptAt(plan, p, p.kind);
+      if (!w) continue;
+      FormatWpt(out, *plan, *w, secondary, overlay, false, altn, 0, phase, "NO");
+      if (w->pseudoType == 4) profileTod = true;
+      delete w;
+    }
+  }
   if (plan->fromWpt && plan->fromWpt->legType != kLegNone && !radialSeen) {
     const std::string tag = secondary ? "SEG2," : "SEG,";
     for (const cPathSegment& s : plan->fromWpt->segs) AppendPiece(out, tag, s, 0);
@@ -243,7 +281,7 @@ void WritePlan(std::string* out, cFMGC_Data& hub, cFlightPlan* plan, bool second
   if (plan->tod.lat > -200.0 && phase >= 4) {
     if (phase >= 6) {
       plan->tod = {kUnsetPosition, kUnsetPosition};
-    } else {
+    } else if (!profileTod) {
       Append(out, "PSD,NO,(T/D),%f,%f,%f,%d,%d,[00:00]", plan->tod.lat, plan->tod.lon, 0.0, 0, 0);
       Append(out, ",%d,%d,%d,%d,%d", 0, 0, 0, 0, 0);
       out->append(",TOD");

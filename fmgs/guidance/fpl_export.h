@@ -17,7 +17,7 @@ void WriteFplData(cFMGC_Data& hub, cFlightPlan* plan, bool redraw, cLNavServices
 // The revision last written (0 before the first file).
 int FplDataRevision();
 
-// One waypoint's lines (waypoint or hold symbol, segments, data line) into a text buffer, for the writer and
+// One waypoint's lines (waypoint or hold symbol, segments, data line, a hold's deceleration point) into a text buffer, for the writer and
 // for tests. overlay: 0 none, 1 temporary plan shown with the active one, 3 the offset plan.
-void FormatFplWpt(std::string* out, const cFlightPlan& plan, const cFPWaypoint& w, bool secondary, int overlay,
+void FormatFplWpt(std::string* out, cFlightPlan& plan, const cFPWaypoint& w, bool secondary, int overlay,
                   bool alternate, const cFlightPlan* ownerPlan, int index, int flightPhase);

@@ -227,6 +227,45 @@ void AddCstr(cList<cCstrEntry>* list, int kind, int type, int32_t value, int32_t
 
 }  // namespace
 
+cFPWaypoint* MakePseudoWptAt(cFlightPlan* plan, const cProfilePoint& point, int pseudoType) {
+  if (!plan || point.kind == 0 || !(point.dist > 0.0) || !(point.dist < plan->distToDest)) return nullptr;
+  const int n = GetWptIndex_AtDist(plan, point.dist);
+  if (n < 1) return nullptr;
+  int nextIndex = n;
+  cFPWaypoint* next = plan->RealWptAt(&nextIndex, 0, '+');
+  int prevIndex = -1;
+  cFPWaypoint* prev = PreviousReal(plan, n, &prevIndex);
+  ++plan->lastId;  // the id is used up even when the type is refused
+  if (pseudoType < 2 || pseudoType > 8 || !prev) {
+    LogLine(g_fmgsLog, "Next WPT error 212.\n");
+    return nullptr;
+  }
+  auto* w = new cFPWaypoint();
+  w->id = plan->lastId;
+  w->pseudoType = pseudoType;
+  w->role = kRolePseudo;
+  w->legType = 0;
+  CopyText(w->ident, sizeof w->ident, PseudoIdent(pseudoType));
+  if (pseudoType == 2 || pseudoType == 5) CopyText(w->proc, sizeof w->proc, "(SPD)");
+  if (next)
+    w->fix = prev->role == kRoleDiscontinuity ? next->fix : PointBetween(*prev, *next, point.dist);
+  w->pathPoint = w->fix;
+  w->distToGo = point.dist;
+  w->predAlt = point.alt;
+  w->predTime = point.time;
+  w->timeValid = 1;
+  w->copied = 0;
+  w->predFuel = point.fob;
+  w->predSpeed = Finite(point.cas);
+  w->pseudoValue = point.fpaMode;
+  w->legDist = prev->distToGo - point.dist;
+  if (next)
+    w->course = next->course;
+  else
+    LogLine(g_fmgsLog, "Next WPT error 213.\n");
+  return w;
+}
+
 void BuildCstrLists(cFlightPlan* plan) {
   plan->altCstrs.Clear();
   plan->spdCstrs.Clear();

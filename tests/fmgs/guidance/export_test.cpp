@@ -16,7 +16,10 @@
 #include "fmgs/core/log.h"
 #include "fmgs/core/named_var.h"
 #include "fmgs/guidance/fpl_export.h"
+#include "fmgs/hub/fmgc_data.h"
 #include "fmgs/guidance/path_geometry.h"
+#include "fmgs/guidance/perf_context.h"
+#include "fmgs/plan/flight_plan.h"
 #include "tools/pathplot/sample_plans.h"
 
 namespace {
@@ -193,6 +196,75 @@ TEST_F(ExportFixture, WaypointLineFields) {
   EXPECT_EQ(out.rfind("WPT0,FD,XYZ/12,", 0), 0u) << out;
   EXPECT_NE(out.find("SEG0,STRAIGHT,"), std::string::npos);
   EXPECT_NE(out.find(",5,2\r\n"), std::string::npos);
+}
+
+// The predictions' profile points reach the file as pseudo waypoints on the route, each once, labelled for
+// the display; a T/D among them replaces the plan's saved T/D line.
+TEST_F(ExportFixture, ProfilePointsBecomePseudoWaypointsOnTheRoute) {
+  path_samples::SampleWorld world(root_.string());
+  cFlightPlan* plan = world.Build(path_samples::Sample::kRoute);
+  cFMGC_Data* hub = world.hub();
+  ASSERT_GT(plan->distToDest, 50.0);
+  cPerfContext ctx(nullptr);
+  hub->perfContext = &ctx;
+  const double total = plan->distToDest;
+  const struct {
+    int kind;
+    double fraction;
+    const char* label;
+  } kPoints[] = {{3, 0.8, "TOC"}, {7, 0.6, "LVL"}, {8, 0.5, "CLB"}, {4, 0.3, "TOD"}, {0, 0.2, ""}};
+  for (const auto& k : kPoints) {
+    cProfilePoint p;
+    p.kind = k.kind;
+    p.dist = total * k.fraction;
+    p.alt = 30000;
+    p.cas = 280.0;
+    p.time = 3723;
+    p.fpaMode = k.kind == 4 ? 1 : 2;
+    ctx.profilePoints->Add(p);
+  }
+  // Outside the plan: refused without a line.
+  cProfilePoint beyond;
+  beyond.kind = 3;
+  beyond.dist = total + 5.0;
+  ctx.profilePoints->Add(beyond);
+  const int wptsBefore = plan->WptCount();
+  WriteFplData(*hub, plan, false, nullptr);
+  hub->perfContext = nullptr;
+  EXPECT_EQ(plan->WptCount(), wptsBefore);
+  const std::string text = ReadFile(File());
+  const NdRead r = ReadAsDisplay(text);
+  EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+  EXPECT_EQ(r.pseudo, 4) << text;
+  std::istringstream in(text);
+  int found = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("PSD,", 0) != 0) continue;
+    line.pop_back();
+    const std::vector<std::string> t = Split(line);
+    ASSERT_EQ(t.size(), 16u) << line;
+    EXPECT_EQ(t[1], "NO");
+    const cLatLon at{std::atof(t[3].c_str()), std::atof(t[4].c_str())};
+    for (const auto& k : kPoints) {
+      if (t[14] != k.label) continue;
+      ++found;
+      EXPECT_EQ(t[8], "[01:02]") << line;
+      EXPECT_EQ(t[15], k.kind == 4 ? "1" : "2") << line;  // the point's path-angle mode
+      // Near the drawn route: on a straight between its ends, or (placed between the fixes) within a turn's
+      // reach of a piece end.
+      double best = 1e9;
+      for (const std::vector<double>& sg : r.segs) {
+        const cLatLon a{sg[0], sg[1]}, b{sg[2], sg[3]};
+        best = std::min({best, guidance::Distance(at, a) - 3.0, guidance::Distance(at, b) - 3.0});
+        if (sg[10] != 0.0) continue;
+        const double along = guidance::AlongTrack(at, a, guidance::Bearing(a, b));
+        if (along < -0.01 || along > guidance::Distance(a, b) + 0.01) continue;
+        best = std::min(best, std::fabs(guidance::CrossTrack(at, a, guidance::Bearing(a, b))));
+      }
+      EXPECT_LT(best, 0.2) << line;  // placed between the fixes, so a fly-by turn lies off it
+    }
+  }
+  EXPECT_EQ(found, 4);
 }
 
 }  // namespace
