@@ -468,10 +468,6 @@ bool cMCDUPage_InitA::EnterFromTo(cMCDUPage_InitA* page, const char* fromText, c
     }
     page->scratchpad[0] = 0;
     taken = true;
-    if (mode == 4)
-      page->Draw();
-    else
-      page->device->PushPage(kPageCoRteSelect, alternate ? 99 : 0);
     if (plan->fromWpt) {
       plan->fromWpt->legType = 0;
       plan->fromWpt->segs.Clear();
@@ -480,6 +476,13 @@ bool cMCDUPage_InitA::EnterFromTo(cMCDUPage_InitA* page, const char* fromText, c
       const int active = offset->GetActiveOffset();
       if (active != 0 && active > -50 && active < 50) offset->ClearOffset(0);
     }
+  }
+  // The page change waits for the page lock: never under the flight-plan lock.
+  if (taken) {
+    if (mode == 4)
+      page->Draw();
+    else
+      page->device->PushPage(kPageCoRteSelect, alternate ? 99 : 0);
   }
   if (hub->hooks.writeFplData) hub->hooks.writeFplData(*hub, plan);
   if (cLNav* lnav = hub->root ? hub->root->lnav : nullptr) lnav->Services()->WriteCstrLVars(false);
