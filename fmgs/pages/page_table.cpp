@@ -2,6 +2,7 @@
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/pages/page_aircraft_data.h"
 #include "fmgs/pages/page_data_index.h"
+#include "fmgs/pages/page_departure.h"
 #include "fmgs/pages/page_dir.h"
 #include "fmgs/pages/page_duplicate_names.h"
 #include "fmgs/pages/page_fpln_a.h"
@@ -45,6 +46,8 @@ CMCDUPage* CreateMcduPage(int id, cMCDU_Device* device) {
       return new cMCDUPage_LatRev(device);
     case kPageInitA:
       return new cMCDUPage_InitA(device);
+    case kPageDeparture:
+      return new cMCDUPage_Departure(device);
     default:
       return nullptr;
   }
