@@ -256,7 +256,7 @@ TEST_F(ExportFixture, ProfilePointsBecomePseudoWaypointsOnTheRoute) {
       for (const std::vector<double>& sg : r.segs) {
         const cLatLon a{sg[0], sg[1]}, b{sg[2], sg[3]};
         best = std::min({best, guidance::Distance(at, a) - 3.0, guidance::Distance(at, b) - 3.0});
-        if (sg[10] != 0.0) continue;
+        if (sg[9] != 0.0) continue;  // a curve
         const double along = guidance::AlongTrack(at, a, guidance::Bearing(a, b));
         if (along < -0.01 || along > guidance::Distance(a, b) + 0.01) continue;
         best = std::min(best, std::fabs(guidance::CrossTrack(at, a, guidance::Bearing(a, b))));

@@ -3,6 +3,7 @@
 // that only what the pilot entered shows in the large font.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,11 @@ class InitATest : public FplnTest {
     }
   }
   // The item on a row that starts at a column.
-  const McduTextItem* ItemAt(int row, const std::string& text) {
+  // A copy: the row is a temporary.
+  std::optional<McduTextItem> ItemAt(int row, const std::string& text) {
     for (const McduTextItem& item : Row(Current(), row))
-      if (text == item.text) return &item;
-    return nullptr;
+      if (text == item.text) return item;
+    return std::nullopt;
   }
   void CityPair() {
     Press(kKeyInit);
