@@ -32,11 +32,6 @@ void ReadAPButtons(cFMGC_Data& hub);
 void ResetGuidanceStateAp(cFMGC_Data& hub);
 void ResetFlightStateAp(cFMGC_Data& hub);
 
-// Vertical-mode rules: engage, arm, drop.
-void EngageVertical(cFMGC_Data& hub, int mode);
-void ArmVertical(cFMGC_Data& hub, int mode);
-void DropVertical(cFMGC_Data& hub, int mode);
-
 // Mode logic.
 void UpdateModes(cFMGC_Data& hub);
 

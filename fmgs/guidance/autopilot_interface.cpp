@@ -209,24 +209,3 @@ void ResetFlightStateAp(cFMGC_Data& hub) {
   hub.rollCommand = 0.0;
 }
 
-void EngageVertical(cFMGC_Data& hub, int mode) {
-  if (hub.vertActive != mode) hub.vertChanged = 1;
-  hub.vertActive = mode;
-  if (hub.vertArmed == mode) hub.vertArmed = 0;
-  if (hub.vertArmed2 == mode) hub.vertArmed2 = 0;
-  hub.apState.vertExtra = 0;
-}
-
-void ArmVertical(cFMGC_Data& hub, int mode) {
-  hub.vertArmed = mode;
-  if (hub.vertActive == hub.vertArmed || hub.vertActive == hub.vertArmed2) hub.vertActive = 0;
-}
-
-void DropVertical(cFMGC_Data& hub, int mode) {
-  if (hub.vertActive == mode) {
-    hub.vertActive = 0;
-    hub.vertChanged = 0;
-  }
-  if (hub.vertArmed == mode) hub.vertArmed = 0;
-  if (hub.vertArmed2 == mode) hub.vertArmed2 = 0;
-}

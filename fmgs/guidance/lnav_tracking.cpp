@@ -11,6 +11,7 @@
 #include "fmgs/guidance/autopilot.h"
 #include "fmgs/guidance/lnav.h"
 #include "fmgs/guidance/path_geometry.h"
+#include "fmgs/guidance/predictions.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/navdata/nav_records.h"
 
@@ -70,9 +71,15 @@ void LogDone(const char* tag, const cPathSegment& s, const cLatLon& p, int index
   }
 }
 
+// The state the aircraft passed the waypoint in, kept in it before it becomes the FROM waypoint.
+void RecordActuals(const cLNav& nav, cFlightPlan* plan, cFPWaypoint* w) {
+  if (nav.owner->perfContext) RecordActualsAtWpt(w, nav.owner->perfContext, plan);
+}
+
 // Passing the TO waypoint: bookkeeping, then it becomes the FROM waypoint.
 void Sequence(cLNav& nav, cFlightPlan* plan, cFPWaypoint* to, int toIndex) {
   nav.WaypointPassed(to, plan);
+  RecordActuals(nav, plan, to);
   to->sequenced = 1;
   nav.ErasePassedWaypoint(plan, toIndex, false);
 }
@@ -479,6 +486,7 @@ bool SelectedHeadingSequencing(cLNav& nav, cFlightPlan* plan, int toIndex) {
             off(next->fix) > 135.0) {
           ++to->interceptCount;
         } else {
+          RecordActuals(nav, plan, to);
           to->sequenced = 1;
           nav.ErasePassedWaypoint(plan, toIndex, false);
         }

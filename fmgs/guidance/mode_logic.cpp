@@ -32,9 +32,9 @@ bool FbwModesEnabled(const cFMGC_Data& hub) {
 }
 
 void DropAll(cFMGC_Data& hub) {
-  DropVertical(hub, hub.vertActive);
-  DropVertical(hub, hub.vertArmed);
-  DropVertical(hub, hub.vertArmed2);
+  hub.DropVertMode(hub.vertActive);
+  hub.DropVertMode(hub.vertArmed);
+  hub.DropVertMode(hub.vertArmed2);
   SetLNavMode(hub, hub.latActive, 0);
   SetLNavMode(hub, hub.latArmedMode, 0);
 }
@@ -110,7 +110,7 @@ void UpdateModes(cFMGC_Data& hub) {
   bool c;
   if (VA0 == 11 || VA0 == 15 || VA0 == 17) {
     c = false;
-    if (f == 8) DropVertical(hub, 8);
+    if (f == 8) hub.DropVertMode(8);
   } else {
     c = true;
     if (!(VA0 == 7 || VA0 == 8 || f == 4)) {
@@ -124,11 +124,12 @@ void UpdateModes(cFMGC_Data& hub) {
       else
         arm = true;
       if (arm) {
-        if (f != 8) ArmVertical(hub, 8);
+        if (f != 8) hub.ArmVertMode(8);
       } else if (f == 8) {
-        DropVertical(hub, 8);
+        hub.DropVertMode(8);
       }
-      if (f == 8 && ((VA0 == 2 && hub.ap.vsTarget == 0) || (VA0 == 3 && hub.ap.fpaTarget == 0))) DropVertical(hub, 8);
+      if (f == 8 && ((VA0 == 2 && hub.ap.vsTarget == 0) || (VA0 == 3 && hub.ap.fpaTarget == 0)))
+        hub.DropVertMode(8);
     }
   }
 
@@ -139,18 +140,18 @@ void UpdateModes(cFMGC_Data& hub) {
   if (VA0 != 15 && VA0 != 11) {
     if (hub.airborne5s && VA0 != 1 && hub.latActive == 3 && alt100 < TGT && predicted && phaseOk && f != 4 &&
         VA0 != 4 && knobs.altPushed)
-      ArmVertical(hub, 4);
+      hub.ArmVertMode(4);
     if (f == 4) {
       const bool keep = c && VA0 != 2 && VA0 != 3 && VA0 != 4 && VA0 != 5 && VA0 != 6 && VA0 != 8 &&
                         VA0 != 9 && VA0 != 10 && VA0 != 12 && TGT >= alt100 &&
                         ((hub.latActive == 3 && predicted) || (VA0 != 7 && VA0 != 8));
-      if (!keep) DropVertical(hub, 4);
+      if (!keep) hub.DropVertMode(4);
     }
     const bool accel = perf && perf->accHeight.set && alt > perf->accHeight.value &&
                        alt < perf->accHeight.value + 250 && hub.latActive == 3;
     if (ar && c && hub.airborne5s && phaseOk && hub.latActive == 3 && predicted && VA0 != 4 &&
         (accel || (knobs.altPushed && VA0 != 7 && VA0 != 8)))
-      EngageVertical(hub, 4);
+      hub.EngageVertMode(4);
   }
 
   // 10. Managed descent.
@@ -158,7 +159,7 @@ void UpdateModes(cFMGC_Data& hub) {
   if (TGT < alt100 && c && (hub.latActive == 3 || hub.latActive == 5) && hub.airborne5s && phase != 1 &&
       phase != 2 && phase != 6 && predicted && VA != 1 && VA != 11 && VA != 12 && VA != 14 && VA != 15 &&
       VA0 != 12 && knobs.altPushed)
-    EngageVertical(hub, 12);
+    hub.EngageVertMode(12);
 
   // 11. Open climb and descent.
   if (hub.airborne5s && VA0 != 11) {
@@ -171,16 +172,16 @@ void UpdateModes(cFMGC_Data& hub) {
         hub.fiveSecTimer = 0.0;
       }
       if (engage) {
-        EngageVertical(hub, 5);
+        hub.EngageVertMode(5);
         ap.altAtOpenClimb = altFt;
       }
     }
     if (TGT < alt100 && VA0 != 6) {
       if (knobs.altPulled) {
-        EngageVertical(hub, 6);
+        hub.EngageVertMode(6);
       } else if (!hub.ap.speedManaged && VA0 == 10) {
         fl.expedite = 0;
-        EngageVertical(hub, 6);
+        hub.EngageVertMode(6);
         hub.fiveSecTimer = 0.0;
       }
     }
@@ -191,15 +192,15 @@ void UpdateModes(cFMGC_Data& hub) {
     fl.expChanged = 0;
     fl.expedite = 1;
     if (VA0 != 9 && alt100 < TGT)
-      EngageVertical(hub, 9);
+      hub.EngageVertMode(9);
     else if (VA0 != 10 && TGT < alt100)
-      EngageVertical(hub, 10);
+      hub.EngageVertMode(10);
     hub.SetSpeedManaged(true);
   }
 
   // 13. Default vertical mode.
   if (VA0 != 2 && VA0 != 3 && hub.airborne5s && (knobs.vsPulled || knobs.vsPushed || VA0 == 0))
-    EngageVertical(hub, fl.trackFpa ? 3 : 2);
+    hub.EngageVertMode(fl.trackFpa ? 3 : 2);
 
   // 14. Takeoff.
   const bool fbwModes = FbwModesEnabled(hub);
@@ -207,16 +208,11 @@ void UpdateModes(cFMGC_Data& hub) {
   ap.takeoffCondition = hub.vertActive != 18 && hub.vertActive != 1 && hub.onGroundTimer > 30.0 && perf &&
                         perf->v2.set && fbwModes && leverEdge;
   if (ap.takeoffCondition) {
-    EngageVertical(hub, 1);
+    hub.EngageVertMode(1);
     ap.speedRef = perf->v2.value;
   }
   ap.takeoffLatched = ap.takeoffLatch.Step(ap.takeoffCondition, hub.vertActive != 1);
-  if (!ap.takeoffLatched && hub.vertActive == 1) {
-    hub.vertActive = 0;
-    hub.vertChanged = 0;
-    if (hub.vertArmed == 1) hub.vertArmed = 0;
-    if (hub.vertArmed2 == 1) hub.vertArmed2 = 0;
-  }
+  if (!ap.takeoffLatched && hub.vertActive == 1) hub.DropVertMode(1);
 
   // 15. Runway mode. The heading term: the heading within 20 degrees of the ILS course.
   ap.leversAbove74 = lever >= 75;
@@ -240,17 +236,12 @@ void UpdateModes(cFMGC_Data& hub) {
                          gaPulse && phase > 4;
   if (ap.goAroundCondition) {
     hub.SetSpeedManaged(true);
-    EngageVertical(hub, 18);
+    hub.EngageVertMode(18);
     ap.speedRef = hub.aircraft.cas;
   }
   ap.goAroundLatched =
       ap.goAroundLatch.Step(ap.goAroundCondition, ap.goAroundLatch.output && hub.vertActive != 18);
-  if (!ap.goAroundLatched && hub.vertActive == 18) {
-    hub.vertActive = 0;
-    hub.vertChanged = 0;
-    if (hub.vertArmed == 18) hub.vertArmed = 0;
-    if (hub.vertArmed2 == 18) hub.vertArmed2 = 0;
-  }
+  if (!ap.goAroundLatched && hub.vertActive == 18) hub.DropVertMode(18);
 
   // 17. Mode clearing on the ground two minutes after power-up without an autopilot.
   const bool pulse = ap.powerUpPulse.Pulse(hub.side1Operative.load() || hub.side2Operative.load(), dt);

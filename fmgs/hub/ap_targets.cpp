@@ -85,6 +85,7 @@ void cFMGC_Data::EngageVertMode(int32_t mode) {
   vertActive = mode;
   if (vertArmed == mode) vertArmed = 0;
   if (vertArmed2 == mode) vertArmed2 = 0;
+  apState.vertExtra = 0;
 }
 
 void cFMGC_Data::ArmVertMode(int32_t mode) {

@@ -431,8 +431,9 @@ bool cMCDUPage_InitA::EnterFromTo(cMCDUPage_InitA* page, const char* fromText, c
       plan->inUse = 1;
       if (!alternate) {
         page->alignPrompt = RoundToInt(cNamedVar("IRS_AlignPrompt_MCDU").Get()) != 0;
-        hub->positions[0] = cFMGC_Position();
-        hub->positions[1] = cFMGC_Position();
+        // Zeroed, as the hub starts them: a -201 bias would put the inertial-only position off the earth.
+        ZeroPosition(&hub->positions[0]);
+        ZeroPosition(&hub->positions[1]);
       }
       cNamedVar("MCDU_ILS1").SetInt(0);
       cNamedVar("MCDU_ILS1_CRS").SetInt(0);

@@ -10,6 +10,7 @@
 #include "fmgs/equipment/adiru_device.h"
 #include "fmgs/equipment/radio_set.h"
 #include "fmgs/guidance/autopilot.h"
+#include "fmgs/guidance/perf_context.h"
 #include "fmgs/plan/perf_init_data.h"
 #include "guidance_fixture.h"
 
@@ -182,6 +183,46 @@ TEST_F(LoopFixture, NavFliesFlyByAndOverflyWaypointsOnThePath) {
   EXPECT_LT(worstStraight, 0.1);
   EXPECT_LE(maxAbsBank_, hub_->apState.maxBank + 1e-9);
   EXPECT_EQ(hub_->latActive, 3);
+}
+
+// Sequencing keeps the state the aircraft passed the waypoint in (for the pages' actual values); the
+// waypoints ahead keep their predictions.
+TEST_F(LoopFixture, SequencingRecordsTheActualStateInThePassedWaypoint) {
+  cPerfContext ctx(&root_);
+  ctx.flightPhase = 3;
+  root_.fmgcData = hub_;
+  hub_->perfContext = &ctx;
+  hub_->hooks.adiruSample = [](const cFMGC_Data&, cAdiruSample* s) {
+    s->airspeedKt = 251.0;
+    s->altitudeFt = 12000.0;
+    return true;
+  };
+  MakePlan(Route(kOrigin, {0.0, 0.0, 0.0}, 8.0));
+  plan()->perf->zfw.value = 60.0;
+  for (int i : {1, 2}) {
+    W(i)->spdCstr.value = 250;
+    W(i)->spdCstr.set = 1;
+    W(i)->predFuel = 7.5;
+    W(i)->timeValid = 0;
+  }
+  a_.p = guidance::Move(kOrigin, 0.0, 0.5);
+  SetLNavMode(*hub_, 3, 2);
+  ASSERT_TRUE(FlyUntil(400.0, [&] { return std::strcmp(ToWaypoint(plan())->ident, "WP2") == 0; }));
+  const cFPWaypoint* passed = W(0);
+  ASSERT_STREQ(passed->ident, "WP1");
+  EXPECT_EQ(passed->predSpeed, 251.0);
+  EXPECT_EQ(passed->predAlt, 12000.0);
+  EXPECT_EQ(passed->predTas, 250.0);
+  EXPECT_EQ(passed->predGw, 67.5);
+  EXPECT_EQ(passed->vertSegment, 3);
+  EXPECT_EQ(passed->timeValid, 1);
+  EXPECT_FALSE(passed->spdCstr.set);
+  const cFPWaypoint* ahead = W(1);
+  ASSERT_STREQ(ahead->ident, "WP2");
+  EXPECT_TRUE(ahead->spdCstr.set);
+  EXPECT_EQ(ahead->timeValid, 0);
+  hub_->perfContext = nullptr;
+  root_.fmgcData = nullptr;
 }
 
 TEST_F(LoopFixture, HoldLapsAtMostOncePerPassAndExitsAtTheFix) {

@@ -73,6 +73,8 @@ TEST_F(InitATest, BlankPageShowsBoxesAndDashes) {
 }
 
 TEST_F(InitATest, CityPairThroughKeyLVarsBuildsThePlan) {
+  hub_->positions[0].biasLat = 0.3;
+  hub_->positions[1].fmgcLon = 8.0;
   Key(kKeyInit);
   KeyType("EDDF/EDDN");
   Key(kKeyLsk1R);
@@ -96,6 +98,12 @@ TEST_F(InitATest, CityPairThroughKeyLVarsBuildsThePlan) {
   // The alignment position is the origin's.
   EXPECT_NEAR(Init().latitude, p->origin->airport.latitude, 1e-9);
   EXPECT_EQ(Init().latitudeValid, 1);
+  // The position records start again from zero: no bias on the inertial position.
+  for (const cFMGC_Position& pos : hub_->positions) {
+    EXPECT_EQ(pos.biasLat, 0.0);
+    EXPECT_EQ(pos.biasLon, 0.0);
+    EXPECT_EQ(pos.fmgcLon, 0.0);
+  }
   Key(kKeyInit);
   EXPECT_NE(Text(2).find("EDDF/EDDN"), std::string::npos);
   EXPECT_NE(Text(4).find("NONE"), std::string::npos);
