@@ -14,6 +14,7 @@
 #include "fmgs/guidance/lnav.h"
 #include "fmgs/guidance/perf_context.h"
 #include "fmgs/guidance/predictions.h"
+#include "fmgs/guidance/pseudo_position.h"
 #include "platform/os/paths.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "fmgs/guidance/perf_model.h"
 #include "fmgs/guidance/pred_inputs.h"
 #include "fmgs/guidance/profile_builders.h"
+#include "fmgs/guidance/pseudo_position.h"
 #include "fmgs/guidance/speed_schedule.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/plan/flight_plan.h"
@@ -47,77 +48,23 @@ int CounterpartCount(const cFMGC_Data* hub) {
   return other && other->HasAirports() ? other->WptCount() : 0;
 }
 
-// The previous real waypoint for a pseudo waypoint before index i (see PlacePseudo); null for none.
-cFPWaypoint* PreviousReal(cFlightPlan* plan, int i, int* index) {
-  int j = i - 1;
-  cFPWaypoint* prev = j >= 0 ? plan->RealWptAt(&j, 0, '-') : nullptr;
-  if (prev && prev->segs.Count() == 1 && prev->segs.At(0)->length == 0.0 && i - 2 >= 0) {
-    int k = j - 1;
-    cFPWaypoint* before = k >= 0 ? plan->RealWptAt(&k, 0, '-') : nullptr;
-    if (before) {
-      prev = before;
-      j = k;
-    }
-  }
-  if (!prev) {
-    prev = plan->fromWpt;
-    j = -1;
-  }
-  *index = j;
-  return prev;
-}
-
-// A point at distance to go x between two waypoints, on the great circle between their fixes.
-cLatLon PointBetween(const cFPWaypoint& prev, const cFPWaypoint& next, double x) {
-  const double span = prev.distToGo - next.distToGo;
-  double f = span > 0.0 ? (prev.distToGo - x) / span : 1.0;
-  if (!(f >= 0.0)) f = 0.0;
-  if (f > 1.0) f = 1.0;
-  const double d = GreatCircleDistance(prev.fix, next.fix);
-  cLatLon out = next.fix;
-  if (d > 0.0 && prev.fix.lat > -200.0)
-    PointFromCourseDistance(&out, prev.fix, InitialCourseDeg(prev.fix, next.fix), d * f);
-  return out;
-}
-
-const char* PseudoIdent(int kind) {
-  switch (kind) {
-    case 2:
-    case 5:
-      return "(LIM)";
-    case 3:
-      return "(T/C)";
-    case 4:
-      return "(T/D)";
-    case 6:
-      return "(DECEL)";
-    case 7:
-      return "[LVL]";
-    default:
-      return "[CLB]";
-  }
-}
-
 // Inserts a pseudo waypoint of the profile point's kind before index i, placed on the path.
 cFPWaypoint* PlacePseudo(cPerfContext* ctx, cFlightPlan* plan, const cProfilePoint& point, int i) {
   int nextIndex = i;
   cFPWaypoint* next = plan->RealWptAt(&nextIndex, 0, '+');
   int prevIndex = -1;
-  cFPWaypoint* prev = PreviousReal(plan, i, &prevIndex);
+  cFPWaypoint* prev = PseudoPrevWpt(plan, i, &prevIndex);
   if (!next || !prev) return nullptr;
-  auto* w = new cFPWaypoint();
-  w->id = ++plan->lastId;
-  w->pseudoType = point.kind;
-  w->role = kRolePseudo;
-  w->legType = 0;
-  CopyText(w->ident, sizeof w->ident, PseudoIdent(point.kind));
-  if (point.kind == 2 || point.kind == 5) CopyText(w->proc, sizeof w->proc, "(SPD)");
+  cFPWaypoint* w = plan->NewPseudoWpt(i, point.kind, false);
+  if (!w) return nullptr;
   if (prev->role == kRoleDiscontinuity) {
     w->fix = next->fix;
     int k = prevIndex - 1;
     if (cFPWaypoint* before = k >= 0 ? plan->RealWptAt(&k, 0, '-') : nullptr) prev = before;
   } else {
-    w->fix = PointBetween(*prev, *next, point.dist);
+    bool moved = false;
+    GetPseudoLatLon(next, &w->fix, &moved, prev, point.dist);
+    if (moved) ctx->changed = 1;
   }
   w->pathPoint = w->fix;
   w->distToGo = point.dist;
@@ -194,9 +141,13 @@ void MoveTod(cFlightPlan* plan, double dist) {
   int nextIndex = i;
   cFPWaypoint* next = plan->RealWptAt(&nextIndex, 0, '+');
   int prevIndex = -1;
-  cFPWaypoint* prev = PreviousReal(plan, i, &prevIndex);
+  cFPWaypoint* prev = PseudoPrevWpt(plan, i, &prevIndex);
   if (!tod || !next || !prev) return;
-  tod->fix = prev->role == kRoleDiscontinuity ? next->fix : PointBetween(*prev, *next, dist);
+  if (prev->role == kRoleDiscontinuity)
+    tod->fix = next->fix;
+  else
+    GetPseudoLatLon(next, &tod->fix, nullptr, prev, dist);
+  tod->pathPoint = tod->fix;
   tod->distToGo = dist;
 }
 
@@ -226,45 +177,6 @@ void AddCstr(cList<cCstrEntry>* list, int kind, int type, int32_t value, int32_t
 }
 
 }  // namespace
-
-cFPWaypoint* MakePseudoWptAt(cFlightPlan* plan, const cProfilePoint& point, int pseudoType) {
-  if (!plan || point.kind == 0 || !(point.dist > 0.0) || !(point.dist < plan->distToDest)) return nullptr;
-  const int n = GetWptIndex_AtDist(plan, point.dist);
-  if (n < 1) return nullptr;
-  int nextIndex = n;
-  cFPWaypoint* next = plan->RealWptAt(&nextIndex, 0, '+');
-  int prevIndex = -1;
-  cFPWaypoint* prev = PreviousReal(plan, n, &prevIndex);
-  ++plan->lastId;  // the id is used up even when the type is refused
-  if (pseudoType < 2 || pseudoType > 8 || !prev) {
-    LogLine(g_fmgsLog, "Next WPT error 212.\n");
-    return nullptr;
-  }
-  auto* w = new cFPWaypoint();
-  w->id = plan->lastId;
-  w->pseudoType = pseudoType;
-  w->role = kRolePseudo;
-  w->legType = 0;
-  CopyText(w->ident, sizeof w->ident, PseudoIdent(pseudoType));
-  if (pseudoType == 2 || pseudoType == 5) CopyText(w->proc, sizeof w->proc, "(SPD)");
-  if (next)
-    w->fix = prev->role == kRoleDiscontinuity ? next->fix : PointBetween(*prev, *next, point.dist);
-  w->pathPoint = w->fix;
-  w->distToGo = point.dist;
-  w->predAlt = point.alt;
-  w->predTime = point.time;
-  w->timeValid = 1;
-  w->copied = 0;
-  w->predFuel = point.fob;
-  w->predSpeed = Finite(point.cas);
-  w->pseudoValue = point.fpaMode;
-  w->legDist = prev->distToGo - point.dist;
-  if (next)
-    w->course = next->course;
-  else
-    LogLine(g_fmgsLog, "Next WPT error 213.\n");
-  return w;
-}
 
 void BuildCstrLists(cFlightPlan* plan) {
   plan->altCstrs.Clear();

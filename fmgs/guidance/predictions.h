@@ -18,10 +18,6 @@ void UpdateManagedTargets(cPerfContext* ctx);
 bool PredictFJC(cPerfContext* ctx, cFlightPlan* plan, bool logPsd);
 bool ReadPseudoWaypoint(const char* name, cFlightPlan* plan, cPerfContext* ctx, int kind, bool logPsd);
 
-// A new pseudo waypoint of the type at the profile point's distance, on the plan's path, not inserted (the
-// caller deletes it); null when the point is unset, outside the plan or no waypoint follows it.
-cFPWaypoint* MakePseudoWptAt(cFlightPlan* plan, const cProfilePoint& point, int pseudoType);
-
 // The T/D pseudo waypoint's position into the plan's saved T/D position (logged); nothing without one.
 void SaveTodPosition(cFlightPlan* plan);
 

@@ -130,8 +130,27 @@ void GetPseudoLatLon(const cFPWaypoint* to, cLatLon* out, bool* changed, const c
   *out = Along(to->fix, guidance::Bearing(to->fix, from->fix), d);
 }
 
+cFPWaypoint* PseudoPrevWpt(cFlightPlan* plan, int i, int* index) {
+  int j = i - 1;
+  cFPWaypoint* prev = j >= 0 ? plan->RealWptAt(&j, 0, '-') : nullptr;
+  if (prev && prev->segs.Count() == 1 && prev->segs.At(0)->length == 0.0 && i - 2 >= 0) {
+    int k = j - 1;
+    cFPWaypoint* before = k >= 0 ? plan->RealWptAt(&k, 0, '-') : nullptr;
+    if (before) {
+      prev = before;
+      j = k;
+    }
+  }
+  if (!prev) {
+    prev = plan->fromWpt;
+    j = -1;
+  }
+  if (index) *index = j;
+  return prev;
+}
+
 cFPWaypoint* MakePseudoWptAt(cFlightPlan* plan, const cProfilePoint& point, int pseudoType, bool* changed) {
-  if (!plan || point.kind == 0 || point.dist <= 0.0 || point.dist >= plan->distToDest) return nullptr;
+  if (!plan || point.kind == 0 || !(point.dist > 0.0) || !(point.dist < plan->distToDest)) return nullptr;
   int n = -1;
   for (int i = 1; i < plan->WptCount(); ++i) {
     const cFPWaypoint* w = plan->WptAt(i);
@@ -143,13 +162,7 @@ cFPWaypoint* MakePseudoWptAt(cFlightPlan* plan, const cProfilePoint& point, int 
   }
   if (n <= 0) return nullptr;
   cFPWaypoint* next = plan->WptAt(n);
-  int pi = n - 1;
-  const cFPWaypoint* prev = plan->RealWptAt(&pi, 0, '-');
-  if (prev && prev->segs.Count() == 1 && prev->segs.At(0)->length == 0.0 && n - 2 >= 0) {
-    int before = pi - 1;
-    prev = before >= 0 ? plan->RealWptAt(&before, 0, '-') : nullptr;
-  }
-  if (!prev) prev = plan->fromWpt;
+  const cFPWaypoint* prev = PseudoPrevWpt(plan, n, nullptr);
   cFPWaypoint* w = plan->NewPseudoWpt(n, pseudoType, false);
   if (!w || !prev) {
     LogLine(g_fmgsLog, "Next WPT error 212.\n");
@@ -159,13 +172,14 @@ cFPWaypoint* MakePseudoWptAt(cFlightPlan* plan, const cProfilePoint& point, int 
     w->fix = next->fix;
   else
     GetPseudoLatLon(next, &w->fix, changed, prev, point.dist);
+  w->pathPoint = w->fix;
   w->distToGo = point.dist;
   w->predAlt = point.alt;
   w->predTime = point.time;
   w->timeValid = 1;
   w->copied = 0;
   w->predFuel = point.fob;
-  w->predSpeed = point.cas;
+  w->predSpeed = std::isfinite(point.cas) ? point.cas : 0.0;
   w->pseudoValue = point.fpaMode;
   w->course = next->course;
   w->legDist = prev->distToGo - point.dist;

@@ -15,6 +15,9 @@ void GetPseudoLatLon(const cFPWaypoint* to, cLatLon* out, bool* changed, const c
 // The point d NM before the end of the to-waypoint's leg, measured along the pieces; false when the pieces
 // do not reach that far.
 bool PosOnLegSegments(cLatLon* out, const cFPWaypoint* from, const cFPWaypoint* to, double d);
+// The real waypoint before index i that a pseudo waypoint there is measured from: one further back when
+// the nearer one's only piece has no length, the plan's FROM waypoint when there is none (*index -1).
+cFPWaypoint* PseudoPrevWpt(cFlightPlan* plan, int i, int* index);
 // A pseudo waypoint of the type at a profile point's distance, placed on the plan's path and filled from the
 // point; not inserted (the caller owns and deletes it). Null for a point of kind 0, at or beyond the ends of
 // the plan, or with no waypoint after it.

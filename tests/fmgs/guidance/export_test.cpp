@@ -212,11 +212,14 @@ TEST_F(ExportFixture, ProfilePointsBecomePseudoWaypointsOnTheRoute) {
     int kind;
     double fraction;
     const char* label;
-  } kPoints[] = {{3, 0.8, "TOC"}, {7, 0.6, "LVL"}, {8, 0.5, "CLB"}, {4, 0.3, "TOD"}, {0, 0.2, ""}};
+  } kPoints[] = {{3, 0.0, "TOC"}, {7, 0.6, "LVL"}, {8, 0.5, "CLB"}, {4, 0.3, "TOD"}, {0, 0.2, ""}};
+  // The T/C goes on the leg out of the first turn, 2.5 NM before its end: the line between that leg's fixes
+  // is 0.5 NM longer than the path, so a point spaced along the line lands 0.2 NM off its place.
+  const double tocDist = plan->WptAt(2)->distToGo + 2.5;
   for (const auto& k : kPoints) {
     cProfilePoint p;
     p.kind = k.kind;
-    p.dist = total * k.fraction;
+    p.dist = k.kind == 3 ? tocDist : total * k.fraction;
     p.alt = 30000;
     p.cas = 280.0;
     p.time = 3723;
@@ -250,18 +253,41 @@ TEST_F(ExportFixture, ProfilePointsBecomePseudoWaypointsOnTheRoute) {
       ++found;
       EXPECT_EQ(t[8], "[01:02]") << line;
       EXPECT_EQ(t[15], k.kind == 4 ? "1" : "2") << line;  // the point's path-angle mode
-      // Near the drawn route: on a straight between its ends, or (placed between the fixes) within a turn's
-      // reach of a piece end.
-      double best = 1e9;
-      for (const std::vector<double>& sg : r.segs) {
+      // On the drawn route at its distance: placed along the built pieces, the point lies on one of them (to
+      // the file's six decimals) with the point's distance to go left along the pieces to the route's end.
+      // The pieces' lengths are measured here on the sphere, the plan's on its own model: 0.01 NM apart.
+      const double want = k.kind == 3 ? tocDist : total * k.fraction;
+      double offPath = 1e9, toGo = -1.0, after = 0.0;
+      for (size_t j = r.segs.size(); j-- > 0;) {
+        const std::vector<double>& sg = r.segs[j];
         const cLatLon a{sg[0], sg[1]}, b{sg[2], sg[3]};
-        best = std::min({best, guidance::Distance(at, a) - 3.0, guidance::Distance(at, b) - 3.0});
-        if (sg[9] != 0.0) continue;  // a curve
-        const double along = guidance::AlongTrack(at, a, guidance::Bearing(a, b));
-        if (along < -0.01 || along > guidance::Distance(a, b) + 0.01) continue;
-        best = std::min(best, std::fabs(guidance::CrossTrack(at, a, guidance::Bearing(a, b))));
+        double length, off, left;  // left: from the point to the piece's end
+        if (sg[9] != 0.0) {
+          const cLatLon centre{sg[4], sg[5]};
+          const double sweep = std::fmod(sg[7] - sg[6] + 360.0, 360.0);
+          const double bearing = guidance::Bearing(centre, at);
+          length = sg[8] * sweep * M_PI / 180.0;
+          off = std::fmod(bearing - sg[6] + 360.0, 360.0) <= sweep
+                    ? std::fabs(guidance::Distance(centre, at) - sg[8])
+                    : 1e9;
+          const double toEnd = std::fabs(std::remainder(guidance::Bearing(centre, b) - bearing, 360.0));
+          left = sg[8] * toEnd * M_PI / 180.0;  // turns here are below 180 degrees
+        } else {
+          length = guidance::Distance(a, b);
+          const double along = guidance::AlongTrack(at, a, guidance::Bearing(a, b));
+          off = along >= -0.01 && along <= length + 0.01
+                    ? std::fabs(guidance::CrossTrack(at, a, guidance::Bearing(a, b)))
+                    : 1e9;
+          left = length - along;
+        }
+        if (off < offPath) {
+          offPath = off;
+          toGo = after + left;
+        }
+        after += length;
       }
-      EXPECT_LT(best, 0.2) << line;  // placed between the fixes, so a fly-by turn lies off it
+      EXPECT_LT(offPath, 0.001) << line;
+      EXPECT_NEAR(toGo, want, 0.01) << line;
     }
   }
   EXPECT_EQ(found, 4);
