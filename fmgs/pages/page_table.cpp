@@ -12,6 +12,7 @@
 #include "fmgs/pages/page_menu.h"
 #include "fmgs/pages/page_navaid_lookup.h"
 #include "fmgs/pages/page_offset.h"
+#include "fmgs/pages/page_rad_nav.h"
 #include "fmgs/pages/page_sec_index.h"
 #include "fmgs/pages/page_vert_rev.h"
 
@@ -48,6 +49,8 @@ CMCDUPage* CreateMcduPage(int id, cMCDU_Device* device) {
       return new cMCDUPage_InitA(device);
     case kPageDeparture:
       return new cMCDUPage_Departure(device);
+    case kPageRadNav:
+      return new cMCDUPage_RadNav(device);
     default:
       return nullptr;
   }

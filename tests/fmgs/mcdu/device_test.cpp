@@ -163,6 +163,7 @@ TEST_F(DeviceTest, FunctionKeyOfAMissingPageLeavesHistoryAlone) {
   auto device = MakeDevice({1, 8});
   device->InstallPage(kPageFPlanA, nullptr);
   device->InstallPage(kPageDir, nullptr);
+  device->InstallPage(kPageRadNav, nullptr);
   device->SelectPage(1, 0);
   device->PushPage(8, 0);
   for (int key :
