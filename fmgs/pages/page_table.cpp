@@ -13,6 +13,7 @@
 #include "fmgs/pages/page_navaid_lookup.h"
 #include "fmgs/pages/page_offset.h"
 #include "fmgs/pages/page_rad_nav.h"
+#include "fmgs/pages/page_perf_takeoff.h"
 #include "fmgs/pages/page_sec_index.h"
 #include "fmgs/pages/page_vert_rev.h"
 
@@ -51,6 +52,8 @@ CMCDUPage* CreateMcduPage(int id, cMCDU_Device* device) {
       return new cMCDUPage_Departure(device);
     case kPageRadNav:
       return new cMCDUPage_RadNav(device);
+    case kPageTakeoffPerf:
+      return new cMCDUPage_TakeoffPerf(device);
     default:
       return nullptr;
   }

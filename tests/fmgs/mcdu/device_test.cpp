@@ -164,6 +164,7 @@ TEST_F(DeviceTest, FunctionKeyOfAMissingPageLeavesHistoryAlone) {
   device->InstallPage(kPageFPlanA, nullptr);
   device->InstallPage(kPageDir, nullptr);
   device->InstallPage(kPageRadNav, nullptr);
+  device->InstallPage(kPageTakeoffPerf, nullptr);
   device->SelectPage(1, 0);
   device->PushPage(8, 0);
   for (int key :
