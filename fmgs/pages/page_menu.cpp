@@ -53,7 +53,11 @@ void cMCDUPage_Menu::OnKey(int key, uint32_t flags) {
     device->ShowMessage(0, "ALREADY EXISTS");
     return;
   }
-  if (!link->CoRteSave(name)) return;
+  if (!link->CoRteSave(name)) {
+    // No route store to write to: the entry stays, and the pilot is told.
+    device->ShowMessage(0, "NOT ALLOWED");
+    return;
+  }
   scratchpad[0] = '\0';
   device->ShowMessage(0, "CO RTE SAVED");
   BuildScreen();

@@ -8,6 +8,7 @@
 
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/import_table.h"
+#include "fmgs/equipment/radio_set.h"
 #include "fmgs/frame/module_frame.h"
 #include "fmgs/guidance/lnav.h"
 #include "fmgs/hub/fmgc_data.h"
@@ -218,7 +219,39 @@ int main(int argc, char** argv) {
   device->SelectPage(kPageSecFPlan, 0);
   shot("mcdu_sec_index.png");
 
+  // RAD NAV: VOR1 autotuned (small), VOR2 chosen by identifier (ident large), the ILS by frequency
+  // (frequency large) with the runway's course found (small), ADF1 by frequency with its BFO offered.
+  root.radioSet = new cRadioSet(hub, nullptr);
+  {
+    cRadioSet& r = *root.radioSet;
+    r.vor1.SetFrequency(true, 114, 20, CAbstractRadio::kTuneAuto);
+    r.vor1.SetIdent("FFM");
+    r.vor2.SetFrequency(true, 116, 70, CAbstractRadio::kTuneManual);
+    r.vor2.SetIdent("TAU");
+    r.vor2.SetCourse(274);
+    r.ils.SetFrequency(true, 111, 35, CAbstractRadio::kTuneManual);
+    r.ils.SetIdent("IFC");
+    r.ils.SetCourse(249);
+    hub->positions[0].ilsByFrequency = 1;
+    hub->positions[0].ilsCourse = 249;
+    r.adf1.SetFrequency(true, 338, 0, CAbstractRadio::kTuneManual);
+    r.adf1.SetIdent("FW");
+    hub->positions[0].adfByFrequency = 1;
+    hub->positions[0].navaids[4].value = 338.0;
+    device->KeyDispatch(kKeyRadNav);
+    shot("mcdu_rad_nav.png");
+  }
+
+  // MCDU MENU without a company route, and DATA INDEX on its two pages.
+  device->KeyDispatch(kKeyMenu);
+  shot("mcdu_menu.png");
+  device->KeyDispatch(kKeyData);
+  shot("mcdu_data_index.png");
+  device->KeyDispatch(kKeyNextPage);
+  shot("mcdu_data_index_2.png");
+
   delete device;
+  delete root.radioSet;
   delete root.lnav;
   delete hub;
   fs::remove_all(work);

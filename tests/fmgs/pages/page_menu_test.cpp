@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fmgs/mcdu/mcdu_keys.h"
+#include "tests/fmgs/mcdu/hub_mcdu_fixture.h"
 #include "tests/fmgs/mcdu/mcdu_fixture.h"
 
 namespace {
@@ -87,6 +88,19 @@ TEST_F(MenuTest, WithoutFlightDataThereIsNoPlanToStore) {
   device->KeyDispatch(kKeyLsk1L + 2);
   EXPECT_EQ(Message(*device), "NOT ALLOWED");
   EXPECT_STREQ(device->scratchpad, "EDDFEGLL");
+}
+
+// The module's own hub has no company-route store yet: a save is refused and the name stays typed.
+class MenuOnHubTest : public mcdu_test::HubMcduTest {};
+
+TEST_F(MenuOnHubTest, SaveWithoutARouteStoreIsNotAllowed) {
+  Build();
+  device_->KeyDispatch(kKeyMenu);
+  SetScratchpad("EDDFEGLL");
+  device_->KeyDispatch(kKeyLsk1L + 2);
+  EXPECT_EQ(Message(), "NOT ALLOWED");
+  EXPECT_STREQ(device_->scratchpad, "EDDFEGLL");
+  EXPECT_EQ(RowText(*device_->Page(kPageMenu), 6), std::string(10, '\\')) << "no route name";
 }
 
 TEST_F(MenuTest, FmgcLeadsToInitA) {
