@@ -1,7 +1,6 @@
 #include "fmgs/guidance/atmosphere.h"
 
 #include <cmath>
-#include <limits>
 
 #include "fmgs/guidance/perf_context.h"
 #include "fmgs/hub/fmgc_data.h"
@@ -28,15 +27,6 @@ double Pow35(double x) { return x * x * x * std::sqrt(x); }
 
 }  // namespace
 
-int32_t TruncInt(double x) {
-  if (std::isnan(x)) return 0;
-  if (x >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (x <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(x);
-}
-
-int32_t RoundInt(double x) { return TruncInt(std::floor(x + 0.5)); }
-
 int32_t TropopauseLimit(const cPerfContext* ctx) {
   int32_t tropo = 11000;
   const cFMGC_Data* hub = ctx ? ctx->Hub() : nullptr;
@@ -62,9 +52,16 @@ double PressureRatio(const cPerfContext* ctx, double h) {
 }
 
 cAtmoPoint AtmosphereAt(const cPerfContext* ctx, double h) {
+  // IsaTemperature and AirDensity with one look-up of the limit (the plan's record, three pointers away).
+  const int32_t limit = TropopauseLimit(ctx);
   cAtmoPoint a;
-  a.temp = IsaTemperature(ctx, h);
-  a.rho = AirDensity(ctx, h);
+  a.temp = h < limit ? kSeaLevelTemp - kLapseRate * h + ctx->isaDeviation : kTropopauseTemp;
+  if (std::trunc(h) < limit) {
+    a.rho = ctx->rhoSeaLevel * std::pow(a.temp / (ctx->isaDeviation + kSeaLevelTemp), kDensityExponent);
+  } else {
+    const double r = (37000.0 - h) / (h + 15000.0);
+    a.rho = kTropopauseDensity * r * r;
+  }
   a.delta = a.rho * kGasConstant * a.temp / kSeaLevelPressure;
   return a;
 }

@@ -6,6 +6,7 @@
 // The tropopause limit is the tropopause in metres / 0.3048, truncated, compared with h in metres: at flight
 // altitudes the linear temperature law always applies and the temperature goes on falling above 11 km.
 // Callers that must know whether they are above the tropopause test IsaTemperature(h) < 216.65.
+#include <cmath>
 #include <cstdint>
 
 class cPerfContext;
@@ -38,6 +39,12 @@ double TasToCasAt(const cAtmoPoint& a, double tas);
 double EnergyShareAt(const cAtmoPoint& a, double tas);
 
 // Integer results of the predictions: truncation or floor(x + 0.5) of a double, saturated to the int32 range,
-// and 0 for NaN, so that no prediction is ever an out-of-range integer.
-int32_t TruncInt(double x);
-int32_t RoundInt(double x);  // floor(x + 0.5)
+// and 0 for NaN, so that no prediction is ever an out-of-range integer. Inline: an integration step calls
+// them a dozen times.
+inline int32_t TruncInt(double x) {
+  if (!(x == x)) return 0;
+  if (x >= 2147483647.0) return INT32_MAX;
+  if (x <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(x);
+}
+inline int32_t RoundInt(double x) { return TruncInt(std::floor(x + 0.5)); }

@@ -152,14 +152,16 @@ void PredStep(const cPerfContext* ctx, const cProfilePoint& cur, cProfilePoint* 
   const double tmax = TruncInt(ClimbThrust(h / 0.3048));
   const double temp = atmo.temp;
 
-  double dv = CasToTasAt(atmo, targetCas) - tas;
+  // Holding the speed (the usual cruise and descent step) needs no second conversion.
+  double dv = (targetCas == cur.cas ? tas : CasToTasAt(atmo, targetCas)) - tas;
   if (std::fabs(dv) < 0.5) dv = 0.0;
   const double dvMs = dv * 0.514444444;
   double dh = targetAltFt * 0.3048 - h;
   if (std::fabs(dh) < 3.0) dh = 0.0;
 
-  // The constant-CAS share, where a step needs it.
-  const double share = temp < kTropopauseTemp ? 1.0 : EnergyShareAt(atmo, tas);
+  // The constant-CAS share: only a step at its speed target or on a prescribed angle uses it.
+  const bool prescribed = fpaDeg > -100.0 && fpaDeg < 0.0;
+  const double share = (dv != 0.0 && !prescribed) || temp < kTropopauseTemp ? 1.0 : EnergyShareAt(atmo, tas);
   double k;
   if (dv > 0.0)
     k = 0.3;
@@ -169,7 +171,6 @@ void PredStep(const cPerfContext* ctx, const cProfilePoint& cur, cProfilePoint* 
     k = share;
 
   const double weight = cur.mass * kGravity;
-  const bool prescribed = fpaDeg > -100.0 && fpaDeg < 0.0;
   bool idle = false;
   double vz, thrust, a;
   if (prescribed) {

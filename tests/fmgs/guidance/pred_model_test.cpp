@@ -71,6 +71,50 @@ TEST_F(PredModel, PrescribedAngle) {
   EXPECT_NEAR(next.fpa, -3.0, 0.01);
 }
 
+// The step's results to the last bit for each kind of step, so that a faster step is the same step: an
+// accelerating climb, a steady step, idle descents below and above 3000 m, a prescribed angle, and a climb
+// to a constraint above the tropopause on a hot day.
+TEST_F(PredModel, StepResultsArePinned) {
+  const struct {
+    double dev;
+    int alt;
+    double cas, targetCas;
+    int targetAlt;
+    double cstr, fpa;
+    int nextAlt, nextCas, nextTas, stepTime, stepFuel;
+    double dist, mass, fpaOut;
+  } kRows[] = {
+      {0, 12000, 290, 300, 30000, kNoConstraintAlt, kNoFpa, 12151, 300, 356, 10, 15, 0x1.f2ddc5d0e92b3p+8,
+       0x1.f3e2ae5c3d373p+15, 0x1.75dd436401a28p+0},
+      {0, 20000, 280, 280, 20000, kNoConstraintAlt, kNoFpa, 20000, 280, 0, 45, 29, 0x1.efp+8,
+       0x1.f3c568f5c28f6p+15, 0x0p+0},
+      {0, 8000, 250, 250, 5000, kNoConstraintAlt, kNoFpa, 7050, 250, 276, 45, 15, 0x1.efp+8,
+       0x1.f3e2faefb2aaep+15, -0x1.472ba03f7b962p+1},
+      {0, 24000, 300, 280, 10000, kNoConstraintAlt, kNoFpa, 19627, 360, 473, 45, 8, 0x1.efp+8,
+       0x1.f3f0f851eb852p+15, -0x1.edc8a21907357p+2},
+      {0, 5000, 220, 220, 3000, kNoConstraintAlt, -3.0, 4059, 226, 239, 45, 5, 0x1.efp+8,
+       0x1.f3f6507b352a8p+15, -0x1.8p+1},
+      {12, 37000, 260, 260, 39000, 37500, kNoFpa, 37236, 260, 449, 45, 30, 0x1.efp+8, 0x1.f3c472d8c2a45p+15,
+       0x1.96d03a662b278p-2},
+  };
+  for (const auto& r : kRows) {
+    ctx.isaDeviation = r.dev;
+    cProfilePoint cur = At(r.alt, r.cas, 64000, 400);
+    cur.dist = 500;
+    cProfilePoint next;
+    PredStep(&ctx, cur, &next, r.targetCas, r.targetAlt, 1000, r.cstr, r.fpa);
+    SCOPED_TRACE(r.alt);
+    EXPECT_EQ(next.alt, r.nextAlt);
+    EXPECT_EQ(next.cas, r.nextCas);
+    EXPECT_EQ(next.tas, r.nextTas);
+    EXPECT_EQ(next.stepTime, r.stepTime);
+    EXPECT_EQ(next.stepFuel, r.stepFuel);
+    EXPECT_EQ(next.dist, r.dist);
+    EXPECT_EQ(next.mass, r.mass);
+    EXPECT_EQ(next.fpa, r.fpaOut);
+  }
+}
+
 TEST_F(PredModel, ClimbToAltitudeIsPlausible) {
   double out[3];
   PredClimbToAlt(&ctx, out, 290, 30000, 10000, 64000);
