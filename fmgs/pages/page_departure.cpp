@@ -28,13 +28,6 @@ bool IsCommonRoute(char t) { return t == '2' || t == '5'; }
 bool IsEnrouteTransition(char t) { return t == '3' || t == '6'; }
 }  // namespace
 
-bool IsAirportIdent(const char* text) {
-  if (!text) return false;
-  for (int i = 0; i < 4; ++i)
-    if (!((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= '0' && text[i] <= '9'))) return false;
-  return text[4] == '\0';
-}
-
 cMCDUPage_Departure::cMCDUPage_Departure(cMCDU_Device* dev) : CMCDUPage(dev), rev_(dev->fmgc) {}
 
 int cMCDUPage_Departure::PageMode() const {
@@ -58,27 +51,11 @@ void cMCDUPage_Departure::Activate(int) {
 }
 
 bool cMCDUPage_Departure::LoadHeaders(const char* icao) {
-  headers_.clear();
+  // The passes stop at the first header that cannot be read.
+  const bool ok = LoadProcHeaders(fmgc, icao, &headers_);
   headerCount_ = 0;
-  // The ident becomes a file name: only an airport ident may.
-  if (!IsAirportIdent(icao)) return false;
-  auto dbLock = fmgc->navDb.Lock();
-  cNavDataReader* reader = fmgc->navDb.Reader(kReaderProcedure);
-  if (!reader) return false;
-  const int n = reader->proc_num(icao);
-  for (int i = 0; i < n; ++i) {
-    int line = 0;
-    const cNavProcedure* p = reader->proc_v2(icao, i, &line);
-    if (!p) break;
-    Header h;
-    h.type = p->type;
-    CopyText(h.name, sizeof h.name, p->name);
-    CopyText(h.runway, sizeof h.runway, p->runway);
-    h.routeType = p->routeType[0];
-    headers_.push_back(h);
-  }
-  headerCount_ = static_cast<int>(headers_.size());
-  return true;
+  while (headerCount_ < static_cast<int>(headers_.size()) && headers_[headerCount_].ok) ++headerCount_;
+  return ok;
 }
 
 int cMCDUPage_Departure::DrawRunways(const cPlanAirport* origin) {
@@ -127,14 +104,14 @@ int cMCDUPage_Departure::DrawSids(const cPlanAirport* origin) {
       // Without a runway every SID is listed once, wherever its headers stand in the file.
       if (listed(h.name)) continue;
       sids.push_back(i);
-    } else if (IsRunwayTransition(h.routeType)) {
+    } else if (IsRunwayTransition(h.routeType[0])) {
       sidNames.emplace_back(h.name);
       if (std::strcmp(h.runway, designator) == 0) sids.push_back(i);
     }
   }
   for (int i = 0; i < headerCount_; ++i) {
     const Header& h = headers_[i];
-    if (h.type != kProcSid || !IsCommonRoute(h.routeType)) continue;
+    if (h.type != kProcSid || !IsCommonRoute(h.routeType[0])) continue;
     if (std::find(sidNames.begin(), sidNames.end(), h.name) != sidNames.end()) continue;
     if (!designator && listed(h.name)) continue;
     if (!designator || std::strcmp(h.runway, "ALL") == 0 || std::strcmp(h.runway, designator) == 0)
@@ -147,7 +124,7 @@ int cMCDUPage_Departure::DrawSids(const cPlanAirport* origin) {
   if (sidChosen || sidListed) {
     for (int i = 0; i < headerCount_; ++i) {
       const Header& h = headers_[i];
-      if (h.type != kProcSid || !IsEnrouteTransition(h.routeType)) continue;
+      if (h.type != kProcSid || !IsEnrouteTransition(h.routeType[0])) continue;
       if (!sidListed || (origin && std::strcmp(h.name, origin->sid) == 0)) trans.push_back(i);
     }
     entryCount = std::max(entryCount, static_cast<int>(trans.size()));

@@ -9,6 +9,7 @@
 #include "fmgs/mcdu/mcdu_page.h"
 #include "fmgs/navdata/nav_records.h"
 #include "fmgs/pages/fp_revision.h"
+#include "fmgs/pages/proc_headers.h"
 
 class cFlightPlan;
 struct cPlanAirport;
@@ -38,13 +39,7 @@ class cMCDUPage_Departure : public CMCDUPage {
   static constexpr int noSidMarker = -2;
 
  private:
-  // One procedure header as the lists use it, its names bounded on the copy.
-  struct Header {
-    int type = 0;
-    char name[11] = {};
-    char runway[21] = {};
-    char routeType = 0;
-  };
+  using Header = cProcHeader;
   // 4 while the secondary plan is shown, else the revision state; 1 shows TMPY.
   int PageMode() const;
   cFlightPlan* EditedPlan() const;
@@ -61,6 +56,3 @@ class cMCDUPage_Departure : public CMCDUPage {
   std::vector<Header> headers_;  // by procedure index
   int headerCount_ = 0;          // headers read before the first unreadable one
 };
-
-// An airport ident that may name a procedure file: four upper-case letters or digits.
-bool IsAirportIdent(const char* text);

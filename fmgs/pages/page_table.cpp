@@ -1,6 +1,7 @@
 // The table of the MCDU's pages: the device builds every page through it.
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/pages/page_aircraft_data.h"
+#include "fmgs/pages/page_arrival.h"
 #include "fmgs/pages/page_data_index.h"
 #include "fmgs/pages/page_departure.h"
 #include "fmgs/pages/page_dir.h"
@@ -50,6 +51,8 @@ CMCDUPage* CreateMcduPage(int id, cMCDU_Device* device) {
       return new cMCDUPage_InitA(device);
     case kPageDeparture:
       return new cMCDUPage_Departure(device);
+    case kPageArrival:
+      return new cMCDUPage_Arrival(device);
     case kPageRadNav:
       return new cMCDUPage_RadNav(device);
     case kPageTakeoffPerf:

@@ -1,0 +1,30 @@
+#pragma once
+// What the procedure pages read of an airport's procedure file, once per draw: every header with its names
+// cut to the record's sizes, and the airport's runways. The airport ident becomes a file name only after it
+// has been checked as one.
+#include <vector>
+
+#include "fmgs/navdata/nav_records.h"
+
+class cFMGC_Data;
+
+// An airport ident that may name a procedure file: four upper-case letters or digits.
+bool IsAirportIdent(const char* text);
+
+struct cProcHeader {
+  bool ok = false;  // the header could be read
+  int type = 0;
+  char name[11] = {};
+  char runway[21] = {};
+  char routeType[6] = {};
+};
+
+// Headers 0..proc_num-1 in file order (by procedure index); false, nothing read, when the ident is no
+// airport ident or there is no procedure reader.
+bool LoadProcHeaders(cFMGC_Data* hub, const char* icao, std::vector<cProcHeader>* out);
+
+// The airport's runways by index, names terminated; an unreadable one has an empty name.
+bool LoadRunways(cFMGC_Data* hub, const char* icao, std::vector<cNavRunway>* out);
+
+// The runway ident of a runway record: its name after the airport code, "" when there is none.
+const char* RunwayIdentOf(const cNavRunway& runway);
