@@ -397,6 +397,20 @@ void ScenarioPlayer::AddBuiltins() {
            (*e = "cannot rename " + a[0], false);
   });
 
+  // A copy of a file in the Tessaro folder, to compare a later state of the file with.
+  AddCommand("copy", [](const auto& a, std::string* e) {
+    if (a.size() != 2 || a[0].empty() || a[1].empty() || os::SafeBaseName(a[0]) != a[0] ||
+        os::SafeBaseName(a[1]) != a[1])
+      return (*e = "usage: copy FILE NEWNAME (in the Tessaro folder)", false);
+    const std::string folder = TessaroHostFolder() + "/";
+    bool found = false;
+    const std::string text = ReadWholeFile(folder + a[0], &found);
+    if (!found) return (*e = "cannot read " + a[0], false);
+    std::ofstream out(folder + a[1], std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out) || (*e = "cannot write " + a[1], false);
+  });
+
   AddCommand("png", [this](const auto& a, std::string* e) {
     if (a.size() != 2) return (*e = "usage: png GAUGE FILE", false);
     GaugeInstanceHost* g = sim_.FindGauge(a[0]);
@@ -464,10 +478,32 @@ void ScenarioPlayer::AddBuiltins() {
       return true;
     }
     if (what == "nolog") {
-      if (a.size() != 2) return (*e = "usage: check nolog FILE", false);
+      if (a.size() != 2 && a.size() != 3) return (*e = "usage: check nolog FILE [TEXT]", false);
       bool found = false;
-      ReadWholeFile(TessaroHostFolder() + "/" + os::SafeBaseName(a[1]), &found);
-      Check(!found, a[1] + " does not exist");
+      const std::string text = ReadWholeFile(TessaroHostFolder() + "/" + os::SafeBaseName(a[1]), &found);
+      if (a.size() == 3)
+        Check(found && text.find(a[2]) == std::string::npos, a[1] + " exists without \"" + a[2] + "\"");
+      else
+        Check(!found, a[1] + " does not exist");
+      return true;
+    }
+    if (what == "same") {
+      // Two files alike after their first SKIP lines (a revision header, say).
+      int skip = 0;
+      if ((a.size() != 3 && a.size() != 4) || (a.size() == 4 && (!ParseInt(a[3], &skip) || skip < 0)))
+        return (*e = "usage: check same FILE OTHER [SKIP_LINES]", false);
+      auto body = [skip](const std::string& name, bool* found) {
+        std::string text = ReadWholeFile(TessaroHostFolder() + "/" + os::SafeBaseName(name), found);
+        size_t at = 0;
+        for (int i = 0; i < skip && at != std::string::npos; ++i) {
+          at = text.find('\n', at);
+          if (at != std::string::npos) ++at;
+        }
+        return at == std::string::npos ? std::string() : text.substr(at);
+      };
+      bool found1 = false, found2 = false;
+      const std::string one = body(a[1], &found1), two = body(a[2], &found2);
+      Check(found1 && found2 && one == two, a[1] + " is the same as " + a[2]);
       return true;
     }
     if (what == "picture" && a.size() >= 3 && a[2] == "cells") {

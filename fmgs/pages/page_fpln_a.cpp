@@ -535,9 +535,10 @@ void cMCDUPage_FPlanA::Activate(int argument) {
     return;
   }
   if (argument == 0) {
-    // The F-PLN key, or RETURN from DUPLICATE NAMES: a pending insertion is abandoned.
+    // The F-PLN key, or RETURN from DUPLICATE NAMES or NEW WAYPOINT: a pending insertion is abandoned.
     scrollPos = 0;
     entryKind = -1;
+    newWptTaken = false;
     entryResolved = false;
     Draw();
     {
@@ -553,16 +554,23 @@ void cMCDUPage_FPlanA::Activate(int argument) {
   {
     std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
     if (revision.OffsetActive() && fmgc->planInUse == fmgc->offsetPlan()) {
+      newWptTaken = false;
       Draw();
       if (fmgc->hooks.writeFplData) fmgc->hooks.writeFplData(*fmgc, fmgc->planInUse);
       WriteWaypointIndex(true);
       return;
     }
   }
-  TakeEntryChoice(
-      device, argument, entryResolved,
-      entryKind == kEntryPlaceBrgDist || entryKind == kEntryAlongTrack || entryKind == kEntryIdentFound,
-      entryKind == kEntryPlaceBrgPlaceBrg, &choice1, &choice2, &choiceStored);
+  if (newWptTaken) {
+    // NEW WAYPOINT's answer: its stored waypoint is the point to insert.
+    newWptTaken = false;
+    choiceStored = 0;
+  } else {
+    TakeEntryChoice(
+        device, argument, entryResolved,
+        entryKind == kEntryPlaceBrgDist || entryKind == kEntryAlongTrack || entryKind == kEntryIdentFound,
+        entryKind == kEntryPlaceBrgPlaceBrg, &choice1, &choice2, &choiceStored);
+  }
   CompleteInsertion();
   {
     std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
@@ -925,7 +933,8 @@ void cMCDUPage_FPlanA::InsertWaypoint(int line) {
   }
   entryKind = ResolveWaypointEntry(this, kMaskAllKinds);
   if (entryKind == kEntryNothing) {
-    PushNewWaypoint(0);
+    // The typed text becomes the ident of the new waypoint.
+    if (PushNewWaypoint(0)) device->Page(kPageNewWaypoint)->OnKey(kKeyLsk1L, kMcduKeyFlags);
     device->ShowMessage(0, "NOT IN DATABASE");
     return;
   }
@@ -939,6 +948,14 @@ void cMCDUPage_FPlanA::InsertWaypoint(int line) {
   CompleteInsertion();
   std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
   if (fmgc->hooks.writeFplData) fmgc->hooks.writeFplData(*fmgc, fmgc->activePlan());
+}
+
+void cMCDUPage_FPlanA::TakeNewWaypoint(const cLookupCandidate& stored) {
+  if (entryKind < 0) return;
+  pendingPoint = stored;
+  entryKind = stored.kind;
+  entryResolved = true;
+  newWptTaken = true;
 }
 
 bool cMCDUPage_FPlanA::PushNewWaypoint(int argument) {

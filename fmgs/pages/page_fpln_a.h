@@ -48,6 +48,9 @@ class cMCDUPage_FPlanA : public CMCDUPage {
   // false when found is a missed-approach waypoint.
   bool Collapse(cFlightPlan* plan, int found, int start);
   void CompleteInsertion();
+  // NEW WAYPOINT stored the point this page's pending insertion asked for: the insertion goes on with it
+  // when the page is activated with NEW WAYPOINT's answer. Ignored while no insertion is pending.
+  void TakeNewWaypoint(const cLookupCandidate& stored);
 
   struct LineRef {
     int index;
@@ -66,6 +69,7 @@ class cMCDUPage_FPlanA : public CMCDUPage {
   int choice1 = -1;
   int choice2 = -1;
   int choiceStored = -1;
+  bool newWptTaken = false;
   int tickCount = 0;
   std::atomic<int> ndMode{0};
   int refCourse = 0;

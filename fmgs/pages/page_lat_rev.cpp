@@ -54,9 +54,32 @@ const cFPWaypoint* cMCDUPage_LatRev::RevisedWpt() const {
   return at >= 0 ? plan->WptAt(at) : nullptr;
 }
 
+void cMCDUPage_LatRev::TakeNewWaypoint(const cLookupCandidate& stored) {
+  if (!awaitingNewWpt || pendingAction != 2) return;
+  pendingPoint = stored;
+  entryResolved = true;
+  newWptTaken = true;
+}
+
 void cMCDUPage_LatRev::Activate(int argument) {
-  atPpos = false;
   const int above = device->historyIndex + 1;
+  if (awaitingNewWpt && above < kMcduHistorySize && device->history[above].page == kPageNewWaypoint) {
+    // Back from NEW WAYPOINT: the revision goes on with the stored point, or (RETURN) without a new
+    // destination; either way it stays on the same waypoint.
+    awaitingNewWpt = false;
+    if (newWptTaken && argument > 0) {
+      newWptTaken = false;
+      CompleteEntry();
+      return;
+    }
+    newWptTaken = entryResolved = false;
+    entryKind = -1;
+    pendingAction = 0;
+    Draw();
+    return;
+  }
+  awaitingNewWpt = newWptTaken = false;
+  atPpos = false;
   const bool fromDupNames = above < kMcduHistorySize && device->history[above].page == kPageDuplicateName;
   const bool pending = entryKind == kAirportsMask || entryKind >= kEntryPlaceBrgDist || entryResolved;
   if (fromDupNames && pending && argument > 0) {
@@ -291,9 +314,12 @@ void cMCDUPage_LatRev::CompleteEntry() {
       pendingPoint.name[sizeof pendingPoint.name - 1] = '\0';
       entryResolved = true;
     } else {
-      // Points that are not airports need the NEW WAYPOINT page to be named.
-      if (!device->PushPage(kPageNewWaypoint, entryKind - kEntryLatLon + 1))
+      // Points that are not airports are named on the NEW WAYPOINT page first.
+      awaitingNewWpt = true;
+      if (!device->PushPage(kPageNewWaypoint, entryKind - kEntryLatLon + 1)) {
+        awaitingNewWpt = false;
         device->ShowMessage(0, "NOT ALLOWED");
+      }
       return;
     }
   }

@@ -21,6 +21,9 @@ class cMCDUPage_LatRev : public CMCDUPage {
   void AirportKey(int) override {}
 
   void CompleteEntry();
+  // NEW WAYPOINT stored the point a pending new destination asked for; it goes on with it when NEW
+  // WAYPOINT returns.
+  void TakeNewWaypoint(const cLookupCandidate& stored);
 
   int revisedIndex = -1;  // -1: the present position
   int revisedId = -1;     // the revised waypoint by id, looked up again by Draw; -1 none
@@ -31,6 +34,8 @@ class cMCDUPage_LatRev : public CMCDUPage {
   int choice2 = -1;
   int choiceStored = -1;
   int pendingAction = 0;  // 0 none, 2 new destination
+  bool awaitingNewWpt = false;  // NEW WAYPOINT was pushed to name the new destination
+  bool newWptTaken = false;
   bool holdOffered = false;
   bool airwaysOffered = false;
   bool altnEnableOffered = false;

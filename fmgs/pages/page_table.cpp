@@ -16,6 +16,7 @@
 #include "fmgs/pages/page_rad_nav.h"
 #include "fmgs/pages/page_perf_takeoff.h"
 #include "fmgs/pages/page_sec_index.h"
+#include "fmgs/pages/page_stored_waypoints.h"
 #include "fmgs/pages/page_vert_rev.h"
 
 CMCDUPage* CreateMcduPage(int id, cMCDU_Device* device) {
@@ -29,6 +30,12 @@ CMCDUPage* CreateMcduPage(int id, cMCDU_Device* device) {
       return new cMCDUPage_DataIndex(device);
     case kPageDuplicateName:
       return new cMCDUPage_DuplicateName(device);
+    case kPageWaypointLookup:
+      return new cMCDUPage_WaypointLookup(device);
+    case kPageNewWaypoint:
+      return new cMCDUPage_NewWaypoint(device);
+    case kPageStoredWaypoints:
+      return new cMCDUPage_StoredWaypoints(device);
     case kPageNavaidLookup:
       return new cMCDUPage_NavaidLookup(device);
     case kPageAircraftData:

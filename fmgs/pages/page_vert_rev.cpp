@@ -219,6 +219,7 @@ void cMCDUPage_VertRev::OnKey(int key, uint32_t flags) {
       if (clr) {
         if (w->spdCstr.set) {
           w->spdCstr.Clear();
+          w->spdCstrMark = 0;
           *clrFlag = 0;
           spdEntered = false;
           Edited(plan, true);
@@ -233,6 +234,7 @@ void cMCDUPage_VertRev::OnKey(int key, uint32_t flags) {
       int speed = 0;
       if (ParseSpeed(this, &speed)) {
         w->spdCstr = {static_cast<uint8_t>(speed != 0), 0, speed};
+        w->spdCstrMark = 1;
         spdEntered = TmpyOpen();
         scratchpad[0] = '\0';
         Edited(plan, true);

@@ -40,6 +40,7 @@ void cFPWaypoint::CopyFrom(const cFPWaypoint& src) {
   predTas = src.predTas;
   predGs = src.predGs;
   spdCstr = src.spdCstr;
+  spdCstrMark = src.spdCstrMark;
   procValue = src.procValue;
   spdCstrMet = src.spdCstrMet;
   predFuel = src.predFuel;

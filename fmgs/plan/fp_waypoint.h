@@ -72,6 +72,7 @@ class cFPWaypoint {
   cValueSlot spdCstr;    // kt
   int32_t procValue = 0;
   uint8_t spdCstrMet = 0;
+  int32_t spdCstrMark = 0;  // 1: the pilot's entry on VERT REV; 0 once cleared
   double predFuel = 0.0;  // kg on board
   double predGw = 0.0;    // kg
   uint8_t timeValid = 0;

@@ -17,6 +17,7 @@
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/mcdu/mcdu_painter.h"
 #include "fmgs/pages/page_init_a.h"
+#include "fmgs/pages/page_stored_waypoints.h"
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/perf_init_data.h"
 #include "platform/draw/png_image.h"
@@ -211,6 +212,43 @@ int main(int argc, char** argv) {
     p->origin->ident[0] = '\0';
     p->destination->ident[0] = '\0';
     hub->altnPlan()->destination->ident[0] = '\0';
+  }
+
+  // The pilot's waypoints: NEW WAYPOINT empty and as F-PLN A opens it for a typed LAT/LON, STORED WAYPOINT
+  // on a PLACE/BRG/DIST one, WAYPOINT showing a stored one.
+  {
+    device->SelectPage(kPageMenu, 0);
+    device->PushPage(kPageNewWaypoint, 0);
+    shot("mcdu_new_waypoint.png");
+    auto* page = static_cast<cMCDUPage_NewWaypoint*>(device->Page(kPageNewWaypoint));
+    std::snprintf(page->record.ident, sizeof page->record.ident, "LL02");
+    page->record.type = cStoredWaypoint::kLatLon;
+    page->record.latitude = 49.75;
+    page->record.longitude = 8.5;
+    page->Draw();
+    shot("mcdu_new_waypoint_latlon.png");
+    device->Return(0);
+    cStoredWaypoint a;
+    std::snprintf(a.ident, sizeof a.ident, "LL01");
+    a.type = cStoredWaypoint::kLatLon;
+    a.latitude = 45.5;
+    a.longitude = 8.5;
+    hub->stored.SetWaypoint(0, a);
+    cStoredWaypoint b;
+    std::snprintf(b.ident, sizeof b.ident, "MYPT");
+    b.type = cStoredWaypoint::kPlaceBrgDist;
+    std::snprintf(b.place1, sizeof b.place1, "FFM");
+    b.bearing1 = 90;
+    b.distance = 10.0;
+    b.latitude = 50.052;
+    b.longitude = 8.898;
+    hub->stored.SetWaypoint(1, b);
+    device->PushPage(kPageStoredWaypoints, 2);
+    shot("mcdu_stored_waypoint.png");
+    device->SelectPage(kPageWaypointLookup, 0);
+    Type(device, "MYPT");
+    device->KeyDispatch(kKeyLsk1L);
+    shot("mcdu_waypoint.png");
   }
 
   // SEC INDEX after COPY ACTIVE.

@@ -73,6 +73,16 @@ TEST_F(VertRevTest, ConstraintEntries) {
   Press(kKeyLsk1R + 2);
   EXPECT_EQ(Text(6), "250               [   ]");
   EXPECT_EQ(W(2)->altCstrType, 0);
+  // The speed entry carries the pilot's marker, which plan copies keep and CLR takes away.
+  EXPECT_EQ(W(2)->spdCstrMark, 1);
+  cFPWaypoint copy;
+  copy.CopyFrom(*W(2));
+  EXPECT_EQ(copy.spdCstrMark, 1);
+  Press(kKeyClr);
+  Press(kKeyLsk1L + 2);
+  EXPECT_EQ(Text(6), "[  ]              [   ]");
+  EXPECT_FALSE(W(2)->spdCstr.set);
+  EXPECT_EQ(W(2)->spdCstrMark, 0);
 }
 
 // The speed-limit entry is stored in the waypoint, while the line shows (and CLR clears) the performance
