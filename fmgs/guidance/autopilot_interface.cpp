@@ -59,7 +59,9 @@ void UpdateIlsDeviations(cFMGC_Data& hub) {
   d.receiverCourse = ils ? static_cast<int32_t>(std::isfinite(ils->course) ? ils->course : -1.0) : 0;
   d.ilsLost = d.usable ? 0 : 1;
   d.locDeviation = 0.9 * d.locMemory + 0.1 * (d.usable ? d.rawLocDeviation : d.deviationNotUsable);
-  d.ilsCourse = d.usable ? d.receiverCourse : d.courseNotUsable;
+  // A receiver tuned without a course reads -1: the localizer law would fly towards north with it.
+  const bool course = d.receiverCourse >= 0 && d.receiverCourse <= 360;
+  d.ilsCourse = d.usable && course ? d.receiverCourse : d.courseNotUsable;
   if (hub.frameDt > 0.0)
     d.locRate = (d.locDeviation - d.locMemory) / hub.frameDt * 0.07 + d.locRateMemory * 0.93;
   d.locMemory = d.locDeviation;
@@ -208,4 +210,3 @@ void ResetFlightStateAp(cFMGC_Data& hub) {
   ap.roll.integrator = 0.0;
   hub.rollCommand = 0.0;
 }
-

@@ -137,7 +137,7 @@ class LoopFixture : public PathFixture {
     CIlsRadio& ils = radios_->ils;
     ils.untuned = 0;
     ils.signal = ilsLost_ ? 0.0 : 100.0;
-    ils.course = ilsCourse_;
+    ils.course = ilsNoCourse_ ? -1.0 : ilsCourse_;
     const double e = AngleDiff180(Bearing(a_.p, ilsAntenna_), ilsCourse_);
     ils.locDeviation = std::max(-119.0, std::min(119.0, e / 2.5 * 119.0));
   }
@@ -154,6 +154,7 @@ class LoopFixture : public PathFixture {
   cLatLon ilsAntenna_{};
   int ilsCourse_ = 0;
   bool ilsLost_ = false;
+  bool ilsNoCourse_ = false;  // tuned without a course: the receiver reads -1
 };
 
 TEST_F(LoopFixture, NavFliesFlyByAndOverflyWaypointsOnThePath) {
@@ -349,6 +350,24 @@ TEST_F(LoopFixture, LocalizerArmCaptureAndConfirmWithACrosswind) {
   EXPECT_LT(hub_->apState.ils.locDeviation, -1000.0);  // the filter runs to the sentinel as before
   EXPECT_EQ(worst, 0.0);
   EXPECT_TRUE(std::isfinite(hub_->rollCommand.load()));
+}
+
+// A receiver tuned without a course (-1) gives the law no course: LOC stays armed, never steering north.
+TEST_F(LoopFixture, LocalizerWithoutACourseDoesNotCapture) {
+  const cLatLon threshold = guidance::Move(kOrigin, 0.0, 30.0);
+  MakePlan(Route(kOrigin, {0.0}));
+  UseIls(threshold, 250);
+  ilsNoCourse_ = true;
+  a_.p = guidance::Move(guidance::Move(threshold, 70.0, 12.0), 160.0, 1.0);
+  a_.heading = 280.0;
+  a_.kt = 160.0;
+  hub_->ap.selHeading = 280.0;
+  SetLNavMode(*hub_, 1, 2);
+  SetLNavMode(*hub_, 6, 1);
+  FlyUntil(150.0, [&] { return hub_->latActive == 6; });
+  EXPECT_EQ(hub_->latActive, 1);
+  EXPECT_EQ(hub_->apState.ils.ilsCourse, cIlsDeviations::kNoCourse);
+  EXPECT_EQ(LocalizerLaw(*hub_), 0.0);
 }
 
 // ---- Laws ----
