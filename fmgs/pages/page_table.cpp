@@ -1,6 +1,7 @@
 // The table of the MCDU's pages: the device builds every page through it.
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/pages/page_aircraft_data.h"
+#include "fmgs/pages/page_airways.h"
 #include "fmgs/pages/page_alternate.h"
 #include "fmgs/pages/page_arrival.h"
 #include "fmgs/pages/page_data_index.h"
@@ -63,6 +64,8 @@ CMCDUPage* CreateMcduPage(int id, cMCDU_Device* device) {
       return new cMCDUPage_Arrival(device);
     case kPageAlternate:
       return new cMCDUPage_Alternate(device);
+    case kPageAirways:
+      return new cMCDUPage_Airways(device);
     case kPageRadNav:
       return new cMCDUPage_RadNav(device);
     case kPageTakeoffPerf:

@@ -9,6 +9,7 @@
 #include "fmgs/core/bounded.h"
 #include "fmgs/core/nav_math.h"
 #include "fmgs/mcdu/mcdu_keys.h"
+#include "fmgs/navdata/nav_data_reader.h"
 #include "fmgs/pages/page_departure.h"
 #include "tests/fmgs/pages/fpln_fixture.h"
 
@@ -259,6 +260,59 @@ TEST_F(DepartureTest, WithoutARunwayEverySidIsListedOnce) {
   EXPECT_EQ(Text(6), "!OBOK1S");
   EXPECT_EQ(Text(8), "!TOBA1T");
   EXPECT_EQ(Text(10), "!NO SID");
+}
+
+// The company-route loader's way through the page: the runway by its index in the runway lines, the SID
+// found in the texts of items 7 to 10 (behind the mark), paging with the up arrow, and the transition at
+// the position procidx gives. The item order and the list order are its interface.
+TEST_F(DepartureTest, CompanyRouteLoaderFindsItsLines) {
+  const struct {
+    const char* runway;
+    const char* sid;
+    const char* trans;  // "" none
+  } routes[] = {{"EDDF18", "OBOK1S", "KERAX"},
+                {"EDDF18", "OBOK1S", "TOBAK"},
+                {"EDDF07C", "ANEK1L", ""},
+                {"EDDF25R", "TOBA1T", ""},
+                {"EDDF25C", "ANEK1L", ""}};
+  for (const auto& r : routes) {
+    SCOPED_TRACE(std::string(r.runway) + " " + r.sid + " " + r.trans);
+    cFPRevision(hub_).DropActiveSide();
+    DefaultPlans();
+    MakePlan(hub_->activePlan(), "EDDF", {"ANEKI", "KOMIB", "RIDSU"}, "EDDN");
+    device_->PushPage(kPageDeparture, 0);
+    int index = -1;
+    {
+      auto lock = hub_->navDb.Lock();
+      index = hub_->navDb.Reader(kReaderRunway)->RWYidx(r.runway, "EDDF");
+    }
+    ASSERT_GE(index, 0);
+    EXPECT_TRUE(cMCDUPage_Departure::SelectRunway(&Dep(), index, false));
+    Dep().listMode = 1;
+    Dep().Draw();
+    int row = -1;
+    for (int tries = 0; tries < 45 && row < 0; ++tries) {
+      for (int k = 0; k < 4 && row < 0; ++k)
+        if (std::string(Dep().items[7 + k].text + 1) == r.sid) row = k;
+      if (row < 0) Dep().OnKey(kKeyArrowUp, 0);
+    }
+    ASSERT_GE(row, 0);
+    cMCDUPage_Departure::SelectSid(&Dep(), row, false);
+    EXPECT_STREQ(hub_->planInUse->origin->sid, r.sid);
+    if (r.trans[0]) {
+      int t = -1;
+      {
+        auto lock = hub_->navDb.Lock();
+        t = hub_->navDb.Reader(kReaderProcedure)->procidx("SID", r.trans, "EDDF", r.sid, 1);
+      }
+      ASSERT_GE(t, 0);
+      Dep().listMode = 1;
+      Dep().firstEntry = t / 4 * 4;
+      Dep().Draw();
+      EXPECT_TRUE(cMCDUPage_Departure::SelectTrans(&Dep(), t % 4, false));
+      EXPECT_STREQ(hub_->planInUse->origin->sidTrans, r.trans);
+    }
+  }
 }
 
 }  // namespace
