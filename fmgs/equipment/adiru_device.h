@@ -71,7 +71,9 @@ class cADIRU_Device {
   double v104 = 0.0;
   double windDrift = 0.0;
   double computedSpeed = 0.0;
+  // The copies are the alignment position: the position at construction, then the one ALIGN IRS sends.
   double lat = 0.0, latCopy = 0.0, lon = 0.0, lonCopy = 0.0;
+  uint8_t positionEntered = 0;  // ALIGN IRS sent an alignment position
   double v48 = 0.0, tas = 0.0;
   double token344 = 0.0, token343 = 0.0;
   int32_t int1 = 0, int2 = 0;

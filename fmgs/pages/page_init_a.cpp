@@ -10,6 +10,8 @@
 #include "fmgs/core/log.h"
 #include "fmgs/core/named_var.h"
 #include "fmgs/core/nav_math.h"
+#include "fmgs/equipment/adiru_device.h"
+#include "fmgs/equipment/radio_set.h"
 #include "fmgs/guidance/lnav.h"
 #include "fmgs/guidance/perf_context.h"
 #include "fmgs/hub/fmgc_data.h"
@@ -336,10 +338,18 @@ void cMCDUPage_InitA::OnKey(int key, uint32_t flags) {
         device->ShowMessage(0, "NOT ALLOWED");
         return;
       }
-      if (plan && plan->IsComplete()) {
+      if (device->irsResetState >= 1) {
+        // The pilot confirms the IRS reset the device is waiting for.
+        device->irsResetState *= 10;
+      } else if (plan && plan->IsComplete()) {
         alignPrompt = TruncateToInt(cNamedVar("IRS_AlignPrompt_MCDU").Get()) != 0;
         latitudeValid = 1;
         longitudeValid = 1;
+        if (cADIRU_Device* unit = fmgc && fmgc->root ? fmgc->root->adiru : nullptr) {
+          unit->latCopy = latitude;
+          unit->lonCopy = longitude;
+          unit->positionEntered = 1;
+        }
         Draw();
       }
       cNamedVar("IRS_Align_MCDU_LSK").SetInt(1);
@@ -435,8 +445,15 @@ bool cMCDUPage_InitA::EnterFromTo(cMCDUPage_InitA* page, const char* fromText, c
         ZeroPosition(&hub->positions[0]);
         ZeroPosition(&hub->positions[1]);
       }
-      cNamedVar("MCDU_ILS1").SetInt(0);
-      cNamedVar("MCDU_ILS1_CRS").SetInt(0);
+      if (cRadioSet* radios = hub->root ? hub->root->radioSet : nullptr) {
+        auto radioLock = radios->Lock();
+        radios->ils.ResetIlsTuning();
+      } else {
+        cNamedVar("MCDU_ILS1").SetInt(0);
+        cNamedVar("MCDU_ILS1_CRS").SetInt(0);
+      }
+      hub->arrivalConfirm.reference = 0;
+      hub->arrivalConfirm.elapsed = 0.0;
     }
     plan->DeleteWpt(0, false);
     plan->AddAirport(&plan->origin->airport, 0, kLegIF, kRoleOrigin);
@@ -495,6 +512,7 @@ bool cMCDUPage_InitA::EnterFromTo(cMCDUPage_InitA* page, const char* fromText, c
           .SetDouble(GreatCircleDistance(
               cLatLon{plan->origin->airport.latitude, plan->origin->airport.longitude},
               cLatLon{plan->destination->airport.latitude, plan->destination->airport.longitude}));
+    if (page->perf) page->perf->goAroundResume = 0;
   }
   return taken;
 }

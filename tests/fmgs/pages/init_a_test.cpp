@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "fmgs/equipment/adiru_device.h"
+#include "fmgs/equipment/radio_set.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/pages/page_init_a.h"
 #include "tests/fmgs/pages/fpln_fixture.h"
@@ -231,6 +233,76 @@ TEST_F(InitATest, AlignBeforeCityPairOnlyWritesTheKeyLVar) {
   EXPECT_EQ(Get("IRS_Align_MCDU_LSK"), 1);
   EXPECT_EQ(Init().latitudeValid, 0);
   EXPECT_EQ(Message(), "");
+}
+
+// ALIGN IRS with a complete plan sends the page's position to the inertial unit; while the device waits for
+// an IRS reset the key confirms the reset instead.
+TEST_F(InitATest, AlignIrsSendsThePositionOrConfirmsTheReset) {
+  cADIRU_Device unit(1, hub_);
+  root_.adiru = &unit;
+  CityPair();
+  ASSERT_TRUE(hub_->activePlan()->IsComplete());
+  Init().latitude = 50.1;
+  Press(kKeyArrowDown);  // slewed: sent only by ALIGN IRS
+  EXPECT_EQ(unit.positionEntered, 0);
+  device_->irsResetState = 1;
+  Press(kKeyLsk1R + 2);
+  EXPECT_EQ(device_->irsResetState, 10);
+  EXPECT_EQ(unit.positionEntered, 0);
+  EXPECT_EQ(Get("IRS_Align_MCDU_LSK"), 1);
+  device_->irsResetState = 0;
+  Press(kKeyLsk1R + 2);
+  EXPECT_EQ(unit.positionEntered, 1);
+  EXPECT_NEAR(unit.latCopy, 50.1 + 1.0 / 600.0, 1e-12);
+  EXPECT_NEAR(unit.lonCopy, hub_->activePlan()->origin->airport.longitude, 1e-12);
+  root_.adiru = nullptr;
+}
+
+// A city pair gives the ILS receiver back to the autotuning's start: no frequency, no course.
+TEST_F(InitATest, CityPairResetsTheIlsReceiver) {
+  cRadioSet radios(hub_, nullptr);
+  root_.radioSet = &radios;
+  radios.ils.SetFrequency(true, 111, 35, CAbstractRadio::kTuneManual);
+  radios.ils.SetCourse(249);
+  Set("MCDU_ILS1", 111.35);
+  hub_->arrivalConfirm.elapsed = 0.1;
+  CityPair();
+  EXPECT_EQ(radios.ils.active, 0);
+  EXPECT_EQ(radios.ils.GetCourse(), -1);
+  EXPECT_EQ(Get("MCDU_ILS1"), 0);
+  EXPECT_EQ(Get("MCDU_ILS1_CRS"), 0);
+  EXPECT_EQ(hub_->arrivalConfirm.elapsed, 0.0);
+  root_.radioSet = nullptr;
+}
+
+// From SEC INDEX the page shows and edits the secondary pair under the SEC title, without ALIGN IRS.
+TEST_F(InitATest, SecInitShowsAndEditsTheSecondaryPair) {
+  CityPair();
+  Set("IRS_AlignPrompt_MCDU", 1);
+  Press(kKeySecFpln);
+  Press(kKeyLsk1R);  // INIT>
+  ASSERT_EQ(device_->CurrentPageId(), kPageInitA);
+  const std::vector<std::string> expected = {
+      " SEC      INIT        !#",
+      " CO RTE        FROM/TO",
+      "\\\\\\\\\\\\\\\\\\\\     \\\\\\\\/\\\\\\\\",
+      "ALTN/CO RTE         ALTN",
+      "---- ----------     ----",
+      "FLT NBR",
+      "\\\\\\\\\\\\\\\\",
+      "LAT$&               LONG",  // the slew arrows of the active pair's position
+      "----.--         -----.--",
+      "COST INDEX",
+      "---",
+      "CRZ FL/TEMP        TROPO",
+      "----- /---'        36090"};
+  EXPECT_EQ(Screen(), expected);
+  Enter("EDDF/EDDS", kKeyLsk1R);
+  EXPECT_STREQ(hub_->secPlan()->destination->ident, "EDDS");
+  EXPECT_STREQ(hub_->activePlan()->destination->ident, "EDDN") << "the active pair is left";
+  EXPECT_EQ(Text(0), " SEC      INIT        !#");
+  EXPECT_NE(Text(2).find("EDDF/EDDS"), std::string::npos);
+  EXPECT_EQ(Text(6).find("ALIGN"), std::string::npos);
 }
 
 TEST_F(InitATest, SlewStopsAtThePole) {
