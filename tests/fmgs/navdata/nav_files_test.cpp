@@ -500,11 +500,11 @@ TEST_P(NavFilesTest, DataFilesRewrittenWhileOpenAreReadAnew) {
 
 TEST_P(NavFilesTest, ProcedureFileChangedWhileOpenIsReadAnew) {
   cNavDataReader* procs = Reader(kReaderProcedure);
-  EXPECT_EQ(procs->proc_num("EDDN"), 4);
+  EXPECT_EQ(procs->proc_num("EDDN"), 6);
   const std::string text = ReadText(folders_.cartella() / "Proc" / "EDDN.txt");
   WriteText(folders_.cartella() / "Proc" / "EDDN.txt", text + "STAR,EXTRA1,ALL,2\n");
-  EXPECT_EQ(procs->proc_num("EDDN"), 5);
-  EXPECT_STREQ(procs->proc_v2("EDDN", 4, nullptr)->name, "EXTRA1");
+  EXPECT_EQ(procs->proc_num("EDDN"), 7);
+  EXPECT_STREQ(procs->proc_v2("EDDN", 6, nullptr)->name, "EXTRA1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Index, NavFilesTest, ::testing::Bool());
