@@ -128,7 +128,7 @@ void cMCDUPage_InitA::Draw() {
   }
   SetTextItem(0, i++, 9, kMcduWhite, true, "COST INDEX");
   if (rec && rec->costIndex.set)
-    SetTextItemF(kColumnLeft, i++, 10, kMcduCyan, false, "%d", rec->costIndex.value);
+    SetTextItemF(kColumnLeft, i++, 10, kMcduCyan, rec->costIndex.computed, "%d", rec->costIndex.value);
   else if (originSet)
     SetTextItem(0, i++, 10, kMcduAmber, false, "\\\\\\");
   else

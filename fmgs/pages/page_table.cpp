@@ -9,12 +9,15 @@
 #include "fmgs/pages/page_dir.h"
 #include "fmgs/pages/page_duplicate_names.h"
 #include "fmgs/pages/page_fpln_a.h"
+#include "fmgs/pages/page_fuel_pred.h"
 #include "fmgs/pages/page_hold.h"
 #include "fmgs/pages/page_init_a.h"
+#include "fmgs/pages/page_init_b.h"
 #include "fmgs/pages/page_lat_rev.h"
 #include "fmgs/pages/page_menu.h"
 #include "fmgs/pages/page_navaid_lookup.h"
 #include "fmgs/pages/page_offset.h"
+#include "fmgs/pages/page_prog.h"
 #include "fmgs/pages/page_rad_nav.h"
 #include "fmgs/pages/page_perf_takeoff.h"
 #include "fmgs/pages/page_sec_index.h"
@@ -58,6 +61,12 @@ CMCDUPage* CreateMcduPage(int id, cMCDU_Device* device) {
       return new cMCDUPage_LatRev(device);
     case kPageInitA:
       return new cMCDUPage_InitA(device);
+    case kPageInitB:
+      return new cMCDUPage_InitB(device);
+    case kPageFuelPred:
+      return new cMCDUPage_FuelPred(device);
+    case kPageProgTakeOff:
+      return new cMCDUPage_ProgTakeOff(device);
     case kPageDeparture:
       return new cMCDUPage_Departure(device);
     case kPageArrival:

@@ -115,9 +115,10 @@ void InitPerfDefaults(cPerfDefaults* d) {
 
 cPerfInitData::cPerfInitData(const cPlanOwner* hub) {
   SetSlot(&tropo, 11000, false);
-  taxiFuel.set = 1;
-  rteRsvPct.set = 1;
-  finalTime.set = 1;
+  // Defaults are the system's values: computed, so that the pages show them apart from the pilot's.
+  taxiFuel.set = taxiFuel.computed = 1;
+  rteRsvPct.set = rteRsvPct.computed = 1;
+  finalTime.set = finalTime.computed = 1;
   if (hub) {
     taxiFuel.value = hub->PerfDefaults().taxiFuel;
     rteRsvPct.value = hub->PerfDefaults().rteRsvPct;
@@ -175,7 +176,7 @@ void cPerfInitData::Reset() {
 
 void cPerfInitData::ResetAll() {
   costIndex.Clear();
-  SetSlot(&taxiFuel, 200, false);
+  SetSlot(&taxiFuel, 200, true);
   zfw.Clear();
   zfwCg.Clear();
   block.Clear();
@@ -192,8 +193,8 @@ void cPerfInitData::ResetAll() {
   for (cValueSlot* s : {&gaEngOutAccHeight, &gaThrRedHeight, &gaAccHeight, &tripWind, &tripTime, &tripFuel,
                         &altnTime, &altnFuel, &rteRsvFuel})
     s->Clear();
-  rteRsvPct = cFlaggedValue{1, 0, 5.0};
-  SetSlot(&finalTime, 1800, false);
+  rteRsvPct = cFlaggedValue{1, 1, 5.0};
+  SetSlot(&finalTime, 1800, true);
   for (cValueSlot* s : {&finalFuel, &extraFuel, &extraTime, &minDestFob}) s->Clear();
 }
 

@@ -11,12 +11,14 @@
 #include "fmgs/equipment/radio_set.h"
 #include "fmgs/frame/module_frame.h"
 #include "fmgs/guidance/lnav.h"
+#include "fmgs/guidance/perf_context.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/hub/fmgc_mcdu_link.h"
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/mcdu/mcdu_painter.h"
 #include "fmgs/pages/page_init_a.h"
+#include "fmgs/pages/page_prog.h"
 #include "fmgs/pages/page_stored_waypoints.h"
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/perf_init_data.h"
@@ -51,6 +53,7 @@ void Type(cMCDU_Device* device, const std::string& text) {
     if (c >= 'A' && c <= 'Z') device->KeyDispatch(kKeyA + (c - 'A'));
     if (c >= '0' && c <= '9') device->KeyDispatch(kKey0 + (c - '0'));
     if (c == '/') device->KeyDispatch(kKeySlash);
+    if (c == '.') device->KeyDispatch(kKeyPoint);
     if (c == '-') device->KeyDispatch(kKeyPlusMinus);
     if (c == '+') {  // the sign key gives "-", a second press turns it into "+"
       device->KeyDispatch(kKeyPlusMinus);
@@ -249,6 +252,82 @@ int main(int argc, char** argv) {
     Type(device, "MYPT");
     device->KeyDispatch(kKeyLsk1L);
     shot("mcdu_waypoint.png");
+  }
+
+  // INIT B, FUEL PRED and PROG: the fuel and weights typed in, with a trip the predictions would give, and
+  // the progress in cruise with a reference point.
+  {
+    cFlightPlan* p = hub->activePlan();
+    cPerfInitData* r = p->perf;
+    const uint8_t predicted = p->predicted;
+    std::snprintf(p->destination->ident, sizeof p->destination->ident, "EDDN");
+    std::snprintf(hub->altnPlan()->destination->ident, sizeof hub->altnPlan()->destination->ident, "EDDS");
+    r->tripFuel = {1, 1, 4200};
+    r->finalFuel = {1, 1, 1100};
+    r->tripTime = {1, 1, 3900};
+    r->extraFuel = {1, 1, 900};
+    r->extraTime = {1, 1, 1500};
+    r->minDestFob = {1, 1, 2320};
+    r->tripWind = {1, 1, -12};
+    hub->noEngineRunning = 1;
+    device->KeyDispatch(kKeyInit);
+    device->KeyDispatch(kKeyNextPage);
+    Type(device, "0.3");
+    device->KeyDispatch(kKeyLsk1L);
+    Type(device, "/45");
+    device->KeyDispatch(kKeyLsk1L + 4);
+    Type(device, "/5");
+    device->KeyDispatch(kKeyLsk1L + 2);
+    Type(device, "27.5/61.2");
+    device->KeyDispatch(kKeyLsk1R);
+    Type(device, "8.0");
+    device->KeyDispatch(kKeyLsk1R + 1);
+    r->tow = {1, 1, 68900};
+    r->lw = {1, 1, 64700};
+    p->predicted = 1;
+    {
+      cMcduPageWork work(device);  // publishes the drawing
+      device->CurrentPage()->Draw();
+    }
+    shot("mcdu_init_b.png");
+
+    p->predictedValid = 1;
+    p->WptAt(p->WptCount() - 2)->role = kRoleDestination;
+    p->WptAt(p->WptCount() - 2)->predTime = 11 * 3600 + 5 * 60;
+    r->destEfob = 3800.0;
+    r->fob = {1, 1, 7600};
+    r->gw = {1, 1, 68800};
+    r->value91 = {1, 1, 28.1};
+    r->flightPhase = 3;
+    device->KeyDispatch(kKeyFuelPred);
+    shot("mcdu_fuel_pred.png");
+
+    std::snprintf(r->flightNumber, sizeof r->flightNumber, "TSR123");
+    panel.store().SetLVar("OPTALT", 350.0);
+    panel.store().SetLVar("RAW_OPTALT", 372.0);
+    hub->positions[0].fmgcLat = 49.8;
+    hub->positions[0].fmgcLon = 9.9;
+    p->crossTrack = 0.08;
+    auto* prog = static_cast<cMCDUPage_ProgTakeOff*>(device->Page(kPageProgTakeOff));
+    cPerfContext cruise(&root);  // the picture's own flight phase, for this page only
+    cruise.flightPhase = 3;
+    prog->perf = &cruise;
+    std::snprintf(prog->reference.name, sizeof prog->reference.name, "EDDN");
+    prog->reference.latitude = 49.498611;
+    prog->reference.longitude = 11.078056;
+    device->KeyDispatch(kKeyProg);
+    Type(device, "0.3");
+    device->KeyDispatch(kKeyLsk1L + 5);
+    shot("mcdu_prog.png");
+    prog->perf = hub->perfContext;
+
+    r->flightPhase = 0;
+    r->flightNumber[0] = '\0';
+    p->predicted = predicted;
+    p->predictedValid = 0;
+    p->WptAt(p->WptCount() - 2)->role = kRoleEnRoute;
+    p->destination->ident[0] = '\0';
+    hub->altnPlan()->destination->ident[0] = '\0';
   }
 
   // SEC INDEX after COPY ACTIVE.

@@ -165,6 +165,8 @@ TEST_F(DeviceTest, FunctionKeyOfAMissingPageLeavesHistoryAlone) {
   device->InstallPage(kPageDir, nullptr);
   device->InstallPage(kPageRadNav, nullptr);
   device->InstallPage(kPageTakeoffPerf, nullptr);
+  device->InstallPage(kPageProgTakeOff, nullptr);
+  device->InstallPage(kPageFuelPred, nullptr);
   device->SelectPage(1, 0);
   device->PushPage(8, 0);
   for (int key :
