@@ -337,8 +337,8 @@ void cMCDUPage_Arrival::DrawVias(const cPlanAirport* dest, bool tmpy) {
   SetTextItem(0, itemCursor_++, 3, kMcduWhite, true, " APPR AVAILABLE");
   SetTextItem(0, itemCursor_++, 4, kMcduWhite, false, "VIAS");
   ClearLines();
-  if (!dest || !dest->approach[0]) return;
   entryCount = 0;
+  if (!dest || !dest->approach[0]) return;
   std::vector<int> vias;
   for (int i = 0; i < static_cast<int>(headers_.size()); ++i) {
     const cProcHeader& h = headers_[i];

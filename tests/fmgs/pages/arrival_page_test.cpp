@@ -109,6 +109,12 @@ TEST_F(ArrivalTest, ApproachListScreensAndLineNames) {
   EXPECT_EQ(Arr().firstEntry, 0);
   EXPECT_EQ(LineNames(), (std::vector<std::string>{"ILS25C", "RNV07C", "ILS25L"}));
   EXPECT_FALSE(hub_->tmpyOpen) << "browsing opens no temporary";
+  // Without an approach the via list is empty, and so is its scroll range.
+  Arr().listMode = 2;
+  Arr().Draw();
+  EXPECT_EQ(Arr().entryCount, 0);
+  EXPECT_EQ(LineNames(), (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(Arr().noViaLine, -1);
 }
 
 TEST_F(ArrivalTest, ApproachStarViaAndInsert) {
