@@ -162,11 +162,16 @@ void FlightFixture::Publish() {
   w.SetVariable("PLANE BANK DEGREES", s.bank, "degrees");
   w.SetVariable("HEADING INDICATOR", s.heading * 3.14159265358979323846 / 180.0, "radians");
   w.SetVariable("PLANE HEADING DEGREES MAGNETIC", s.heading, "degrees");
+  w.SetVariable("PLANE HEADING DEGREES GYRO", s.heading, "degrees");
   w.SetVariable("GPS GROUND TRUE TRACK", s.track, "degrees");
   w.SetVariable("AIRSPEED INDICATED", s.cas, "knots");
   w.SetVariable("AIRSPEED TRUE", s.tas, "knots");
   w.SetVariable("AIRSPEED MACH", s.mach, "mach");
   w.SetVariable("GROUND VELOCITY", s.ground_speed, "knots");
+  // The navigation display draws its track from the velocity over the ground (x east, z north).
+  const double track_rad = s.track * 3.14159265358979323846 / 180.0;
+  w.SetVariable("VELOCITY WORLD X", s.ground_speed * 1852.0 / 3600.0 * std::sin(track_rad), "meters per second");
+  w.SetVariable("VELOCITY WORLD Z", s.ground_speed * 1852.0 / 3600.0 * std::cos(track_rad), "meters per second");
   w.SetVariable("VERTICAL SPEED", s.vertical_speed, "feet per minute");
   w.SetVariable("AMBIENT WIND DIRECTION", aircraft.wind_from(), "degrees");
   w.SetVariable("AMBIENT WIND VELOCITY", aircraft.wind_speed(), "knots");
