@@ -59,6 +59,7 @@ enum McduPageId : int32_t {
   kPageNewNavaid = 22,
   kPageStoredNavaids = 23,
   kPageRunwayLookup = 24,
+  kPageNewRunway = 25,
   kPageStoredRunways = 26,
   kPageAircraftData = 27,
   kPagePositionMonitor = 28,

@@ -21,6 +21,7 @@
 #include "fmgs/pages/page_rad_nav.h"
 #include "fmgs/pages/page_perf_takeoff.h"
 #include "fmgs/pages/page_sec_index.h"
+#include "fmgs/pages/page_stored_navaids.h"
 #include "fmgs/pages/page_stored_waypoints.h"
 #include "fmgs/pages/page_vert_rev.h"
 
@@ -41,6 +42,10 @@ CMCDUPage* CreateMcduPage(int id, cMCDU_Device* device) {
       return new cMCDUPage_NewWaypoint(device);
     case kPageStoredWaypoints:
       return new cMCDUPage_StoredWaypoints(device);
+    case kPageNewNavaid:
+      return new cMCDUPage_NewNavaid(device);
+    case kPageStoredNavaids:
+      return new cMCDUPage_StoredNavaids(device);
     case kPageNavaidLookup:
       return new cMCDUPage_NavaidLookup(device);
     case kPageAircraftData:

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fmgs/core/fmgs_root.h"
@@ -19,6 +20,7 @@
 #include "fmgs/mcdu/mcdu_painter.h"
 #include "fmgs/pages/page_init_a.h"
 #include "fmgs/pages/page_prog.h"
+#include "fmgs/pages/page_stored_navaids.h"
 #include "fmgs/pages/page_stored_waypoints.h"
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/perf_init_data.h"
@@ -328,6 +330,24 @@ int main(int argc, char** argv) {
     p->WptAt(p->WptCount() - 2)->role = kRoleEnRoute;
     p->destination->ident[0] = '\0';
     hub->altnPlan()->destination->ident[0] = '\0';
+  }
+
+  // NEW NAVAID with a VOR being defined (its declination still missing), STORED NAVAID on it once stored.
+  {
+    device->SelectPage(kPageMenu, 0);
+    device->PushPage(kPageNewNavaid, 0);
+    for (const auto& [text, key] : std::vector<std::pair<const char*, int>>{
+             {"ABC", kKeyLsk1L}, {"VORDME", kKeyLsk1L + 1}, {"N4930.0/E00830.0", kKeyLsk1L + 2},
+             {"112.30", kKeyLsk1L + 3}, {"400", kKeyLsk1L + 4}}) {
+      Type(device, text);
+      device->KeyDispatch(key);
+    }
+    shot("mcdu_new_navaid.png");
+    Type(device, "2E");
+    device->KeyDispatch(kKeyLsk1R);
+    device->KeyDispatch(kKeyLsk1R + 5);
+    device->PushPage(kPageStoredNavaids, 1);
+    shot("mcdu_stored_navaid.png");
   }
 
   // SEC INDEX after COPY ACTIVE.

@@ -326,7 +326,7 @@ TEST_F(StatusPagesTest, SortIsAscendingByWholeMiles) {
   EXPECT_EQ(whole, (std::vector<int>{5, 5, 17, 30, 30}));
 }
 
-TEST_F(StatusPagesTest, NavaidLookupShowsAUniqueNavaidOrSaysItIsMissing) {
+TEST_F(StatusPagesTest, NavaidLookupShowsAUniqueNavaidOrOpensNewNavaid) {
   Build();
   OpenNavaidPage();
   Type("FFM");
@@ -342,14 +342,14 @@ TEST_F(StatusPagesTest, NavaidLookupShowsAUniqueNavaidOrSaysItIsMissing) {
   EXPECT_EQ(Text(12), "3(130NM)");
   EXPECT_STREQ(device_->scratchpad, "");
 
+  // Unknown: NEW NAVAID takes the entry as the new navaid's ident; its RETURN comes back here.
   Type("XYZ");
   device_->KeyDispatch(kKeyLsk1L);
-  EXPECT_EQ(Message(), "NOT IN DATABASE");
-  EXPECT_STREQ(device_->scratchpad, "XYZ") << "the entry stays for a new navaid";
-  device_->KeyDispatch(kKeyClr);  // takes the message away
-  device_->KeyDispatch(kKeyClr);
-  device_->KeyDispatch(kKeyClr);
-  device_->KeyDispatch(kKeyClr);
+  ASSERT_EQ(device_->CurrentPageId(), kPageNewNavaid);
+  EXPECT_EQ(RowText(*device_->CurrentPage(), 2), "XYZ");
+  EXPECT_STREQ(device_->scratchpad, "");
+  device_->KeyDispatch(kKeyLsk1R + 4);
+  ASSERT_EQ(device_->CurrentPageId(), kPageNavaidLookup);
   Type("TAUNU");
   device_->KeyDispatch(kKeyLsk1L);
   EXPECT_EQ(Message(), "BAD FORMAT");
