@@ -95,7 +95,9 @@ void cMCDUPage_RadNav::Activate(int argument) {
     bool chosen = false;
     cList<cLookupCandidate>& list = device->candidates[0];
     const int above = device->historyIndex + 1;
-    const bool fromNewNavaid = above < kMcduHistorySize && device->history[above].page == kPageNewNavaid;
+    // Entries above stay after a return: a list of this page's own answers for itself, whatever lies above.
+    const bool fromNewNavaid =
+        !ownList && above < kMcduHistorySize && device->history[above].page == kPageNewNavaid;
     if (!fromNewNavaid && ownList && argument <= list.Count()) {
       entry = *list.At(argument - 1);
       chosen = true;
@@ -112,6 +114,10 @@ void cMCDUPage_RadNav::Activate(int argument) {
     else
       LogLine(g_fmgsLog, "RAD NAV: answer %d does not name a navaid; nothing tuned.\n", argument);
     list.Clear();
+    ownList = 0;
+    awaiting = kNone;
+  } else if (argument == 0) {
+    // RETURN from NEW NAVAID or DUPLICATE NAMES: the entry is dropped.
     ownList = 0;
     awaiting = kNone;
   }

@@ -104,7 +104,7 @@ TEST_F(RadNavTest, EntryFormatsMessagesAndLVars) {
       {"VOR1 frequency shared: the nearest", vor1, "113.10", "", "MCDU_VOR1", 113.1, " HDL/113.10"},
       {"VOR1 frequency of a DME only", vor1, "113.00", "", "MCDU_VOR1", 113.0, "    /113.00"},
       {"VOR2 identifier", vor2, "FFM", "", "MCDU_VOR2", 114.2, "114.20/FFM"},
-      {"VOR2 identifier of an NDB only", vor2, "FW", "NOT IN DATABASE", nullptr, 0, ""},
+      {"VOR2 identifier of an NDB only", vor2, "FW", "NEW NAVAID", nullptr, 0, ""},
       {"VOR1 identifier too long", vor1, "FFMXX", "BAD FORMAT", nullptr, 0, ""},
       {"VOR1 identifier with a point", vor1, "F.M", "BAD FORMAT", nullptr, 0, ""},
       {"VOR1 course", vor1Crs, "90", "", "MCDU_VOR1_CRS", 90, ""},
@@ -119,7 +119,7 @@ TEST_F(RadNavTest, EntryFormatsMessagesAndLVars) {
       {"ADF1 frequency below the band", adf1, "189", "", nullptr, 0, ""},
       {"ADF1 frequency of an NDB", adf1, "338", "", "MCDU_ADF1", 338.0, "  FW/338.0"},
       {"ADF2 identifier: only the NDB of three", adf2, "TAU", "", "MCDU_ADF2", 410.0, " 410.0/TAU"},
-      {"ADF1 identifier of a VOR only", adf1, "FFM", "NOT IN DATABASE", nullptr, 0, ""},
+      {"ADF1 identifier of a VOR only", adf1, "FFM", "NEW NAVAID", nullptr, 0, ""},
       {"VOR1 empty scratchpad", vor1, "", "NOT ALLOWED", nullptr, 0, ""},
       {"ADF2 empty scratchpad", adf2, "", "NOT ALLOWED", nullptr, 0, ""},
   };
@@ -132,6 +132,15 @@ TEST_F(RadNavTest, EntryFormatsMessagesAndLVars) {
     device_->normalMessages.clear();
     for (const std::string& v : kLVars) Set(v, kNone);
     Enter(c.entry, c.key);
+    if (std::string(c.message) == "NEW NAVAID") {
+      // No navaid of the receiver's kind: the entry becomes a new navaid's ident; RETURN tunes nothing.
+      ASSERT_EQ(device_->CurrentPageId(), kPageNewNavaid);
+      EXPECT_EQ(RowText(*device_->CurrentPage(), 2), c.entry);
+      device_->KeyDispatch(kKeyLsk1R + 4);
+      ASSERT_EQ(device_->CurrentPageId(), kPageRadNav);
+      for (const std::string& v : kLVars) EXPECT_EQ(Get(v), kNone) << v;
+      continue;
+    }
     EXPECT_EQ(Message(), c.message);
     const bool accepted = std::string(c.message).empty() && c.lvar;
     EXPECT_EQ(std::string(device_->scratchpad), accepted ? "" : c.entry) << "the entry stays when refused";
