@@ -205,7 +205,7 @@ void UpdatePerfData(cPerfContext* ctx, cFlightPlan* plan) {
 
   // 7: active targets (the selected record in selected mode).
   r->clbSpeed = r->clbSpeedMode ? r->preselClbSpeed : r->mngClbSpeed;
-  r->crzSpeed = r->crzSpeedMode ? r->slot42 : r->mngCrzSpeed;
+  r->crzSpeed = r->crzSpeedMode ? r->preselCrzSpeed : r->mngCrzSpeed;
   r->desSpeed = r->desSpeedMode ? r->selDesSpeed : r->mngDesSpeed;
   r->clbMach = r->mngClbMach;
   r->crzMach = r->mngCrzMach;

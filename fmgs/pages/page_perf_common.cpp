@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
+#include "fmgs/core/log.h"
 #include "fmgs/core/named_var.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/mcdu/entry_parsers.h"
@@ -21,6 +23,20 @@ void cMCDUPage_Perf::Update() {
   tick = (tick + 1) % 30;
   if (tick == 0 && device->CurrentPageId() == pageId_) Draw();
   CMCDUPage::Update();
+}
+
+void cMCDUPage_Perf::OnKey(int key, uint32_t flags) {
+  CMCDUPage::OnKey(key, flags);
+  if (!fmgc) return;
+  int next = -1;
+  {
+    std::lock_guard lock(fmgc->fpLock);
+    int mode = 0;
+    cFlightPlan* plan = Plan(&mode);
+    if (!plan) return;
+    next = PerfKey(key, plan, plan->perf, mode, Phase());
+  }
+  if (next >= 0) device->SelectPage(next, 0);
 }
 
 void cMCDUPage_Perf::Activate(int) { Draw(); }
@@ -124,4 +140,33 @@ void cMCDUPage_Perf::HeightsKey(cValueSlot& red, cValueSlot& acc) {
   }
   Taken();
   Draw();
+}
+
+int cMCDUPage_Perf::HeightsRow(int i, const cValueSlot& red, const cValueSlot& acc, int colour) {
+  if (!red.set && !acc.set) {
+    SetTextItem(0, i++, 10, kMcduWhite, false, "-----/-----");
+    return i;
+  }
+  char text[12];
+  if (red.set)
+    std::snprintf(text, sizeof text, "%d", red.value);
+  else
+    std::snprintf(text, sizeof text, "-----");
+  const int column = static_cast<int>(std::strlen(text));
+  SetTextItem(0, i++, 10, red.set ? colour : kMcduWhite, red.set && red.computed, text);
+  if (acc.set)
+    SetTextItemF(column, i++, 10, colour, acc.computed, "/%d", acc.value);
+  else
+    SetTextItem(column, i++, 10, kMcduWhite, false, "/-----");
+  return i;
+}
+
+bool cMCDUPage_Perf::CostIndexKey(cPerfInitData* r) {
+  int ci = 0;
+  if (!ParseCostIndex(this, &ci)) return false;
+  EnterSlot(r->costIndex, ci);
+  LogLine(g_fmgsLog, "CostIndex: %d.\n", ci);
+  Taken();
+  Draw();
+  return true;
 }

@@ -18,12 +18,16 @@ class cMCDUPage_Perf : public CMCDUPage {
   cMCDUPage_Perf(cMCDU_Device* device, int pageId) : CMCDUPage(device), pageId_(pageId) {}
 
   void Update() override;
+  void OnKey(int key, uint32_t flags) final;
   void Activate(int argument) override;
   void AirportKey(int) override {}
 
   int32_t tick = 0;
 
  protected:
+  // The page's own keys, under the flight-plan lock, on the plan shown (never null) and its record. Returns
+  // the page to select once the lock is released (a page change takes the page lock), or -1.
+  virtual int PerfKey(int key, cFlightPlan* plan, cPerfInitData* rec, int mode, int phase) = 0;
   // The plan shown and its mode: 4 for the secondary plan, else the index of the plan in use (0-2). Null
   // without a hub. Callers hold the flight-plan lock while they use it.
   cFlightPlan* Plan(int* mode) const;
@@ -48,6 +52,11 @@ class cMCDUPage_Perf : public CMCDUPage {
   // THR RED/ACC of TAKE OFF and GO AROUND: CLR clears both heights; an entry "red/acc", "red" or "/acc" takes
   // each part that parses and writes its L:var; the scratchpad is cleared and the page redrawn either way.
   void HeightsKey(cValueSlot& red, cValueSlot& acc);
+  // Row 10 of THR RED/ACC: "red/acc" in the colour, each part small when computed; a part not set shows
+  // dashes rather than 0. Returns the next item.
+  int HeightsRow(int item, const cValueSlot& red, const cValueSlot& acc, int colour);
+  // CI of CLB, CRZ and DES: the cost index from the scratchpad; false when the parser refused it.
+  bool CostIndexKey(cPerfInitData* rec);
   // A refusal: "NOT ALLOWED".
   void NotAllowed();
   // An accepted entry: the scratchpad is cleared.

@@ -30,10 +30,10 @@ int cMCDUPage_TakeoffPerf::DistanceUnit() const {
 
 void cMCDUPage_TakeoffPerf::Activate(int) {
   const int phase = Phase();
-  if (phase == 0 || phase == 1)
-    Draw();
-  else if (phase >= 2 && phase <= 6)
+  if (phase >= 2 && phase <= 6)
     device->SelectPage(kPageTakeoffPerf + phase - 1, 0);
+  else
+    Draw();  // also once the flight is done: the PERF key shows this page then, and not a stale picture
 }
 
 void cMCDUPage_TakeoffPerf::Draw() {
@@ -79,23 +79,7 @@ void cMCDUPage_TakeoffPerf::Draw() {
   else
     SetTextItem(0, i++, 8, kMcduWhite, false, "-----");
   SetTextItem(0, i++, 9, kMcduWhite, true, "THR RED/ACC");
-  if (r->thrRedHeight.set || r->accHeight.set) {
-    // A part that is not set keeps its dashes rather than showing 0.
-    char red[12];
-    if (r->thrRedHeight.set)
-      std::snprintf(red, sizeof red, "%d", r->thrRedHeight.value);
-    else
-      std::snprintf(red, sizeof red, "-----");
-    SetTextItem(0, i++, 10, r->thrRedHeight.set ? pc : kMcduWhite,
-                r->thrRedHeight.set && r->thrRedHeight.computed, red);
-    if (r->accHeight.set)
-      SetTextItemF(static_cast<int>(std::strlen(red)), i++, 10, pc, r->accHeight.computed, "/%d",
-                   r->accHeight.value);
-    else
-      SetTextItem(static_cast<int>(std::strlen(red)), i++, 10, kMcduWhite, false, "/-----");
-  } else {
-    SetTextItem(0, i++, 10, kMcduWhite, false, "-----/-----");
-  }
+  i = HeightsRow(i, r->thrRedHeight, r->accHeight, pc);
   SetTextItem(20, i++, 1, kMcduWhite, true, "RWY ");
   if (origin->runwaySet)
     SetTextItemF(kColumnRight, i++, 2, pc, false, "%s  ", origin->RunwayDesignator());
@@ -146,19 +130,7 @@ void cMCDUPage_TakeoffPerf::Draw() {
   End(i);
 }
 
-void cMCDUPage_TakeoffPerf::OnKey(int key, uint32_t flags) {
-  CMCDUPage::OnKey(key, flags);
-  if (!fmgc) return;
-  if (key == kKeyLsk1R + 5) {  // NEXT PHASE
-    device->SelectPage(kPageClimbPerf, 0);
-    return;
-  }
-  std::lock_guard lock(fmgc->fpLock);
-  int mode = 0;
-  cFlightPlan* plan = Plan(&mode);
-  if (!plan) return;
-  cPerfInitData* r = plan->perf;
-  const int phase = Phase();
+int cMCDUPage_TakeoffPerf::PerfKey(int key, cFlightPlan* plan, cPerfInitData* r, int, int phase) {
   const bool runway = plan->origin->runwaySet != 0;
   char first[25] = {};
   char second[25] = {};
@@ -168,7 +140,7 @@ void cMCDUPage_TakeoffPerf::OnKey(int key, uint32_t flags) {
     case kKeyLsk1L + 2: {  // V1, VR, V2
       if (phase == 1) {
         NotAllowed();
-        return;
+        return -1;
       }
       static constexpr const char* kVars[3][2] = {
           {"MCDU_V1", "MCDU_V1_ENT"}, {"MCDU_VR", "MCDU_VR_ENT"}, {"MCDU_V2", "MCDU_V2_ENT"}};
@@ -182,60 +154,60 @@ void cMCDUPage_TakeoffPerf::OnKey(int key, uint32_t flags) {
         Taken();
       }
       Draw();
-      return;
+      return -1;
     }
     case kKeyLsk1L + 3: {  // TRANS ALT
       if (!runway) {
         NotAllowed();
-        return;
+        return -1;
       }
       int feet = 0;
-      if (!ParseFeet(this, &feet, 39000)) return;
+      if (!ParseFeet(this, &feet, 39000)) return -1;
       EnterSlot(r->depTransAlt, feet);
       cNamedVar("MCDU_Trans_alt_ENT").SetInt(1);
       cNamedVar("MCDU_Trans_alt").SetInt(feet);
       cNamedVar("MCDU_DepTrans_alt").SetInt(feet);
       Taken();
       Draw();
-      return;
+      return -1;
     }
     case kKeyLsk1L + 4: {  // THR RED/ACC
       if (phase == 1 || !runway) {
         NotAllowed();
-        return;
+        return -1;
       }
       HeightsKey(r->thrRedHeight, r->accHeight);
-      return;
+      return -1;
     }
     case kKeyLsk1R:  // RWY
       NotAllowed();
-      return;
+      return -1;
     case kKeyLsk1R + 1: {  // TO SHIFT
       if (!runway) {
         NotAllowed();
-        return;
+        return -1;
       }
       int shift = 0;
       if (!ParseTakeoffShift(this, &shift, TakeoffShiftLimit(plan->origin->runway.length, DistanceUnit())))
-        return;
+        return -1;
       EnterSlot(r->toShift, shift);
       Taken();
       Draw();
-      return;
+      return -1;
     }
     case kKeyLsk1R + 2: {  // FLAPS/THS
       if (phase == 1) {
         NotAllowed();
-        return;
+        return -1;
       }
       if (TakeClr()) {
         r->flaps.Clear();
         r->ths.Clear();
         Draw();
       }
-      if (!scratchpad[0]) return;
+      if (!scratchpad[0]) return -1;
       const int parts = SplitParts(first, second);
-      if (!parts) return;
+      if (!parts) return -1;
       int flaps = 0;
       if ((parts & 1) && ParseFlaps(this, &flaps, first)) {
         EnterSlot(r->flaps, flaps);
@@ -254,41 +226,44 @@ void cMCDUPage_TakeoffPerf::OnKey(int key, uint32_t flags) {
       }
       Taken();
       Draw();
-      return;
+      return -1;
     }
     case kKeyLsk1R + 3: {  // FLEX TO TEMP
       if (TakeClr()) {
         r->flexTemp.Clear();
         cNamedVar("FADEC_FLXTEMP").SetInt(0);
         Draw();
-        return;
+        return -1;
       }
       int temp = 0;
-      if (!ParseTemperature(this, &temp)) return;
+      if (!ParseTemperature(this, &temp)) return -1;
       EnterSlot(r->flexTemp, temp);
       cNamedVar("FADEC_FLXTEMP").SetInt(temp);
       Taken();
       Draw();
-      return;
+      return -1;
     }
     case kKeyLsk1R + 4: {  // ENG OUT ACC
       if (phase == 1 || !runway) {
         NotAllowed();
-        return;
+        return -1;
       }
       if (TakeClr()) {
         r->engOutAccHeight.Clear();
         Draw();
-        return;
+        return -1;
       }
       int feet = 0;
-      if (!scratchpad[0] || !ParseAltOrFL(scratchpad, this, &feet, 39000)) return;
+      if (!scratchpad[0] || !ParseAltOrFL(scratchpad, this, &feet, 39000)) return -1;
       EnterSlot(r->engOutAccHeight, feet);
       Taken();
       Draw();
-      return;
+      return -1;
     }
+    case kKeyLsk1R + 5:  // NEXT PHASE
+      return kPageClimbPerf;
     default:
-      return;
+      return -1;
   }
+  return -1;
 }

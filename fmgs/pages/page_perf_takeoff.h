@@ -10,7 +10,7 @@ class cMCDUPage_TakeoffPerf : public cMCDUPage_Perf {
  public:
   explicit cMCDUPage_TakeoffPerf(cMCDU_Device* device);
 
-  void OnKey(int key, uint32_t flags) override;
+  int PerfKey(int key, cFlightPlan* plan, cPerfInitData* rec, int mode, int phase) override;
   void Activate(int argument) override;
   void Draw() override;
 

@@ -19,6 +19,8 @@
 #include "fmgs/pages/page_offset.h"
 #include "fmgs/pages/page_prog.h"
 #include "fmgs/pages/page_rad_nav.h"
+#include "fmgs/pages/page_perf_appr.h"
+#include "fmgs/pages/page_perf_cruise.h"
 #include "fmgs/pages/page_perf_takeoff.h"
 #include "fmgs/pages/page_sec_index.h"
 #include "fmgs/pages/page_stored_navaids.h"
@@ -84,6 +86,16 @@ CMCDUPage* CreateMcduPage(int id, cMCDU_Device* device) {
       return new cMCDUPage_RadNav(device);
     case kPageTakeoffPerf:
       return new cMCDUPage_TakeoffPerf(device);
+    case kPageClimbPerf:
+      return new cMCDUPage_ClimbPerf(device);
+    case kPageCruisePerf:
+      return new cMCDUPage_CruisePerf(device);
+    case kPageDescentPerf:
+      return new cMCDUPage_DescentPerf(device);
+    case kPageApprPerf:
+      return new cMCDUPage_ApprPerf(device);
+    case kPageGoAroundPerf:
+      return new cMCDUPage_GoAroundPerf(device);
     default:
       return nullptr;
   }

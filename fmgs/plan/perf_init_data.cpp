@@ -124,7 +124,7 @@ cPerfInitData::cPerfInitData(const cPlanOwner* hub) {
     rteRsvPct.value = hub->PerfDefaults().rteRsvPct;
     finalTime.value = hub->PerfDefaults().finalTimeMin * 60;
   }
-  SetSlot(&cabinRate, 350, false);
+  SetSlot(&cabinRate, 350, true);  // the default: small on PERF CRZ
   SetSlot(&slot69, 0, true);
   SetSlot(&clbSpdLimit, 250, true);
   SetSlot(&clbSpdLimitAlt, 10000, true);
@@ -150,7 +150,7 @@ void cPerfInitData::Reset() {
   desSpeed.Clear();
   desMach.Clear();
   selDesSpeed.Clear();
-  SetSlot(&cabinRate, 350, false);
+  SetSlot(&cabinRate, 350, true);  // the default: small on PERF CRZ
   apprActivated = 0;
   cNamedVar("MCDU_ApprActivated").SetInt(0);
   qnh.Clear();
@@ -171,6 +171,7 @@ void cPerfInitData::Reset() {
   value76 = 0.0;
   estLw.Clear();
   value91.Clear();
+  preselCrzMach.Clear();
   crzLevelChanged = 0;
 }
 

@@ -67,7 +67,8 @@ class cPerfInitData {
   cValueSlot cabinRate;          // 39 ft/min
   cValueSlot mngCrzSpeed;        // 40 kt
   cFlaggedValue mngCrzMach;      // 41
-  cValueSlot slot42;             // 42
+  cValueSlot preselCrzSpeed;     // 42 kt (PERF CRZ PRESEL)
+  cFlaggedValue preselCrzMach;   // PERF CRZ PRESEL; no member position (not in the dump files)
   int32_t desSpeedMode = 0;      // 43
   cValueSlot desSpeed;           // 44 kt
   cFlaggedValue desMach;         // 45
@@ -75,7 +76,7 @@ class cPerfInitData {
   cValueSlot mngDesSpeed;        // 47 kt
   cFlaggedValue mngDesMach;      // 48
   cValueSlot slot49;             // 49
-  cValueSlot slot50;             // 50
+  cValueSlot desAlt;             // 50 ft (PERF DES, not shown)
   int32_t apprActivated = 0;     // 51, mirrored to "MCDU_ApprActivated"
   cFlaggedValue qnh;             // 52 hPa (below 950: inHg)
   cValueSlot destTemp;           // 53 degrees C

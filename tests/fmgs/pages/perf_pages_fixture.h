@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fmgs/equipment/adiru_device.h"
 #include "fmgs/guidance/perf_context.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "tests/fmgs/pages/fpln_fixture.h"
@@ -28,8 +29,11 @@ class PerfPagesTest : public fpln_test::FplnTest {
     DefaultPlans();
     MakePlan(hub_->activePlan(), "EDDF", {"ANEKI"}, "EDDN");
     hub_->planInUse = hub_->activePlan();
+    root_.adiru = &adiru_;
+    for (cFlightPlan* p : hub_->plans) ctx_->ResetISA(p);
   }
   ~PerfPagesTest() override {
+    root_.adiru = nullptr;
     hub_->hooks.flightPhase = nullptr;
     hub_->perfContext = nullptr;
     Teardown();
@@ -89,6 +93,7 @@ class PerfPagesTest : public fpln_test::FplnTest {
   }
 
   cPerfContext* ctx_ = nullptr;
+  cADIRU_Device adiru_{1};
 };
 
 }  // namespace perf_test

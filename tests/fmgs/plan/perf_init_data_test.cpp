@@ -30,7 +30,7 @@ TEST_F(PerfRecord, NewRecordsTakeTheHubsDefaults) {
   EXPECT_EQ(r.finalTime.value, 1800);
   EXPECT_EQ(r.tropo.value, 11000);
   EXPECT_EQ(r.cabinRate.value, 350);
-  EXPECT_EQ(r.cabinRate.computed, 0);
+  EXPECT_EQ(r.cabinRate.computed, 1);  // a default, not the pilot's rate
   EXPECT_EQ(r.clbSpdLimit.value, 250);
   EXPECT_EQ(r.clbSpdLimit.computed, 1);
   EXPECT_EQ(r.desSpdLimitAlt.value, 10000);
