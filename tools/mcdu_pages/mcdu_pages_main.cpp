@@ -57,6 +57,7 @@ void Type(cMCDU_Device* device, const std::string& text) {
     if (c == '/') device->KeyDispatch(kKeySlash);
     if (c == '.') device->KeyDispatch(kKeyPoint);
     if (c == '-') device->KeyDispatch(kKeyPlusMinus);
+    if (c == '.') device->KeyDispatch(kKeyPoint);
     if (c == '+') {  // the sign key gives "-", a second press turns it into "+"
       device->KeyDispatch(kKeyPlusMinus);
       device->KeyDispatch(kKeyPlusMinus);
@@ -386,6 +387,80 @@ int main(int argc, char** argv) {
   shot("mcdu_data_index.png");
   device->KeyDispatch(kKeyNextPage);
   shot("mcdu_data_index_2.png");
+
+  // The six PERF pages, each in its own flight phase: TAKE OFF with the speeds, flaps/THS, FLEX and TO SHIFT
+  // typed (the heights and transition altitude defaulted, small), CLB before the climb with a preselected
+  // speed, CRZ with the approach activation waiting for its confirmation, DES, APPR with its entries and
+  // GO AROUND with the heights from the destination.
+  {
+    int phase = 0;
+    hub->hooks.flightPhase = [&phase](const cFMGC_Data&) { return phase; };
+    cFlightPlan* p = hub->activePlan();
+    cPerfInitData* r = p->perf;
+    std::snprintf(p->origin->ident, sizeof p->origin->ident, "EDDF");
+    std::snprintf(p->destination->ident, sizeof p->destination->ident, "EDDN");
+    std::snprintf(p->origin->runwayName, sizeof p->origin->runwayName, "EDDF25C");
+    std::snprintf(p->destination->approach, sizeof p->destination->approach, "ILS28");
+    p->origin->runwaySet = 1;
+    p->origin->runway.length = 13123;
+    r->depTransAlt = {1, 1, 5000};
+    r->thrRedHeight = r->accHeight = r->engOutAccHeight = {1, 1, 1864};
+    r->flapRetr = {1, 1, 153};
+    r->slatRetr = {1, 1, 197};
+    r->greenDot = {1, 1, 219};
+    device->KeyDispatch(kKeyPerf);
+    for (const auto& [text, key] : std::vector<std::pair<const char*, int>>{{"143", kKeyLsk1L},
+                                                                           {"146", kKeyLsk1L + 1},
+                                                                           {"150", kKeyLsk1L + 2},
+                                                                           {"1200", kKeyLsk1R + 1},
+                                                                           {"1/UP1.5", kKeyLsk1R + 2},
+                                                                           {"55", kKeyLsk1R + 3}}) {
+      Type(device, text);
+      device->KeyDispatch(key);
+    }
+    shot("mcdu_perf_takeoff.png");
+    r->mngClbSpeed = {1, 1, 300};
+    r->mngClbMach = {1, 1, 0.78};
+    hub->ap.selAltitude = 25000;
+    hub->ap.selMach = 0.78;
+    device->KeyDispatch(kKeyLsk1R + 5);  // NEXT PHASE: CLB
+    Type(device, "280");
+    device->KeyDispatch(kKeyLsk1L + 3);
+    shot("mcdu_perf_clb.png");
+    phase = 3;
+    r->mngCrzSpeed = {1, 1, 290};
+    r->mngCrzMach = {1, 1, 0.78};
+    device->KeyDispatch(kKeyPerf);
+    device->KeyDispatch(kKeyLsk1L + 5);  // ACTIVATE APPR PHASE: now CONFIRM
+    shot("mcdu_perf_crz.png");
+    phase = 4;
+    r->mngDesSpeed = {1, 1, 300};
+    r->mngDesMach = {1, 1, 0.78};
+    device->KeyDispatch(kKeyPerf);
+    shot("mcdu_perf_des.png");
+    phase = 5;
+    r->appFlapRetr = {1, 1, 141};
+    r->appSlatRetr = {1, 1, 181};
+    r->appGreenDot = {1, 1, 208};
+    r->vls = {1, 1, 126};
+    r->vapp = {1, 1, 131};
+    device->KeyDispatch(kKeyPerf);
+    for (const auto& [text, key] : std::vector<std::pair<const char*, int>>{{"1008", kKeyLsk1L},
+                                                                           {"12", kKeyLsk1L + 1},
+                                                                           {"280/8", kKeyLsk1L + 2},
+                                                                           {"5000", kKeyLsk1L + 3},
+                                                                           {"200", kKeyLsk1R + 2}}) {
+      Type(device, text);
+      device->KeyDispatch(key);
+    }
+    device->KeyDispatch(kKeyLsk1R + 3);  // CONF3
+    shot("mcdu_perf_appr.png");
+    phase = 6;
+    r->gaThrRedHeight = r->gaAccHeight = r->gaEngOutAccHeight = {1, 1, 2318};
+    device->KeyDispatch(kKeyPerf);
+    shot("mcdu_perf_go_around.png");
+    hub->hooks.flightPhase = nullptr;
+  }
 
   delete device;
   delete root.radioSet;
