@@ -119,8 +119,33 @@ int FplDataRevision() { return g_revision.load(); }
 
 namespace {
 
+// A piece followed by the given numbers instead of the overlay numbers.
+void AppendPieceWith(std::string* out, const std::string& tag, const cPathSegment& s, const char* numbers) {
+  std::string line;
+  AppendPiece(&line, tag, s, 0);
+  line.insert(line.size() - 2, numbers);
+  out->append(line);
+}
+
+// The radial a DIR TO flies inbound to its target, drawn from the target outwards.
+void AppendInboundRadial(std::string* out, const cFlightPlan& plan, const cFPWaypoint& w, int overlay,
+                         int radial, cLNavServices* svc, bool tmpyOpen) {
+  if (radial < 0 || !svc || std::strcmp(w.ident, "IN-BND") != 0) return;
+  const int navarm = static_cast<int>(cNamedVar("MCDU_DIR_RDL_NAVARM").Get());
+  if (navarm != 1 && navarm != -1) return;
+  if (tmpyOpen && overlay == 0) return;
+  cLatLon target;
+  if (!svc->DirTargetPosition(&plan, &target) || (svc->DirRadialOutbound() && navarm != -1)) return;
+  cPathSegment s;
+  s.kind = cPathSegment::kStraight;
+  s.start = target;
+  PointFromCourseDistance(&s.end, target, Wrap360(radial + 180.0), 320.0);
+  AppendPieceWith(out, "SEG,", s, overlay ? ",5" : ",6");
+}
+
 void FormatWpt(std::string* out, cFlightPlan& plan, const cFPWaypoint& w, bool secondary, int overlay,
-               bool alternate, const cFlightPlan* altn, int index, int flightPhase, const char* legText) {
+               bool alternate, const cFlightPlan* altn, int index, int flightPhase, const char* legText,
+               int radial = -1, cLNavServices* svc = nullptr, bool tmpyOpen = false) {
   double holdDecel = 0.0;
   if (w.legType == kLegHF) {
     const int range = static_cast<int>(cNamedVar("TS_MPL_ND_Range").Get());
@@ -206,6 +231,7 @@ void FormatWpt(std::string* out, cFlightPlan& plan, const cFPWaypoint& w, bool s
     if (w.transition.kind)
       for (const cPathSegment& s : w.transition.segs) AppendPiece(out, tag, s, segOverlay);
   }
+  AppendInboundRadial(out, plan, w, overlay, radial, svc, tmpyOpen);
   Append(out, "DAT,%d,% .1f,% .1f,% .1f, %d. TR=[%d, %d, % .1f, % .1f] FL=0x%X, Idx=%d.", w.procFlag, w.legDist,
          w.distToGo, w.dmeDist, static_cast<int>(std::floor(w.course + 0.5)), w.transition.kind, w.transition.code,
          w.transition.values[3], w.transition.values[4], w.flags, w.id);
@@ -233,6 +259,44 @@ void FormatFplWpt(std::string* out, cFlightPlan& plan, const cFPWaypoint& w, boo
 
 namespace {
 
+// A FIX INFO point: a reference fix or the end of one of its lines.
+void AppendFixPoint(std::string* out, const char* name, const cLatLon& at) {
+  Append(out, "WPT0,TF,%s,%f,%f,%f,%d,%d,[%02d:%02d]", name, at.lat, at.lon, 0.0, 0, 0, 0, 0);
+  Append(out, ",%d,%d,%d,%d,%d,", 0, 0, 0, 0, 0);
+  Append(out, ",%d", 0);
+  EndLine(out);
+}
+
+// The FIX INFO page's lines and circles, each after the points it joins.
+void AppendFixInfo(std::string* out, const cFixInfoDisplay& fix) {
+  for (int r = 0; r < 4; ++r) {
+    const cFixInfoDisplay::Reference& ref = fix.refs[r];
+    bool first = true;
+    for (int e = 0; e <= 4; ++e) {
+      const int at = FindFixElement(fix.elements, e, r);
+      if (at < 0) continue;
+      const cPathSegment& s = fix.elements.At(at)->segment;
+      if (!(s.length > 0.0) || s.start.lat <= -200.0) {
+        LogLine(g_fmgsLog, "SFP error.\n");
+        continue;
+      }
+      if (s.kind != cPathSegment::kStraight) {
+        AppendPieceWith(out, "SEG0,", s, ",4,2");
+        first = false;
+      } else {
+        if (ref.ident[0]) {
+          AppendFixPoint(out, ref.ident, s.start);
+          AppendFixPoint(out, ref.names[e], s.end);
+        }
+        AppendPieceWith(out, "SEG0,", s, ",4,2");
+        first = false;
+      }
+    }
+    if (FindFixElement(fix.elements, 4, r) < 0 && first && ref.ident[0] && ref.pos.lat > -200.0)
+      AppendFixPoint(out, ref.ident, ref.pos);
+  }
+}
+
 void WritePlan(std::string* out, cFMGC_Data& hub, cFlightPlan* plan, bool secondary, int overlay,
                cLNavServices* svc) {
   const int phase = hub.FlightPhase();
@@ -255,9 +319,11 @@ void WritePlan(std::string* out, cFMGC_Data& hub, cFlightPlan* plan, bool second
       radialSeen = true;
     }
     if (w->legType == kLegDF) radial = -1;
-    if (radial >= 0 && i > 0 && !w->IsPseudo() && static_cast<int>(cNamedVar("MCDU_DIR_RDL_NAVARM").Get()) != 1)
+    if (radial >= 0 && i > 0 && !w->IsPseudo() &&
+        !(static_cast<int>(cNamedVar("MCDU_DIR_RDL_NAVARM").Get()) == 1 && svc->DirRadialOutbound()))
       continue;
-    FormatFplWpt(out, *src, *w, secondary, overlay, alternate, altn, alternate ? i - own : i, phase);
+    FormatWpt(out, *src, *w, secondary, overlay, alternate, altn, alternate ? i - own : i, phase,
+              LegTypeText(w->legType), i == 0 ? radial : -1, svc, hub.tmpyOpen != 0);
   }
   // Profile points of the predictions (T/C, T/D, level-offs, start of climb) belong to the plan in use, so
   // only the outer plan carries them.
@@ -279,6 +345,7 @@ void WritePlan(std::string* out, cFMGC_Data& hub, cFlightPlan* plan, bool second
     if (plan->fromWpt->transition.kind)
       for (const cPathSegment& s : plan->fromWpt->transition.segs) AppendPiece(out, tag, s, 0);
   }
+  if (!secondary && overlay == 0) AppendFixInfo(out, hub.fixInfo);
   if (plan->tod.lat > -200.0 && phase >= 4) {
     if (phase >= 6) {
       plan->tod = {kUnsetPosition, kUnsetPosition};

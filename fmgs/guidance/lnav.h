@@ -50,6 +50,9 @@ class cLNavServices {
   virtual int DirRadial() { return -1; }
   virtual bool DirIntcptInPlan() { return false; }
   virtual int DirTargetIndex(const cFlightPlan*) { return -1; }
+  // The radial is flown outbound (RADIAL OUT); the DIR TO target's position in the plan (false: none).
+  virtual bool DirRadialOutbound() { return false; }
+  virtual bool DirTargetPosition(const cFlightPlan*, cLatLon*) { return false; }
   virtual cLatLon DirInterceptPoint() { return {kUnsetPosition, kUnsetPosition}; }
   virtual void DeleteRadialIn(bool /*withDeletion*/) {}
   // OFFSET page; false when it does not exist.
@@ -64,6 +67,9 @@ class cLNavServices {
   virtual void WriteDump(cFlightPlan*) {}
   // The export file of the active plan.
   virtual void WriteFplData(cFlightPlan* /*plan*/, bool /*redraw*/) {}
+  // A page's services that stand in front of others leave the chain: the one whose base is `gone` takes
+  // `replacement` as its base. True when found.
+  virtual bool Unlink(cLNavServices* /*gone*/, cLNavServices* /*replacement*/) { return false; }
 };
 
 // The five [Common] settings of "FMGS.ini" the builder reads; re-read when the file changes.

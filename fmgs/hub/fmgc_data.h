@@ -19,6 +19,7 @@
 #include "fmgs/navdata/nav_database.h"
 #include "fmgs/navdata/nav_records.h"
 #include "fmgs/navdata/pilot_stored.h"
+#include "fmgs/plan/fix_elements.h"
 #include "fmgs/plan/perf_defaults.h"
 #include "fmgs/plan/plan_owner.h"
 #include "platform/os/sync.h"
@@ -179,6 +180,8 @@ class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans, public cPl
   cFlightPlan* secAltnPlan() const { return plans[kSecAltnPlan]; }
   cFlightPlan* altnTmpyPlan() const { return plans[kAltnTmpyPlan]; }
   cFlightPlan* altnSparePlan() const { return plans[kAltnSparePlan]; }
+  // The FIX INFO page's lines and circle for the export file; under the flight-plan lock.
+  cFixInfoDisplay fixInfo;
 
   // cStoredDataPlans: plans in use are those with both airports set.
   bool PlanInUseHasWaypoint(const char* ident) const override;

@@ -10,8 +10,10 @@
 #include "fmgs/core/nav_math.h"
 #include "fmgs/guidance/lnav.h"
 #include "fmgs/hub/fmgc_data.h"
+#include "fmgs/mcdu/entry_parsers.h"
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_keys.h"
+#include "fmgs/navdata/mag_var.h"
 #include "fmgs/plan/flight_plan.h"
 
 namespace {
@@ -33,7 +35,32 @@ bool ListLeg(const cFPWaypoint* w) {
 }
 }  // namespace
 
-cMCDUPage_Dir::cMCDUPage_Dir(cMCDU_Device* dev) : CMCDUPage(dev), rev_(dev->fmgc) { Defaults(); }
+constexpr int kRestartAfresh = 3;
+
+cMCDUPage_Dir::cMCDUPage_Dir(cMCDU_Device* dev) : CMCDUPage(dev), rev_(dev->fmgc) {
+  Defaults();
+  services_.page = this;
+  if (cLNav* lnav = LNav()) {
+    services_.base = lnav->Services();
+    lnav->SetServices(&services_);
+  }
+}
+
+cMCDUPage_Dir::~cMCDUPage_Dir() {
+  if (cLNav* lnav = LNav()) {
+    if (lnav->Services() == &services_)
+      lnav->SetServices(services_.base);
+    else
+      lnav->Services()->Unlink(&services_, services_.base);
+  }
+}
+
+cLNav* cMCDUPage_Dir::LNav() const { return fmgc && fmgc->root ? fmgc->root->lnav : nullptr; }
+
+double cMCDUPage_Dir::Track() const {
+  cLNav* lnav = LNav();
+  return Wrap360(lnav ? lnav->Services()->PresentTrackDeg() : 0.0);
+}
 
 void cMCDUPage_Dir::Defaults() {
   wptListTop = 1;
@@ -42,8 +69,11 @@ void cMCDUPage_Dir::Defaults() {
   dirDistToGo = 0.0;
   targetId = -1;
   targetChosen = false;
+  pointEntered = false;
   dirMode = 1;
   radialEntered = -1;
+  radialTrueCourse = -1;
+  interceptExists = false;
 }
 
 void cMCDUPage_Dir::BuildList(bool ppos) {
@@ -62,7 +92,7 @@ void cMCDUPage_Dir::Activate(int argument) {
   std::lock_guard lock(fmgc->fpLock);
   if (fmgc->tmpyOpen && !rev_.SecondaryShown()) rev_.DropActiveSide();
   Defaults();
-  cLNav* lnav = fmgc->root ? fmgc->root->lnav : nullptr;
+  cLNav* lnav = LNav();
   BuildList(lnav && lnav->ppos);
   Draw();
   if (fmgc->hooks.writeFplData) fmgc->hooks.writeFplData(*fmgc, fmgc->activePlan());
@@ -80,14 +110,19 @@ void cMCDUPage_Dir::RefreshWptList() {
     targetId = listIds[wptListSel];
 }
 
-int cMCDUPage_Dir::FindListIdent(const char* text) const {
+int cMCDUPage_Dir::FindListIdent(const char* text) {
   std::lock_guard lock(fmgc->fpLock);
   const cFlightPlan* plan = fmgc->activePlan();
-  for (size_t i = 0; i < listIds.size(); ++i) {
+  // The list scrolls along as the walk passes the fourth line, so that a found entry is on the screen.
+  device->messageSuppression = 1;
+  int found = -1;
+  for (size_t i = 0; i < listIds.size() && found < 0; ++i) {
+    if (i >= 4) OnKey(kKeyArrowUp, 0);
     const cFPWaypoint* w = plan->WptOfId(listIds[i]);
-    if (w && std::strcmp(w->ident, text) == 0) return static_cast<int>(i);
+    if (w && std::strcmp(w->ident, text) == 0) found = static_cast<int>(i);
   }
-  return -1;
+  device->messageSuppression = 0;
+  return found;
 }
 
 void cMCDUPage_Dir::SelectPoint(bool /*fromList*/) {
@@ -107,8 +142,8 @@ void cMCDUPage_Dir::SelectPoint(bool /*fromList*/) {
     if (plan->WptAt(i) == plan->fromWpt) from = i;
   for (int i = from; i >= 0; --i) plan->DeleteWpt(i, false);
   plan->transition.kind = 0;
-  cLNav* lnav = fmgc->root ? fmgc->root->lnav : nullptr;
-  const double track = lnav ? lnav->Services()->PresentTrackDeg() : 0.0;
+  cLNav* lnav = LNav();
+  const double track = Track();
   const cLatLon ppos = {fmgc->GetPosLat(), fmgc->GetPosLon()};
   plan->AddLegWpt("T-P", ppos, 0, kLegIF, kRoleEnRoute, 0, track);
   const cFPWaypoint* target = nullptr;
@@ -129,6 +164,9 @@ void cMCDUPage_Dir::SelectPoint(bool /*fromList*/) {
     }
   }
   dirMode = 1;
+  radialEntered = -1;
+  radialTrueCourse = -1;
+  interceptExists = false;
   plan->revMark = 1;
   if (target) {
     targetId = target->id;
@@ -136,6 +174,7 @@ void cMCDUPage_Dir::SelectPoint(bool /*fromList*/) {
     dirTimeToGo = target->predGs > 0.0 ? target->legDist / target->predGs * 3600.0 : 0.0;
     plan->ResetWptFlags();
     if (lnav && lnav->ppos) lnav->SetPPOS(false);
+    if (lnav) lnav->rebuildRequest = kRestartAfresh;
     LogLine(g_fmgsLog, "FP change: DIR TO: [%s].\n", target->ident);
   } else {
     targetId = -1;
@@ -207,17 +246,30 @@ void cMCDUPage_Dir::OnKey(int key, uint32_t flags) {
       RefreshWptList();
       SelectPoint(false);
       return;
-    case kKeyLsk1R + 5:
-      if (!fmgc->tmpyOpen) return;
+    case kKeyLsk1R + 2:
+      if (!fmgc->tmpyOpen || dirMode == 2) {
+        device->ShowMessage(0, "NOT ALLOWED");
+        return;
+      }
+      dirMode = 2;
+      if (!pointEntered) RefreshWptList();
+      BuildAbeamPoints();
       {
         std::lock_guard lock(fmgc->fpLock);
-        rev_.Insert();
-        rev_.AfterEdit(fmgc->activePlan());
+        radialEntered = -1;
+        radialTrueCourse = -1;
+        Draw();
+        if (fmgc->hooks.writeFplData) fmgc->hooks.writeFplData(*fmgc, fmgc->activePlan());
       }
-      cNamedVar("MCDU_DIR_TO_PRESSED").SetInt(1);
-      LogLine(g_fmgsLog, "MCDU_DIR_TO_PRESSED: %d,%d,%d,%d, %s. %d,%d.\n", wptListSel, 0,
-              targetChosen ? 1 : 0, -1, "", dirMode, radialEntered);
-      device->PushPage(kPageFPlanA, 0);
+      return;
+    case kKeyLsk1R + 3:
+    case kKeyLsk1R + 4:
+      if (targetId < 0 || scratchpad[0] == '\0') return;
+      EnterRadial(key == kKeyLsk1R + 4);
+      return;
+    case kKeyLsk1R + 5:
+      if (!fmgc->tmpyOpen) return;
+      InsertDirTo();
       return;
     case kKeyArrowUp:
       if (wptListTop + 4 >= size) {
@@ -285,9 +337,15 @@ void cMCDUPage_Dir::Draw() {
   SetTextItem(kColumnRight, item++, 6, exists && dirMode == 2 ? kMcduYellow : kMcduCyan, false,
               dirMode == 2 ? "ABEAM PTS  " : "ABEAM PTS #");
   SetTextItem(13, item++, 7, kMcduWhite, true, "RADIAL IN");
-  SetTextItem(kColumnRight, item++, 8, kMcduCyan, false, "[ ]'  #");
+  if (dirMode == 3 && exists)
+    SetTextItemF(17, item++, 8, kMcduYellow, false, "%03d'", radialEntered);
+  else
+    SetTextItem(kColumnRight, item++, 8, kMcduCyan, false, "[ ]'  #");
   SetTextItem(13, item++, 9, kMcduWhite, true, "RADIAL OUT");
-  SetTextItem(kColumnRight, item++, 10, kMcduCyan, false, "[ ]'  #");
+  if (dirMode == 4 && exists)
+    SetTextItemF(17, item++, 10, kMcduYellow, false, "%03d'", radialEntered);
+  else
+    SetTextItem(kColumnRight, item++, 10, kMcduCyan, false, "[ ]'  #");
   if (tmpy) {
     SetTextItem(0, item++, 11, kMcduAmber, true, " DIR TO");
     SetTextItem(17, item++, 11, kMcduAmber, true, "DIR TO ");
@@ -298,4 +356,298 @@ void cMCDUPage_Dir::Draw() {
     SetTextItem(kColumnRight, item++, 13, kMcduWhite, false,
                 wptListTop == 0 ? "$" : (wptListTop == size - 4 ? " &" : "$&"));
   items[item].row = kMcduEndRow;
+}
+
+void cMCDUPage_Dir::InsertDirTo() {
+  const int mode = dirMode;
+  {
+    std::lock_guard lock(fmgc->fpLock);
+    rev_.Insert();
+    fmgc->activePlan()->predictedValid = 0;
+    if (cLNav* lnav = LNav()) lnav->rebuildRequest = kRestartAfresh;
+    rev_.AfterEdit(fmgc->activePlan());
+  }
+  const char* var = mode == 3 ? "MCDU_DIR_RDL_NAVARM" : "MCDU_DIR_TO_PRESSED";
+  cNamedVar(var).SetInt(1);
+  LogLine(g_fmgsLog, "%s: %d,%d,%d,%d, %s. %d,%d.\n", var, wptListSel, pointEntered ? 1 : 0,
+          targetChosen ? 1 : 0, -1, "", mode, radialEntered);
+  if (mode == 3 || mode == 4) {
+    bool intercept = false;
+    {
+      std::lock_guard lock(fmgc->fpLock);
+      const cFPWaypoint* second = fmgc->activePlan()->WptAt(1);
+      intercept = second && std::strcmp(second->ident, "INTCPT") == 0;
+      interceptExists = intercept;
+      if (intercept) rev_.AfterEdit(fmgc->activePlan());
+    }
+    if (intercept)
+      device->ShowMessage(1, "ADJUST DESIRED HDG/TRK");
+    else
+      device->ShowMessage(0, "NO NAV INTERCEPT");
+  }
+  device->PushPage(kPageFPlanA, 0);
+}
+
+void cMCDUPage_Dir::BuildAbeamPoints() {
+  std::lock_guard lock(fmgc->fpLock);
+  cFlightPlan* tmpy = fmgc->tmpyPlan();
+  const cFlightPlan* active = fmgc->activePlan();
+  // The target as the temporary holds it now; the active plan's record is never written.
+  cFPWaypoint* target = targetId >= 0 ? tmpy->WptOfId(targetId) : nullptr;
+  if (!target) {
+    LogLine(g_fmgsLog, "PointTarget error.\n");
+    return;
+  }
+  int p = tmpy->IndexOfId(targetId);
+  if (!target->sequenced && p >= 0) target->legType = kLegDF;
+  for (int i = p - 1; i >= 0; --i) tmpy->DeleteWpt(i, false);
+  const double track = Track();
+  const cLatLon ppos = {fmgc->GetPosLat(), fmgc->GetPosLon()};
+  tmpy->AddLegWpt("T-P", ppos, 0, kLegIF, kRoleEnRoute, 0, track);
+  cLNav* lnav = LNav();
+  const double gs = lnav ? lnav->Services()->PresentSpeedKt() : 0.0;
+  cLatLon ahead;
+  PointFromCourseDistance(&ahead, ppos, track, gs / 1200.0);  // where the aircraft is in 3 s
+  // The target may have been moved by the deletions: look it up again.
+  target = tmpy->WptOfId(targetId);
+  const cLatLon targetPos = target ? target->fix : ahead;
+  const double g = RadToDeg(GreatCircleCourse(targetPos, ahead, 999.0));
+  const double dT = GreatCircleDistance(targetPos, ahead);
+  int n = 1;
+  bool first = true;
+  for (int i = 1; i < active->WptCount(); ++i) {
+    const cFPWaypoint* d = active->WptAt(i);
+    if (!d || d->id == targetId) break;
+    switch (d->legType) {
+      case kLegAF:
+      case kLegCF:
+      case kLegDF:
+      case kLegIF:
+      case kLegRF:
+      case kLegTF:
+        break;
+      default:
+        continue;
+    }
+    if (d->legType == kLegTF && std::strcmp(d->ident, "INTCPT") == 0) continue;
+    cLatLon m;
+    RadialIntersection(d->fix, &m, ahead, g, OffsetAngle360('P', g, 90.0));
+    if (!cLatLon::IsSet(&m)) continue;
+    const double dm = GreatCircleDistance(m, ahead);
+    const double e = AngleDiff180(g, RadToDeg(GreatCircleCourse(m, ahead, 999.0)));
+    if (!(dT > dm && std::fabs(e) < 2.0)) continue;
+    char name[8];
+    if (d->sequenced)
+      std::snprintf(name, sizeof name, "%.7s", d->ident);
+    else
+      std::snprintf(name, sizeof name, "AB%.5s", d->ident);
+    if (!d->sequenced)
+      tmpy->AddLegWpt(name, m, n, kLegPI, kRolePseudo, 1, g);
+    else
+      tmpy->AddLegWpt(name, m, n, first ? kLegDF : kLegTF, kRoleEnRoute, 0, g);
+    ++n;
+    first = false;
+  }
+  tmpy->revMark = 1;
+  rev_.AfterEdit(tmpy);
+}
+
+void cMCDUPage_Dir::EnterRadial(bool outbound) {
+  int value = 0;
+  if (!ParseCourse(this, &value)) {
+    std::lock_guard lock(fmgc->fpLock);
+    radialEntered = -1;
+    radialTrueCourse = -1;
+    device->ShowMessage(0, "BAD FORMAT");
+    return;
+  }
+  // A radial replaces the one before: the outbound leg of a RADIAL OUT has rewritten the target in the
+  // temporary, so a new radial starts again from a plain DIR TO.
+  if ((dirMode == 3 || dirMode == 4) && targetChosen) {
+    RefreshWptList();
+    SelectPoint(false);
+  }
+  std::lock_guard lock(fmgc->fpLock);
+  const cFPWaypoint* target = fmgc->planInUse->WptOfId(targetId);
+  if (!target) return;
+  radialEntered = value;
+  dirMode = outbound ? 4 : 3;
+  const int course = outbound ? value : static_cast<int>(Wrap360(value + 180.0));
+  const cLatLon at =
+      cLatLon::IsSet(&target->fix) ? target->fix : cLatLon{savedFromWpt.latitude, savedFromWpt.longitude};
+  // Folded into 0..360: a small course with westerly variation would otherwise read as "no radial".
+  radialTrueCourse = static_cast<int>(Wrap360(AddAngle360(course, GetMagVar(at.lat, at.lon))));
+  if (outbound)
+    LogLine(g_fmgsLog, "DIR_TO_RADIAL_OUT at %s: %d => %d.\n", target->ident, radialEntered,
+            radialTrueCourse);
+  else
+    LogLine(g_fmgsLog, "DIR_TO_RADIAL_IN at %s: %d => %d => %d.\n", target->ident, radialEntered, course,
+            radialTrueCourse);
+  ApplyRadial();
+  scratchpad[0] = '\0';
+  Draw();
+  if (fmgc->hooks.writeFplData) fmgc->hooks.writeFplData(*fmgc, fmgc->activePlan());
+}
+
+void cMCDUPage_Dir::ApplyRadial() {
+  std::lock_guard lock(fmgc->fpLock);
+  cFlightPlan* tmpy = fmgc->tmpyPlan();
+  const bool outbound = dirMode == 4;
+  if (cFPWaypoint* from = tmpy->WptAt(0)) {
+    std::snprintf(from->ident, sizeof from->ident, "%s", outbound ? "OUT-BND" : "IN-BND");
+    from->legType = kLegIF;
+  }
+  cFPWaypoint* target = tmpy->WptOfId(targetId);
+  if (wptListSel == -1 && (!target || !target->ident[0])) {
+    tmpy->revMark = 2;
+    return;
+  }
+  const int p = tmpy->IndexOfId(targetId);
+  for (int i = p - 1; i >= 1; --i) tmpy->DeleteWpt(i, false);
+  // The deletions took any earlier intercept point with them.
+  if (tmpy->IndexOfIdent("INTCPT", kLegTF) < 0) interceptExists = false;
+  target = tmpy->WptOfId(targetId);
+  if (outbound && target) {
+    std::snprintf(target->ident, sizeof target->ident, "MANUAL");
+    target->legType = kLegVM;
+    target->course = radialTrueCourse;
+    target->turnDir = 999;
+    target->segs.Clear();
+    target->transition.segs.Clear();
+    target->transition.kind = 0;
+    if (savedFromWpt.name[0] && savedFromWpt.kind > 0)
+      tmpy->AddWpt(&savedFromWpt, "", tmpy->IndexOfId(targetId) + 2, kLegIF, kRoleEnRoute);
+  }
+  UpdateRadialIntercept(Track(), {fmgc->GetPosLat(), fmgc->GetPosLon()});
+  tmpy->revMark = 2;
+  rev_.AfterEdit(tmpy);
+}
+
+bool cMCDUPage_Dir::ComputeRadialIntercept(cLatLon* out, const cLatLon& aircraft, double trackDeg) {
+  interceptExists = false;
+  *out = {kUnsetPosition, kUnsetPosition};
+  if (dirMode != 3 && dirMode != 4) return false;
+  // The target in the plan being flown or revised: while the revision is open the active plan holds no
+  // DIR TO yet.
+  const cFPWaypoint* t = PointTarget(fmgc->planInUse, nullptr);
+  if (t && cLatLon::IsSet(&t->fix))
+    RadialIntersectionAhead(t->fix, out, aircraft, trackDeg, radialTrueCourse);
+  interceptExists = out->lat > -200.0;
+  return interceptExists;
+}
+
+cLatLon cMCDUPage_Dir::UpdateRadialIntercept(double trackDeg, const cLatLon& aircraft) {
+  std::lock_guard lock(fmgc->fpLock);
+  const bool before = interceptExists;
+  cLatLon out = {kUnsetPosition, kUnsetPosition};
+  if (dirMode != 3 && dirMode != 4) return out;
+  cFlightPlan* plan = fmgc->planInUse;
+  const cFPWaypoint* t = PointTarget(plan, nullptr);
+  const char* ident = t ? t->ident : "";
+  char targetIdent[20];
+  std::snprintf(targetIdent, sizeof targetIdent, "%s", ident);
+  const int at = plan->IndexOfIdent("INTCPT", kLegTF);
+  if (ComputeRadialIntercept(&out, aircraft, trackDeg)) {
+    if (!before && at < 0) {
+      int from = 0;
+      plan->AddLegWpt("INTCPT", out, from + 1, kLegTF, kRoleEnRoute, 0, trackDeg);
+      LogLine(g_fmgsLog, "DirTo Radial: INTCPT added: %s. %d,%d,%d.\n", targetIdent, dirMode,
+              radialTrueCourse, RoundToInt(trackDeg));
+      if (cLNav* lnav = LNav()) lnav->rebuildRequest = kRestartAfresh;
+    }
+  } else if (at >= 0) {
+    plan->DeleteWpt(at, false);
+    LogLine(g_fmgsLog, "DirTo Radial: INTCPT removed: %s. %d,%d,%d.\n", targetIdent, dirMode,
+            radialTrueCourse, RoundToInt(trackDeg));
+    if (cLNav* lnav = LNav()) lnav->rebuildRequest = kRestartAfresh;
+  }
+  interceptExists = out.lat > -200.0;
+  return out;
+}
+
+cFPWaypoint* cMCDUPage_Dir::PointTarget(const cFlightPlan* plan, int* index) const {
+  auto result = [&](cFPWaypoint* w, int i) {
+    if (index) *index = i;
+    return w;
+  };
+  int i = 0;
+  const cFPWaypoint* first = plan ? plan->LegWptAt(&i, '+') : nullptr;
+  if (!first || first->legType != kLegIF) return result(nullptr, 0);
+  // The target by id in this plan: it stays valid across the copies that replace the plan's records.
+  cFPWaypoint* target = targetId >= 0 ? plan->WptOfId(targetId) : nullptr;
+  int b = target ? plan->IndexOfId(targetId) : 0;
+  if (target && target->legType != 0 && cLatLon::IsSet(&target->fix) && target->ident[0] && b > 0)
+    return result(target, b);
+  const int dest = plan->IndexOfDestination();
+  int k = b + 1;
+  cFPWaypoint* w = nullptr;
+  while (true) {
+    w = plan->LegWptAt(&k, '+');
+    if (!w || w->legType == kLegDF || (dest >= 0 && k >= dest)) break;
+    ++k;
+  }
+  if (w && !(dest >= 0 && k >= dest) && k > 0) return result(w, k);
+  if (radialTrueCourse >= 0)
+    LogLine(g_fmgsLog, "MCDU_DIR_TO: PointTarget error: %d, %s.\n", target ? target->legType : -1,
+            target && target->ident[0] ? target->ident : "N/A");
+  return result(nullptr, 0);
+}
+
+void cMCDUPage_Dir::DeleteRadialIn(bool deletion) {
+  std::lock_guard lock(fmgc->fpLock);
+  if (radialTrueCourse >= 0 || deletion) LogLine(g_fmgsLog, "RadialIn deletion: %d.\n", deletion ? 1 : 0);
+  if (deletion) {
+    cNamedVar("MCDU_DIR_RDL_NAVARM").SetInt(0);
+    cNamedVar("MCDU_RDL_INTCPT").SetInt(0);
+  }
+  savedFromWpt = cLookupCandidate{};
+  targetId = -1;
+  interceptExists = false;
+  pointEntered = false;
+  targetChosen = false;
+  dirMode = 1;
+  radialEntered = -1;
+  radialTrueCourse = -1;
+}
+
+int cMCDUPage_Dir::Services::DirRadial() {
+  std::lock_guard lock(page->fmgc->fpLock);
+  return page->dirMode == 3 || page->dirMode == 4 ? page->radialTrueCourse : -1;
+}
+
+bool cMCDUPage_Dir::Services::DirRadialOutbound() {
+  std::lock_guard lock(page->fmgc->fpLock);
+  return page->dirMode == 4;
+}
+
+bool cMCDUPage_Dir::Services::DirIntcptInPlan() {
+  std::lock_guard lock(page->fmgc->fpLock);
+  return page->interceptExists;
+}
+
+int cMCDUPage_Dir::Services::DirTargetIndex(const cFlightPlan* plan) {
+  std::lock_guard lock(page->fmgc->fpLock);
+  int index = 0;
+  return page->PointTarget(plan, &index) ? index : -1;
+}
+
+bool cMCDUPage_Dir::Services::DirTargetPosition(const cFlightPlan* plan, cLatLon* out) {
+  std::lock_guard lock(page->fmgc->fpLock);
+  const cFPWaypoint* t = page->PointTarget(plan, nullptr);
+  if (!t || t->legType != kLegDF) return false;
+  *out = t->fix;
+  return true;
+}
+
+cLatLon cMCDUPage_Dir::Services::DirInterceptPoint() {
+  const cMCDUPage_Dir& p = *page;
+  return page->UpdateRadialIntercept(p.Track(), {p.fmgc->GetPosLat(), p.fmgc->GetPosLon()});
+}
+
+bool cMCDUPage_Dir::Services::Unlink(cLNavServices* gone, cLNavServices* replacement) {
+  if (base == gone) {
+    base = replacement;
+    return true;
+  }
+  return base->Unlink(gone, replacement);
 }

@@ -1,12 +1,16 @@
 #pragma once
 // DIR TO (page 33): a direct-to from the present position to a waypoint of the active plan, built in the
-// temporary plan and made active by INSERT. The page keeps waypoint ids, never records: the plans are
-// copied under it by other threads, so every key and every draw looks its waypoints up again under the
-// flight-plan lock.
+// temporary plan and made active by INSERT, optionally with abeam points of the skipped waypoints or with an
+// inbound or outbound radial of the target. The page keeps waypoint ids, never records: the plans are copied
+// under it by other threads, so every key, every draw and every call of the path builder looks its waypoints
+// up again under the flight-plan lock.
 #include <cstdint>
 #include <vector>
 
+#include "fmgs/core/nav_math.h"
+#include "fmgs/guidance/lnav.h"
 #include "fmgs/mcdu/mcdu_page.h"
+#include "fmgs/navdata/nav_records.h"
 #include "fmgs/pages/fp_revision.h"
 
 class cFlightPlan;
@@ -15,6 +19,7 @@ class cFPWaypoint;
 class cMCDUPage_Dir : public CMCDUPage {
  public:
   explicit cMCDUPage_Dir(cMCDU_Device* device);
+  ~cMCDUPage_Dir() override;
 
   void OnKey(int key, uint32_t flags) override;
   void Activate(int argument) override;
@@ -25,8 +30,21 @@ class cMCDUPage_Dir : public CMCDUPage {
   void SelectPoint(bool fromList);
   // A fresh temporary copy of the active plan when one is open, and the list rebuilt from the active plan.
   void RefreshWptList();
-  // Index of the first list entry whose ident is the text; -1 none.
-  int FindListIdent(const char* text) const;
+  // Index of the first list entry whose ident is the text; -1 none. Scrolls the list on the way.
+  int FindListIdent(const char* text);
+
+  // ABEAM PTS: the skipped waypoints abeam the direct course become abeam points of the temporary.
+  void BuildAbeamPoints();
+  // RADIAL IN (outbound false) or RADIAL OUT from the scratchpad.
+  void EnterRadial(bool outbound);
+  // The radial's intercept point where the track meets it; (-201, -201) when it lies behind. Adds the
+  // "INTCPT" point to the plan in use when the intercept appears and removes it when it goes. Lock held.
+  cLatLon UpdateRadialIntercept(double trackDeg, const cLatLon& aircraft);
+  // The DIR TO target in the plan (and its index; 0 when none); null when the plan flies no DIR TO. Lock
+  // held. The pointer is valid only while the lock is held.
+  cFPWaypoint* PointTarget(const cFlightPlan* plan, int* index) const;
+  // The guidance's end of a radial: the page's DIR TO state reset, and the radial L:vars cleared when asked.
+  void DeleteRadialIn(bool deletion);
 
   int wptListTop = 1;
   int wptListSel = -1;
@@ -34,14 +52,50 @@ class cMCDUPage_Dir : public CMCDUPage {
   double dirDistToGo = 0.0;  // NM
   int targetId = -1;         // the target in the plan in use; -1 none
   bool targetChosen = false;
-  int dirMode = 1;  // 1 DIRECT TO, 2 ABEAM PTS, 3 RADIAL IN, 4 RADIAL OUT
-  int radialEntered = -1;
-  std::vector<int> listIds;  // F-PLN WPTS: ids of waypoints of the active plan
+  bool pointEntered = false;  // typed points are not offered yet; kept for the guidance's questions
+  int radialTrueCourse = -1;  // degrees true, [0, 360); -1 none
+  int radialEntered = -1;     // magnetic as typed; -1 none
+  int dirMode = 1;            // 1 DIRECT TO, 2 ABEAM PTS, 3 RADIAL IN, 4 RADIAL OUT
+  bool interceptExists = false;
+  cLookupCandidate savedFromWpt;  // first waypoint removed by a DIR TO to an entered point (RADIAL OUT)
+  std::vector<int> listIds;       // F-PLN WPTS: ids of waypoints of the active plan
 
  private:
   void Defaults();
   void BuildList(bool ppos);
   void NewEntry();
-  bool TargetExists() const { return targetChosen; }
+  bool TargetExists() const { return targetChosen || pointEntered; }
+  void ApplyRadial();
+  bool ComputeRadialIntercept(cLatLon* out, const cLatLon& aircraft, double trackDeg);
+  void InsertDirTo();
+  double Track() const;
+  cLNav* LNav() const;
+
   cFPRevision rev_;
+  // The path builder's and the export's questions to this page, in front of the services it had before.
+  struct Services : cLNavServices {
+    cMCDUPage_Dir* page = nullptr;
+    cLNavServices* base = nullptr;
+    double PresentSpeedKt() override { return base->PresentSpeedKt(); }
+    double PresentAltitudeFt() override { return base->PresentAltitudeFt(); }
+    double PresentTrackDeg() override { return base->PresentTrackDeg(); }
+    double PresentBankDeg() override { return base->PresentBankDeg(); }
+    bool DirPageExists() override { return true; }
+    int DirRadial() override;
+    bool DirRadialOutbound() override;
+    bool DirIntcptInPlan() override;
+    int DirTargetIndex(const cFlightPlan* p) override;
+    bool DirTargetPosition(const cFlightPlan* p, cLatLon* out) override;
+    cLatLon DirInterceptPoint() override;
+    void DeleteRadialIn(bool d) override { page->DeleteRadialIn(d); }
+    bool OffsetPage(cOffsetSettings* out) override { return base->OffsetPage(out); }
+    void SetPredictionTimer(double s) override { base->SetPredictionTimer(s); }
+    bool SelectedHeadingSequencing(cFlightPlan* p, int i) override {
+      return base->SelectedHeadingSequencing(p, i);
+    }
+    void WriteCstrLVars(bool b) override { base->WriteCstrLVars(b); }
+    void WriteDump(cFlightPlan* p) override { base->WriteDump(p); }
+    void WriteFplData(cFlightPlan* p, bool r) override { base->WriteFplData(p, r); }
+    bool Unlink(cLNavServices* gone, cLNavServices* replacement) override;
+  } services_;
 };

@@ -59,7 +59,12 @@ cMCDUPage_Offset::cMCDUPage_Offset(cMCDU_Device* dev) : CMCDUPage(dev), rev_(dev
 }
 
 cMCDUPage_Offset::~cMCDUPage_Offset() {
-  if (cLNav* lnav = LNavOf(fmgc); lnav && lnav->Services() == &services_) lnav->SetServices(services_.base);
+  if (cLNav* lnav = LNavOf(fmgc)) {
+    if (lnav->Services() == &services_)
+      lnav->SetServices(services_.base);
+    else
+      lnav->Services()->Unlink(&services_, services_.base);
+  }
   if (fmgc) fmgc->hooks.resetPageStates = previousReset_;
 }
 

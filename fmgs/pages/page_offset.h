@@ -74,6 +74,8 @@ class cMCDUPage_Offset : public CMCDUPage {
     int DirRadial() override { return base->DirRadial(); }
     bool DirIntcptInPlan() override { return base->DirIntcptInPlan(); }
     int DirTargetIndex(const cFlightPlan* p) override { return base->DirTargetIndex(p); }
+    bool DirRadialOutbound() override { return base->DirRadialOutbound(); }
+    bool DirTargetPosition(const cFlightPlan* p, cLatLon* out) override { return base->DirTargetPosition(p, out); }
     cLatLon DirInterceptPoint() override { return base->DirInterceptPoint(); }
     void DeleteRadialIn(bool d) override { base->DeleteRadialIn(d); }
     bool OffsetPage(cOffsetSettings* out) override;
@@ -84,6 +86,13 @@ class cMCDUPage_Offset : public CMCDUPage {
     void WriteCstrLVars(bool b) override { base->WriteCstrLVars(b); }
     void WriteDump(cFlightPlan* p) override { base->WriteDump(p); }
     void WriteFplData(cFlightPlan* p, bool r) override { base->WriteFplData(p, r); }
+    bool Unlink(cLNavServices* gone, cLNavServices* replacement) override {
+      if (base == gone) {
+        base = replacement;
+        return true;
+      }
+      return base->Unlink(gone, replacement);
+    }
   } services_;
   std::function<void(cFMGC_Data&)> previousReset_;
 };

@@ -19,3 +19,15 @@ int FindFixElement(const cList<cFixElement>& list, int element, int reference);
 void SetFixElement(cList<cFixElement>* list, int element, int reference, const cPathSegment& segment);
 // True when a record was removed.
 bool RemoveFixElement(cList<cFixElement>* list, int element, int reference);
+
+// What the export file writes of the FIX INFO page: the element records and, per reference fix, its ident,
+// position and the names of its elements' crossing points. Read and changed under the flight-plan lock.
+struct cFixInfoDisplay {
+  struct Reference {
+    char ident[11] = {};
+    cLatLon pos = {kUnsetPosition, kUnsetPosition};
+    char names[5][11] = {};  // by display element 0..4
+  };
+  cList<cFixElement> elements;
+  Reference refs[4];
+};
