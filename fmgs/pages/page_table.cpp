@@ -8,6 +8,7 @@
 #include "fmgs/pages/page_departure.h"
 #include "fmgs/pages/page_dir.h"
 #include "fmgs/pages/page_duplicate_names.h"
+#include "fmgs/pages/page_fix_info.h"
 #include "fmgs/pages/page_fpln_a.h"
 #include "fmgs/pages/page_fuel_pred.h"
 #include "fmgs/pages/page_hold.h"
@@ -58,6 +59,8 @@ CMCDUPage* CreateMcduPage(int id, cMCDU_Device* device) {
       return new cMCDUPage_VertRev(device);
     case kPageDir:
       return new cMCDUPage_Dir(device);
+    case kPageFixInfo:
+      return new cMCDUPage_FixInfo(device);
     case kPageHold:
       return new cMCDUPage_Hold(device);
     case kPageOffset:
