@@ -17,9 +17,14 @@ function(add_gauge_module name static_lib)
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/modules)
 endfunction()
 
-# One test program per folder of tests; every *_test.cpp in it is compiled in.
+# One test program per folder of tests; every *_test.cpp in it is compiled in. SINGLE_THREADED marks a folder
+# whose tests and code under test start no threads: the ThreadSanitizer build leaves it out, as it has
+# nothing to find there and the time goes to the threaded tests.
 function(add_test_folder name)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "SINGLE_THREADED" "" "LIBS" ${ARGN})
+  if(T_SINGLE_THREADED AND SANITIZE STREQUAL "thread")
+    return()
+  endif()
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)

@@ -35,7 +35,7 @@ class FplnBench {
     p->AddLegWpt("ORIG", cLatLon{50.0, 8.5}, 0, kLegIF, kRoleOrigin, 0, 0.0);
     for (int i = 0; i < legs; ++i) {
       char ident[8];
-      std::snprintf(ident, sizeof ident, "W%03d", i);
+      std::snprintf(ident, sizeof ident, "W%03d", i % 1000);
       p->AddLegWpt(ident, cLatLon{50.0 - i * 0.05, 8.5 + i * 0.05}, p->WptCount(), kLegTF, kRoleEnRoute, 0,
                    135.0);
     }

@@ -26,7 +26,7 @@ Leg L(const char* ident, const cLatLon& p, int type, int role = kRoleEnRoute, do
 std::vector<Leg> Route(const cLatLon& start, std::initializer_list<double> courses, double legNm = 10.0) {
   std::vector<Leg> legs = {L("ORIG", start, kLegIF, kRoleOrigin)};
   cLatLon p = start;
-  char name[8];
+  char name[16];
   int i = 0;
   for (double c : courses) {
     p = Move(p, c, legNm);

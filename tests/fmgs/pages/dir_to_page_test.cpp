@@ -58,7 +58,7 @@ TEST_F(DirToTest, RefusedEntries) {
     for (int i = 0; i < 3; ++i) Press(kKeyArrowUp);  // top 2: line 5L shows index 5, past it nothing
     Page()->wptListTop = 3;
     Enter(c.scratch, c.key);
-    if (c.message) EXPECT_EQ(Message(), c.message);
+    if (c.message) { EXPECT_EQ(Message(), c.message); }
     EXPECT_FALSE(hub_->tmpyOpen);
   }
   // a line beyond the end is refused

@@ -60,7 +60,7 @@ TEST_F(FixInfoTest, RadialCrossingWithPredictionsIsInsertedOnce) {
   EXPECT_NEAR(e.dtg, p->distToDest - (p->WptAt(3)->distToGo + GreatCircleDistance(x, p->WptAt(3)->fix)), 1.0);
   EXPECT_EQ(e.nextWptId, p->WptAt(3)->id);
   EXPECT_NE(Text(4).find("*180'"), std::string::npos) << Text(4);
-  char hhmm[8];
+  char hhmm[16];
   std::snprintf(hhmm, sizeof hhmm, "%02d%02d", e.utc / 3600, e.utc / 60 % 60);
   EXPECT_NE(Text(4).find(hhmm), std::string::npos) << Text(4);
   // The export carries the fix, the crossing's name and the 320 NM line.

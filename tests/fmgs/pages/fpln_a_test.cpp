@@ -168,7 +168,7 @@ TEST_F(FplnATest, SecondaryShownIsWhiteWithSec) {
   EXPECT_EQ(Text(4).substr(0, 5), "TOBAK");
   for (int row = 2; row <= 10; row += 2)
     for (const McduTextItem& it : Row(Current(), row))
-      if (it.column == 0) EXPECT_EQ(it.colour, kMcduWhite) << row;
+      if (it.column == 0) { EXPECT_EQ(it.colour, kMcduWhite) << row; }
 }
 
 TEST_F(FplnATest, IntcptNeverShown) {

@@ -157,7 +157,7 @@ TEST_F(InitATest, EntryFormatsAndMessages) {
     Enter(c.entry, c.key);
     EXPECT_EQ(Message(), c.message);
     if (*c.message) {
-      if (std::string(c.message) != "NOT IN DATABASE") EXPECT_EQ(Scratch(), c.entry);  // refused: kept
+      if (std::string(c.message) != "NOT IN DATABASE") { EXPECT_EQ(Scratch(), c.entry); }  // refused: kept
       EXPECT_EQ(Idents(hub_->activePlan()), before);
     } else {
       EXPECT_EQ(Scratch(), "");

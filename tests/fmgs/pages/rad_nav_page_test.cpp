@@ -145,12 +145,13 @@ TEST_F(RadNavTest, EntryFormatsMessagesAndLVars) {
     const bool accepted = std::string(c.message).empty() && c.lvar;
     EXPECT_EQ(std::string(device_->scratchpad), accepted ? "" : c.entry) << "the entry stays when refused";
     for (const std::string& v : kLVars) {
-      if (c.lvar && v == c.lvar)
+      if (c.lvar && v == c.lvar) {
         EXPECT_NEAR(Get(v), c.value, 1e-9) << v;
-      else if (!(accepted && v.rfind("_CRS") == v.size() - 4))  // a tuning may reset its own course
+      } else if (!(accepted && v.rfind("_CRS") == v.size() - 4)) {  // a tuning may reset its own course
         EXPECT_EQ(Get(v), kNone) << v;
+      }
     }
-    if (c.row[0]) EXPECT_NE(Text(rowOfKey[c.key]).find(c.row), std::string::npos) << Text(rowOfKey[c.key]);
+    if (c.row[0]) { EXPECT_NE(Text(rowOfKey[c.key]).find(c.row), std::string::npos) << Text(rowOfKey[c.key]); }
   }
 }
 
