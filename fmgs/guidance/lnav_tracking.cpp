@@ -219,6 +219,11 @@ bool fly_lnav(cLNav& nav, cFlightPlan* plan) {
         hub.latArmedMode = 0;
         hub.latArmed = 0;
       }
+      // NAV armed in another mode cannot engage on a discontinuity either.
+      if (hub.latArmedMode == 3) {
+        hub.latArmedMode = 0;
+        hub.latArmed = 0;
+      }
       return false;
     }
     if (to->legType == kLegVI || to->legType == kLegVM) {

@@ -450,6 +450,13 @@ TEST_F(LoopFixture, DiscontinuityAsToWaypointDropsNav) {
   SetLNavMode(*hub_, 3, 2);
   EXPECT_FALSE(fly_lnav(*nav_, plan()));
   EXPECT_EQ(hub_->latActive, 0);
+  // NAV armed under HDG is dropped too; HDG stays.
+  SetLNavMode(*hub_, 1, 2);
+  SetLNavMode(*hub_, 3, 1);
+  ASSERT_EQ(hub_->latArmedMode, 3);
+  EXPECT_FALSE(fly_lnav(*nav_, plan()));
+  EXPECT_EQ(hub_->latArmedMode, 0);
+  EXPECT_EQ(hub_->latActive, 1);
 }
 
 TEST_F(LoopFixture, NearestPointAndToWaypoint) {
