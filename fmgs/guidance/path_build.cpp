@@ -233,6 +233,11 @@ bool cPathBuild::Walk() {
 
     ApplySpeeds();
     transitionBuilt = false;
+    if (ordinal == 1) {
+      // Both change where the TO waypoint's leg starts.
+      DeleteRedundantFromPieces();
+      OverflyExtraCurve();
+    }
     if (!BuildLeg()) continue;
     if (curIndex == destIndex) destinationReached = true;
     Transition();

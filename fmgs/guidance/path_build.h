@@ -54,6 +54,9 @@ struct cPathBuild {
   bool OverflyForms(double radius, int dir, double inbound, double outbound);
   bool OvershootDecision(double radius, double angle);
   void ArmOverfly();
+  void OvershootSetNewly(double radius);
+  void OverflyExtraCurve();
+  void DeleteRedundantFromPieces();
   void TurnPoints(bool built);
   void ClampLegEnd();
 

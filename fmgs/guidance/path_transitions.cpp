@@ -357,6 +357,9 @@ bool cPathBuild::OvershootDecision(double radius, double angle) {
                    !((phase == 2 || phase == 3 || phase == 6) &&
                      (prev->legType == kLegCA || prev->legType == kLegVA || (prev->flags & kWptFlagAirport)));
   candidate = candidate || (next && next->role == kRoleDestination && cur->procFlag == 2 && !(prev->flags & kFlagFaf));
+  // The next waypoint already captures the final approach with a single piece from a set entry point.
+  candidate = candidate || (next && next->transition.code == 56 && next->segs.Count() == 1 &&
+                            IsSet(next->transition.point1) && (next->flags & (kFlagFaf | kFlagOverflyFaf)));
   bool holds = false;
   if (candidate && cur->role != kRoleDestination && !FirstSidLeg(cur, prev)) {
     holds = true;
@@ -368,8 +371,73 @@ bool cPathBuild::OvershootDecision(double radius, double angle) {
     holds = nav.overshootWpt == cur->id;
   }
   if (!holds && nav.overflyWpt == cur->id && navarm == 0) holds = true;
+  // The overfly waypoint is the flown plan's: the other plans' builds neither move it nor announce it.
+  if (plan != hub->activePlan()) return holds;
+  if (holds && nav.overflyWpt != cur->id) OvershootSetNewly(radius);
   nav.overflyWpt = holds ? cur->id : -1;
   return holds;
+}
+
+void cPathBuild::OvershootSetNewly(double radius) {
+  const int tenths = static_cast<int>(std::min(63L, std::lround(radius * 10.0)));
+  if (next && next->procFlag == 2) {
+    // With the final approach fix ahead the curve must leave the fix toward it: the FaF-ahead form only.
+    cur->flags &= ~(kFlagOverfly | kFlagOverflyCp);
+    cur->flags = ((cur->flags | kFlagOverflyFaf) & 0x03FFFFFFu) | RadiusBits(radius);
+    LogLine(g_fmgsLog, "Overfly/Overshoot SET (FaF ahead): [%s,%s; R=%d] OT=%d.\n", cur->ident, next->ident, tenths,
+            cur->transition.code);
+  } else {
+    LogLine(g_fmgsLog, "Overfly/Overshoot [TO] SET: [%s; R=%d] OT=%d.\n", cur->ident, tenths, cur->transition.code);
+  }
+  Request();
+}
+
+void cPathBuild::OverflyExtraCurve() {
+  // The previous turn is still being flown from the plan's own block; when it no longer leads to the
+  // overflown TO fix, a joining curve is appended to the block and the TO leg starts where it ends.
+  if (!(cur->flags & (kFlagOverfly | kFlagOverflyFaf)) || plan != hub->activePlan() || !prev) return;
+  if (prev->transition.segs.Count() != 1 || prev->transition.segs.At(0)->kind != cPathSegment::kArc) return;
+  cLegTransition& own = plan->transition;
+  if (own.segs.Count() == 0 || own.tail < 0 || own.tail >= own.segs.Count()) return;
+  const cPathSegment last = *own.segs.Last();
+  const double gap = Distance(last.end, cur->fix);
+  if (gap < 0.05) return;
+  const double change = AngleDiff180(Bearing(last.end, cur->fix), EndCourse(last));
+  if (std::fabs(change) > 8.0) {
+    const int dir = change > 0.0 ? 1 : 0;
+    // At most 0.45 of the gap keeps the fix outside the circle, so the curve can always head for it.
+    const double r = std::max(0.05, std::min(last.radius > 0.0 ? last.radius : gap, 0.45 * gap));
+    const cPathSegment probe = ArcFrom(last.end, EndCourse(last), r, 0.0, dir);
+    double tb = probe.startBearing;
+    if (!TangentBearingToPoint(probe.centre, r, dir, cur->fix, &tb)) return;
+    cPathSegment arc = MakeArc(probe.centre, r, probe.startBearing, tb, dir);
+    arc.start = last.end;
+    own.segs.Add(arc);
+    own.kind = 1;
+    LogLine(g_fmgsLog, "Overfly/Overshoot, extra curve added: %d.\n",
+            static_cast<int>(std::lround(Wrap360(EndCourse(arc)))) % 360);
+  }
+  const cPathSegment& end = *own.segs.Last();
+  const bool leadsToFix = std::fabs(AngleDiff180(Bearing(end.end, cur->fix), EndCourse(end))) <= 8.0;
+  if (leadsToFix && Distance(end.end, Exit(prev)) > 0.01) prev->transition.point2 = end.end;
+}
+
+void cPathBuild::DeleteRedundantFromPieces() {
+  if (!plan->predictedValid || navarm != 0) return;
+  cFPWaypoint* from = plan->WptAt(0);
+  if (!from || from == cur) return;
+  cLegTransition& t = from->transition;
+  if (!t.kind || (t.code != 2 && t.code != 3) || t.segs.Count() <= 3 || t.segs.At(0)->kind != cPathSegment::kArc)
+    return;
+  const cPathSegment first = *t.segs.At(0);
+  // The first turn has already brought the aircraft round: what follows only winds back onto the same line.
+  if (std::fabs(AngleDiff180(EndCourse(first), Wrap360(StartCourse(first) + 180.0))) >= 3.5) return;
+  const int count = t.segs.Count() - 1;
+  while (t.segs.Count() > 1) t.segs.RemoveAt(t.segs.Count() - 1);
+  t.point2 = first.end;
+  t.values[3] = first.length;
+  if (t.tail > 1) t.tail = 1;
+  LogLine(g_fmgsLog, "Overfly/Overshoot, deleting redundant segments: %d.\n", count);
 }
 
 bool cPathBuild::OverflyForms(double radius, int dir, double inbound, double outbound) {
@@ -401,7 +469,9 @@ bool cPathBuild::OverflyForms(double radius, int dir, double inbound, double out
   cur->transition.kind = 1;
   cur->transition.values[2] = 0.01;
   cur->transition.values[3] = arc.length;
-  const int newTenths = static_cast<int>(std::lround(r * 10.0));
+  // The stored radius is the turn radius when the form was set: compared with the turn radius, not with the
+  // curve's (limited to half the distance between the fixes, it would clear the form on the next build).
+  const int newTenths = static_cast<int>(std::min(63L, std::lround(radius * 10.0)));
   const int diff = std::abs(StoredTenths(f) - newTenths);
   const double outside = Distance(probe.centre, next->fix) - r;
   if ((f & (kFlagOverfly | kFlagOverflyCp)) && ((diff > 1 && outside > 0.2) || diff > 14)) {

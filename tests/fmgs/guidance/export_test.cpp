@@ -293,4 +293,55 @@ TEST_F(ExportFixture, ProfilePointsBecomePseudoWaypointsOnTheRoute) {
   EXPECT_EQ(found, 4);
 }
 
+// A hold drawn in full is preceded by the point where the aircraft slows to the holding speed: that far
+// before the hold along the path (at the hold itself when its pseudo value is set), at the hold's predicted
+// altitude and the TO_0 speed, written right after the hold's data line. A hold drawn as a symbol has none.
+TEST_F(ExportFixture, HoldDecelerationPointBeforeAFullHold) {
+  path_samples::SampleWorld world(root_.string());
+  cFlightPlan* plan = world.Build(path_samples::Sample::kHold);
+  cFPWaypoint* hold = plan->WptAt(2);
+  ASSERT_EQ(hold->legType, kLegHF);
+  const cLatLon origin = plan->WptAt(0)->fix;
+  hold->predAlt = 8004.0;
+  cNamedVar("MCDU_TO_0").SetDouble(210.0);
+  const struct {
+    int range;
+    double decel;
+    int pseudoValue;
+    double fromFix;  // NM before the hold fix; negative: no point
+  } kCases[] = {{0, 5.0, 0, 5.0}, {2, 7.5, 0, 7.5}, {0, 5.0, 1, 0.0}, {0, 0.0, 0, -1.0}, {4, 5.0, 0, -1.0}};
+  for (const auto& c : kCases) {
+    cNamedVar("TS_MPL_ND_Range").SetDouble(c.range);
+    cNamedVar("MCDU_HOLD_DECEL_Dist").SetDouble(c.decel);
+    hold->pseudoValue = c.pseudoValue;
+    const int wptsBefore = plan->WptCount();
+    WriteFplData(*world.hub(), plan, false, nullptr);
+    EXPECT_EQ(plan->WptCount(), wptsBefore);
+    const std::string text = ReadFile(File());
+    const NdRead r = ReadAsDisplay(text);
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.size() - 1));
+    int found = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].rfind("PSD,HF,(SPD),", 0) != 0) continue;
+      ++found;
+      const std::vector<std::string> t = Split(lines[i]);
+      ASSERT_EQ(t.size(), 16u) << lines[i];
+      EXPECT_EQ(t[10], "8000");
+      EXPECT_EQ(t[13], "210");
+      EXPECT_EQ(t[15], "1");
+      ASSERT_GT(i, 0u);
+      EXPECT_EQ(lines[i - 1].rfind("DAT,", 0), 0u) << lines[i - 1];
+      EXPECT_NE(lines[i - 1].find("Idx=" + std::to_string(hold->id) + "."), std::string::npos) << lines[i - 1];
+      const cLatLon at{std::atof(t[3].c_str()), std::atof(t[4].c_str())};
+      EXPECT_NEAR(guidance::Distance(at, hold->fix), c.fromFix, 0.01) << c.decel;
+      EXPECT_LT(std::fabs(guidance::CrossTrack(at, origin, guidance::Bearing(origin, hold->fix))), 0.001);
+    }
+    EXPECT_EQ(found, c.fromFix < 0.0 ? 0 : 1) << c.range << " " << c.decel << "\n" << text;
+  }
+  cNamedVar("MCDU_HOLD_DECEL_Dist").SetDouble(0.0);
+}
+
 }  // namespace
