@@ -224,7 +224,7 @@ void SimHost::Frame() {
       // A module may publish from its own render thread: the flag is the hand-over of the pixels.
       std::atomic_ref<uint32_t> flags(e.image_flags);
       if (!(flags.load(std::memory_order_acquire) & gauge::IMAGE_ON_SCREEN)) {
-        g->last_picture = draw::SurfaceToRgba(e.surface);
+        draw::SurfaceToRgba(e.surface, &g->last_picture);
         ++g->pictures_taken;
         flags.fetch_or(gauge::IMAGE_ON_SCREEN, std::memory_order_release);
       }

@@ -28,15 +28,14 @@ int StoreImageFile(const gauge::Surface& surface, bool) {
     path = g_imagePath;
   }
   if (path.empty()) return kStatusWriteFailed;
-  // The rename makes the reader's view atomic: no sharing conflict is left to retry on.
-  const std::string target = os::MapPath(path);
-  const std::string temporary = target + ".tmp";
+  // WritePng renames a finished file into place, so the reader never meets a sharing conflict to retry on.
+  // The fast encoding and the kept buffer matter: this runs twenty times a second.
+  thread_local draw::RgbaImage picture;
+  draw::SurfaceToRgba(surface, &picture);
   std::string error;
-  if (!draw::WritePng(temporary, draw::SurfaceToRgba(surface), &error) ||
-      std::rename(temporary.c_str(), target.c_str()) != 0) {
-    const int saved = errno;
-    LogLine(g_fmgsLog, "Error in GDI+: StoreImageFile %d, %d.\n", kStatusWriteFailed, saved);
-    std::remove(temporary.c_str());
+  errno = 0;
+  if (!draw::WritePng(os::MapPath(path), picture, &error, draw::PngEncoding::kFast)) {
+    LogLine(g_fmgsLog, "Error in GDI+: StoreImageFile %d, %d.\n", kStatusWriteFailed, errno);
     return kStatusWriteFailed;
   }
   return 0;

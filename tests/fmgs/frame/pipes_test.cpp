@@ -109,7 +109,7 @@ TEST_F(PipesTest, KeysFromTheRemoteMcduReachTheScreenImage) {
   EXPECT_EQ(after.height, 187);
   EXPECT_NE(after.pixels, before.pixels);
   EXPECT_EQ(after.pixels, draw::SurfaceToRgba(main_.element().surface).pixels);
-  EXPECT_FALSE(docs_.Exists("MCDU_Dspl.png.tmp"));
+  EXPECT_FALSE(docs_.Exists("MCDU_Dspl.png.part"));
 }
 
 TEST_F(PipesTest, LostClientsCloseMessagesAndStrangers) {
