@@ -42,7 +42,7 @@ double Var(const cLatLon& p) { return GetMagVar(p.lat, p.lon); }
 const std::vector<Sample>& AllSamples() {
   static const std::vector<Sample> all = {Sample::kDeparture,      Sample::kHold,     Sample::kDmeArc,
                                           Sample::kProcedureTurn, Sample::kDirectTo, Sample::kOffset,
-                                          Sample::kRoute};
+                                          Sample::kRoute,         Sample::kOverfly};
   return all;
 }
 
@@ -62,6 +62,8 @@ const char* Name(Sample s) {
       return "offset";
     case Sample::kRoute:
       return "route";
+    case Sample::kOverfly:
+      return "overfly";
   }
   return "?";
 }
@@ -184,6 +186,15 @@ cFlightPlan* SampleWorld::Build(Sample s) {
       Add(p, "DEST", Move(tp, 150.0, 50.0), kLegTF, kRoleDestination);
       p->toIndex = 2;
       SetAircraft(tp);
+      break;
+    }
+    case Sample::kOverfly: {
+      // The TO waypoint flown over: the turn starts at the fix and joins the next leg's line.
+      Add(p, "ORIG", kOrigin, kLegIF, kRoleOrigin);
+      const cLatLon fix = Move(kOrigin, 0.0, 8.0);
+      Add(p, "OVFLY", fix, kLegTF, kRoleEnRoute)->overfly = 1;
+      Add(p, "EAST", Move(fix, 70.0, 8.0), kLegTF, kRoleEnRoute);
+      Add(p, "DEST", Move(fix, 70.0, 14.0), kLegTF, kRoleDestination);
       break;
     }
     case Sample::kOffset:

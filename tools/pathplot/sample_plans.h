@@ -28,7 +28,7 @@ struct Services : cLNavServices {
   }
 };
 
-enum class Sample { kDeparture, kHold, kDmeArc, kProcedureTurn, kDirectTo, kOffset, kRoute };
+enum class Sample { kDeparture, kHold, kDmeArc, kProcedureTurn, kDirectTo, kOffset, kRoute, kOverfly };
 const std::vector<Sample>& AllSamples();
 const char* Name(Sample s);
 
