@@ -431,7 +431,7 @@ void ScenarioPlayer::AddBuiltins() {
   });
 
   AddCommand("check", [this](const auto& a, std::string* e) {
-    if (a.empty()) return (*e = "usage: check lvar|simvar|log|nolog|picture ...", false);
+    if (a.empty()) return (*e = "usage: check lvar|simvar|log|nolog|same|near|picture ...", false);
     const std::string& what = a[0];
     if (what == "lvar") {
       double v;
@@ -504,6 +504,42 @@ void ScenarioPlayer::AddBuiltins() {
       bool found1 = false, found2 = false;
       const std::string one = body(a[1], &found1), two = body(a[2], &found2);
       Check(found1 && found2 && one == two, a[1] + " is the same as " + a[2]);
+      return true;
+    }
+    if (what == "near") {
+      // The position written right after a text ("lat,lon") lies within NM of a point on the sphere: where a
+      // pseudo waypoint of the export file sits, say.
+      double lat, lon, nm;
+      if (a.size() != 6 || a[2].empty() || !ParseDouble(a[3], &lat) || !ParseDouble(a[4], &lon) ||
+          !ParseDouble(a[5], &nm) || nm < 0)
+        return (*e = "usage: check near FILE TEXT LAT LON NM", false);
+      bool found = false;
+      const std::string text = ReadWholeFile(TessaroHostFolder() + "/" + os::SafeBaseName(a[1]), &found);
+      const size_t at = found ? text.find(a[2]) : std::string::npos;
+      double plat = 0.0, plon = 0.0;
+      bool parsed = false;
+      if (at != std::string::npos) {
+        const char* p = text.c_str() + at + a[2].size();
+        char* end = nullptr;
+        plat = std::strtod(p, &end);
+        if (end != p && *end == ',') {
+          const char* q = end + 1;
+          plon = std::strtod(q, &end);
+          parsed = end != q && std::isfinite(plat) && std::isfinite(plon);
+        }
+      }
+      char buf[64] = "not found";
+      bool ok = false;
+      if (parsed) {
+        constexpr double kRad = M_PI / 180.0;
+        const double h =
+            std::pow(std::sin((plat - lat) * kRad / 2), 2) +
+            std::cos(lat * kRad) * std::cos(plat * kRad) * std::pow(std::sin((plon - lon) * kRad / 2), 2);
+        const double dist = 2.0 * 3440.065 * std::asin(std::sqrt(std::min(1.0, h)));
+        ok = dist <= nm;
+        std::snprintf(buf, sizeof buf, "%.6f,%.6f is %.3f NM off", plat, plon, dist);
+      }
+      Check(ok, a[1] + " has " + a[2] + " within " + a[5] + " NM of " + a[3] + "," + a[4] + " (" + buf + ")");
       return true;
     }
     if (what == "picture" && a.size() >= 3 && a[2] == "cells") {

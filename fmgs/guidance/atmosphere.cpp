@@ -7,25 +7,7 @@
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/perf_init_data.h"
 
-namespace {
-
-constexpr double kSeaLevelTemp = 288.15;
-constexpr double kLapseRate = 0.0065;
-constexpr double kGasConstant = 287.04;
-constexpr double kSeaLevelPressure = 101325.0;
-constexpr double kDensityExponent = 4.255876;
-constexpr double kTropopauseDensity = 0.36392;
-// The conversions keep 0.5151 m/s per knot, not 0.514444: their results are what the pages show.
-constexpr double kKtToMs = 0.5151;
-constexpr double kCasLaw = 578974.032;  // 7 R 288.15
-constexpr double kTasLaw = 2009.28;     // 7 R
-constexpr double kSoundLaw = 401.856;   // 1.4 R
-constexpr double kTwoSevenths = 0.2857142857142857;
-
-// x^3.5 without the general power function.
-double Pow35(double x) { return x * x * x * std::sqrt(x); }
-
-}  // namespace
+using namespace atmo;
 
 int32_t TropopauseLimit(const cPerfContext* ctx) {
   int32_t tropo = 11000;
@@ -53,36 +35,7 @@ double PressureRatio(const cPerfContext* ctx, double h) {
 
 cAtmoPoint AtmosphereAt(const cPerfContext* ctx, double h) {
   // IsaTemperature and AirDensity with one look-up of the limit (the plan's record, three pointers away).
-  const int32_t limit = TropopauseLimit(ctx);
-  cAtmoPoint a;
-  a.temp = h < limit ? kSeaLevelTemp - kLapseRate * h + ctx->isaDeviation : kTropopauseTemp;
-  if (std::trunc(h) < limit) {
-    a.rho = ctx->rhoSeaLevel * std::pow(a.temp / (ctx->isaDeviation + kSeaLevelTemp), kDensityExponent);
-  } else {
-    const double r = (37000.0 - h) / (h + 15000.0);
-    a.rho = kTropopauseDensity * r * r;
-  }
-  a.delta = a.rho * kGasConstant * a.temp / kSeaLevelPressure;
-  return a;
-}
-
-double CasToTasAt(const cAtmoPoint& a, double cas) {
-  const double v = cas * kKtToMs;
-  const double q = Pow35(v * v / kCasLaw + 1.0) - 1.0;
-  return std::sqrt(a.temp * kTasLaw * (std::pow(q / a.delta + 1.0, kTwoSevenths) - 1.0)) / kKtToMs;
-}
-
-double TasToCasAt(const cAtmoPoint& a, double tas) {
-  const double v = tas * kKtToMs;
-  const double q = Pow35(v * v / 7.0 / a.temp / kGasConstant + 1.0) - 1.0;
-  return std::sqrt((std::pow(a.delta * q + 1.0, kTwoSevenths) - 1.0) * kCasLaw) / kKtToMs;
-}
-
-double EnergyShareAt(const cAtmoPoint& a, double tas) {
-  const double m = tas / (std::sqrt(kSoundLaw * a.temp) / kKtToMs);
-  const double b = 1.0 + 0.2 * m * m;
-  // b^-2.5 (b^3.5 - 1) = b - b^-2.5
-  return 1.0 / (1.0 - 0.133 * m * m + b - 1.0 / (b * b * std::sqrt(b)));
+  return AtmosphereAt(ctx->isaDeviation, ctx->rhoSeaLevel, TropopauseLimit(ctx), h);
 }
 
 double CasToTas(const cPerfContext* ctx, double cas, double h) {

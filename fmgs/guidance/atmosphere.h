@@ -34,9 +34,66 @@ struct cAtmoPoint {
   double delta;  // pressure ratio
 };
 cAtmoPoint AtmosphereAt(const cPerfContext* ctx, double h);
-double CasToTasAt(const cAtmoPoint& a, double cas);
-double TasToCasAt(const cAtmoPoint& a, double tas);
-double EnergyShareAt(const cAtmoPoint& a, double tas);
+
+// The conversions below are inline: an integration step is a chain of them, and a step runs millions of times
+// in a long plan's predictions.
+namespace atmo {
+constexpr double kSeaLevelTemp = 288.15;
+constexpr double kLapseRate = 0.0065;
+constexpr double kGasConstant = 287.04;
+constexpr double kSeaLevelPressure = 101325.0;
+constexpr double kDensityExponent = 4.255876;
+constexpr double kTropopauseDensity = 0.36392;
+// The conversions keep 0.5151 m/s per knot, not 0.514444: their results are what the pages show.
+constexpr double kKtToMs = 0.5151;
+constexpr double kCasLaw = 578974.032;  // 7 R 288.15
+constexpr double kTasLaw = 2009.28;     // 7 R
+constexpr double kSoundLaw = 401.856;   // 1.4 R
+constexpr double kTwoSevenths = 0.2857142857142857;
+
+// x^3.5 without the general power function.
+inline double Pow35(double x) { return x * x * x * std::sqrt(x); }
+}  // namespace atmo
+
+// The atmosphere with the context's deviation and sea-level density and a tropopause limit already looked up
+// (TropopauseLimit), for callers that need it at several heights.
+inline cAtmoPoint AtmosphereAt(double isaDeviation, double rhoSeaLevel, int32_t limit, double h) {
+  using namespace atmo;
+  cAtmoPoint a;
+  a.temp = h < limit ? kSeaLevelTemp - kLapseRate * h + isaDeviation : kTropopauseTemp;
+  // With a positive limit, trunc(h) < limit is h < limit; a record with a limit of 0 or below keeps the
+  // truncation (an h just below the limit counts as at it).
+  if (limit > 0 ? h < limit : std::trunc(h) < limit) {
+    a.rho = rhoSeaLevel * std::pow(a.temp / (isaDeviation + kSeaLevelTemp), kDensityExponent);
+  } else {
+    const double r = (37000.0 - h) / (h + 15000.0);
+    a.rho = kTropopauseDensity * r * r;
+  }
+  a.delta = a.rho * kGasConstant * a.temp / kSeaLevelPressure;
+  return a;
+}
+
+inline double CasToTasAt(const cAtmoPoint& a, double cas) {
+  using namespace atmo;
+  const double v = cas * kKtToMs;
+  const double q = Pow35(v * v / kCasLaw + 1.0) - 1.0;
+  return std::sqrt(a.temp * kTasLaw * (std::pow(q / a.delta + 1.0, kTwoSevenths) - 1.0)) / kKtToMs;
+}
+
+inline double TasToCasAt(const cAtmoPoint& a, double tas) {
+  using namespace atmo;
+  const double v = tas * kKtToMs;
+  const double q = Pow35(v * v / 7.0 / a.temp / kGasConstant + 1.0) - 1.0;
+  return std::sqrt((std::pow(a.delta * q + 1.0, kTwoSevenths) - 1.0) * kCasLaw) / kKtToMs;
+}
+
+inline double EnergyShareAt(const cAtmoPoint& a, double tas) {
+  using namespace atmo;
+  const double m = tas / (std::sqrt(kSoundLaw * a.temp) / kKtToMs);
+  const double b = 1.0 + 0.2 * m * m;
+  // b^-2.5 (b^3.5 - 1) = b - b^-2.5
+  return 1.0 / (1.0 - 0.133 * m * m + b - 1.0 / (b * b * std::sqrt(b)));
+}
 
 // Integer results of the predictions: truncation or floor(x + 0.5) of a double, saturated to the int32 range,
 // and 0 for NaN, so that no prediction is ever an out-of-range integer. Inline: an integration step calls

@@ -145,7 +145,9 @@ int32_t FuelPred(const cProfilePoint& a, const cProfilePoint& b, double x) {
 void PredStep(const cPerfContext* ctx, const cProfilePoint& cur, cProfilePoint* next, double targetCas,
               double targetAltFt, double maxDistNm, double cstrAltFt, double fpaDeg) {
   const double h = cur.alt * 0.3048;
-  const cAtmoPoint atmo = AtmosphereAt(ctx, h);
+  // The limit is looked up once for both heights of the step (the plan's record, three pointers away).
+  const int32_t limit = TropopauseLimit(ctx);
+  const cAtmoPoint atmo = AtmosphereAt(ctx->isaDeviation, ctx->rhoSeaLevel, limit, h);
   const double tas = CasToTasAt(atmo, cur.cas);
   const double v = tas * 0.514444;
   const double drag = TruncInt(DragAt(atmo.rho, cur.mass, tas, 1));
@@ -224,7 +226,8 @@ void PredStep(const cPerfContext* ctx, const cProfilePoint& cur, cProfilePoint* 
   } else {
     next->alt = TruncInt((h + vz * t) / 0.3048 + 0.5);
     next->tas = TruncInt((v + a * t) / 0.514444 + 0.5);
-    next->cas = TruncInt(TasToCas(ctx, next->tas, h + vz * t) + 0.5);
+    const cAtmoPoint end = AtmosphereAt(ctx->isaDeviation, ctx->rhoSeaLevel, limit, h + vz * t);
+    next->cas = TruncInt(TasToCasAt(end, next->tas) + 0.5);
   }
   next->gs = next->tas;
   next->fpa = std::atan(vz / v) * kDegPerRad;

@@ -93,8 +93,10 @@ bool PosOnLegSegments(cLatLon* out, const cFPWaypoint* from, const cFPWaypoint* 
         return true;
       }
       if (from->legType != kLegAF) {
+        // Measured from the piece's start by the piece's own length: after a fly-by turn the piece begins
+        // past the previous fix, and the leg's fix-to-fix distance would put the point that much too far on.
         if (d > to->legDist * 0.5)
-          *out = Along(leg.start, to->course, to->legDist - d);
+          *out = Along(leg.start, to->course, leg.length - d);
         else
           *out = Along(to->fix, guidance::Bearing(to->fix, leg.start), d);
         return true;

@@ -128,8 +128,10 @@ void BM_SevenHourFlight(benchmark::State& state) {
     FILE* log = std::fopen((b.docs / "FMGS.log").c_str(), "w");
     g_fmgsLog = log;
     double exportBytes = 0.0;
+    int exportWrites = 0;
     b.world->hub()->hooks.writeFplData = [&](cFMGC_Data& h, cFlightPlan* p) {
       WriteFplData(h, p, false, nullptr);
+      ++exportWrites;
       std::error_code ec;
       exportBytes +=
           static_cast<double>(fs::file_size(b.docs / "Kestrane" / "Tessaro" / "MCDUFPLData.txt", ec));
@@ -138,13 +140,17 @@ void BM_SevenHourFlight(benchmark::State& state) {
     b.world->EnterPerf(35000, 30000);
     pred_samples::FlightSim sim(b.world.get(), 150, 120);
     std::vector<double> passes, predictions, rebuilds;
+    int countdownWrites = 0;  // the rewrites that follow a reference rebuild, one a pass
     passes.reserve(600000);
     const double wall = Timed([&] {
       for (bool flying = true; flying;) {
         const int before = sim.referenceRebuilds;
         cPerfContext* ctx = b.world->ctx();
         const double timer = ctx->predTimer;
+        const int countdown = ctx->exportCountdown;
+        const int writes = exportWrites;
         const double t = Timed([&] { flying = sim.Step(0.05); });
+        if (ctx->exportCountdown == countdown - 1 && exportWrites > writes) ++countdownWrites;
         passes.push_back(t);
         if (sim.referenceRebuilds != before)
           rebuilds.push_back(t);
@@ -167,6 +173,8 @@ void BM_SevenHourFlight(benchmark::State& state) {
     state.counters["rebuild_p50_ms"] = Percentile(rebuilds, 0.5) * 1e3;
     state.counters["rebuild_max_ms"] = Percentile(rebuilds, 1.0) * 1e3;
     state.counters["export_MB"] = exportBytes / 1e6;
+    state.counters["export_writes"] = exportWrites;
+    state.counters["countdown_writes"] = countdownWrites;
   }
 }
 BENCHMARK(BM_SevenHourFlight)->Iterations(1)->Unit(benchmark::kSecond);

@@ -312,6 +312,13 @@ TEST_F(ModesFixture, PositionAlongAStraightLeg) {
   EXPECT_EQ(out.lat, to.fix.lat);
   GetPseudoLatLon(&to, &out, nullptr, &from, 49.7);
   EXPECT_EQ(out.lat, from.fix.lat);
+  // After a fly-by turn the leg's piece starts 1.5 NM past the previous fix: a point in the first half of the
+  // leg is still its distance before the to-waypoint, on the piece (the leg's 10 NM put it 1.5 NM short).
+  to.segs.Clear();
+  to.segs.Add(MakeStraight(Move(kOrigin, 30.0, 1.5), to.fix));
+  GetPseudoLatLon(&to, &out, nullptr, &from, 46.0);
+  EXPECT_NEAR(Distance(out, to.fix), 6.0, 1e-3);
+  EXPECT_NEAR(CrossTrack(out, from.fix, 30.0), 0.0, 0.01);
   bool changed = false;
   to.legType = kLegCI;
   GetPseudoLatLon(&to, &out, &changed, &from, 45.0);
