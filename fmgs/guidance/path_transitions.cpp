@@ -66,6 +66,10 @@ void cPathBuild::TransitionParameters(cFPWaypoint* w, cFPWaypoint* n, bool atTo,
   }
   *radius = Radius(speed, bank);
   if (atTo && phase <= 1) *radius = std::max(*radius, kMinReducedRadius);
+  // Flying an inbound DIR TO radial the turn may not reach past the next fix.
+  if (atTo && phase >= 2 && nav.radialCrossDist < 0.0 && (!hub->tmpyOpen || plan == hub->planInUse) &&
+      cLatLon::IsSet(&n->fix))
+    *radius = std::min(*radius, Distance(w->fix, n->fix));
 }
 
 void cPathBuild::Transition() {
@@ -82,7 +86,19 @@ void cPathBuild::Transition() {
     cur->transition.direction = dir;
     cur->transition.values[0] = in;
     cur->transition.values[1] = out;
-    cur->transition.values[2] = TurnAnticipationDistance(in, out, r);
+    const bool overflown = cur->overfly || (cur->legType == kLegDF && cur->role == kRoleSid && prev &&
+                                            IsAltitudeLeg(prev->legType));
+    const double nextLen = cLatLon::IsSet(&next->fix) ? Distance(cur->fix, next->fix) : 0.0;
+    double ant = TurnAnticipationDistance(in, out, r);
+    if (cur->legType == kLegCD || cur->legType == kLegVD)
+      ant = 0.01;
+    else if (((ang > 8.0 && nextLen < 10.0) || ang > 16.0) && ang <= 135.0 && !overflown)
+      ant = TurnAnticipationDistance(in, out, r);
+    else if (ang > 135.0 && !overflown)
+      ant = r;
+    else if (overflown && ang > 10.0)
+      ant = 0.01;
+    cur->transition.values[2] = ant;
   }
   TurnPoints(transitionBuilt);
   ClampLegEnd();
@@ -329,6 +345,12 @@ bool cPathBuild::CfCapture() {
     }
   }
   if (k != 6 && (cur->flags & kFlagBit5) && nextIndex + 1 < plan->WptCount()) k = 5;
+  // After the DIR TO radial's own points the capture is always the plain one.
+  if (cur->legType == kLegDF && prev &&
+      ((prev->legType == kLegTF && std::strcmp(prev->ident, "INTCPT") == 0 && RadialInForce()) ||
+       ((prev->legType == kLegIF || prev->legType == kLegTF) &&
+        (std::strcmp(prev->ident, "IN-BND") == 0 || std::strcmp(prev->ident, "OUT-BND") == 0))))
+    k = 0;
   const double ant = std::min(TurnAnticipationDistance(inbound, outbound, radius),
                               cur->legDist > 0.01 ? cur->legDist : 1e9);
   ClearTransition(cur);

@@ -96,6 +96,46 @@ TEST_F(PathFixture, TransitionTypeFollowsTheTurnAngle) {
   }
 }
 
+// The waypoint after the TO waypoint gets its turn's parameters only; its anticipation follows the same
+// rules as at the TO waypoint (flown over: 0.01 NM; beyond 135 degrees: the radius).
+TEST_F(PathFixture, AnticipationAtTheWaypointAfterTheTo) {
+  const struct {
+    double change;
+    bool overfly;
+    double anticipation;  // negative: tan(angle / 2) x R
+  } cases[] = {{40.0, false, -1.0}, {40.0, true, 0.01}, {150.0, false, 0.0}, {150.0, true, 0.01}};
+  for (const auto& c : cases) {
+    MakePlan(Route({0.0, 0.0, Wrap360(c.change), Wrap360(c.change)}));
+    W(2)->overfly = c.overfly;
+    SetAircraft(At(kOrigin, 0.0, 5.0).lat, kOrigin.lon);
+    ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+    const cLegTransition& t = W(2)->transition;
+    EXPECT_EQ(t.kind, 0) << c.change;
+    const double want = c.anticipation < 0.0   ? std::tan(c.change / 2.0 * kPi / 180.0) * t.radius
+                        : c.anticipation == 0.0 ? t.radius
+                                                : c.anticipation;
+    EXPECT_NEAR(t.values[2], want, 1e-6) << c.change << (c.overfly ? " overflown" : "");
+  }
+}
+
+// Flying an inbound DIR TO radial, the turn at the TO waypoint may not reach past the next fix.
+TEST_F(PathFixture, InboundRadialLimitsTheTurnToTheNextFix) {
+  const cLatLon wp1 = At(kOrigin, 0.0, 10.0), wp2 = At(wp1, 90.0, 1.5);
+  MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("WP1", wp1, kLegTF), L("WP2", wp2, kLegTF),
+            L("DEST", At(wp2, 90.0, 20.0), kLegTF, kRoleDestination)});
+  SetAircraft(At(kOrigin, 0.0, 5.0).lat, kOrigin.lon);
+  svc_.speed = 250.0;
+  // Without the radial the 250 kt turn ends beyond WP2; with it the turn ends at WP2.
+  for (double cross : {0.0, -3.0}) {
+    nav_->radialCrossDist = cross;
+    ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+    EXPECT_NEAR(W(1)->transition.radius, cross < 0.0 ? 1.5 : 1.9641668739328701, 1e-6) << cross;
+    EXPECT_NEAR(Distance(W(1)->transition.point2, wp1), cross < 0.0 ? 1.5 : 1.9641668739, 0.005) << cross;
+  }
+  EXPECT_TRUE(CheckPath(*plan()).empty()) << Dump(CheckPath(*plan()));
+  nav_->radialCrossDist = 0.0;
+}
+
 TEST_F(PathFixture, CfLegIsCapturedAnywhereInTheWalk) {
   std::vector<Leg> legs = Route({0.0, 0.0, 0.0, 0.0});
   const cLatLon cf = At({legs[3].lat, legs[3].lon}, 60.0, 8.0);
