@@ -11,6 +11,7 @@
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/navdata/nav_database.h"
+#include "fmgs/pages/page_stored_runways.h"
 
 namespace {
 
@@ -189,7 +190,11 @@ void cMCDUPage_NewNavaid::Draw() {
     label(kColumnRight, 1, "RWY IDENT ");
     const int slot = -41 - work.runwayLink;
     const bool stored = fmgc && slot >= 0 && slot < fmgc->stored.runwayCount;
-    if (stored)
+    // In runway-ILS mode the runway is still being defined on NEW RUNWAY.
+    const auto* newRunway = static_cast<const cMCDUPage_NewRunway*>(device->Page(kPageNewRunway));
+    if (runwayIls && newRunway && newRunway->work.name[0])
+      SetTextItem(kColumnRight, item++, 2, value, false, newRunway->work.name);
+    else if (stored)
       SetTextItem(kColumnRight, item++, 2, value, false, fmgc->stored.runways[slot].name);
     else if (Has(6))
       SetTextItem(kColumnRight, item++, 2, value, false, "NEW");

@@ -25,6 +25,7 @@
 #include "fmgs/pages/page_perf_takeoff.h"
 #include "fmgs/pages/page_sec_index.h"
 #include "fmgs/pages/page_stored_navaids.h"
+#include "fmgs/pages/page_stored_runways.h"
 #include "fmgs/pages/page_stored_waypoints.h"
 #include "fmgs/pages/page_vert_rev.h"
 
@@ -51,6 +52,12 @@ CMCDUPage* CreateMcduPage(int id, cMCDU_Device* device) {
       return new cMCDUPage_StoredNavaids(device);
     case kPageNavaidLookup:
       return new cMCDUPage_NavaidLookup(device);
+    case kPageRunwayLookup:
+      return new cMCDUPage_RunwayLookup(device);
+    case kPageNewRunway:
+      return new cMCDUPage_NewRunway(device);
+    case kPageStoredRunways:
+      return new cMCDUPage_StoredRunways(device);
     case kPageAircraftData:
       return new cMCDUPage_AircraftData(device);
     case kPageSecFPlan:

@@ -96,16 +96,19 @@ TEST_F(StoredNavaidPages, IlsAndItsRunway) {
   EXPECT_EQ(NewNavaid().work.runwayLink, cStoredData::RunwayKey(0));
   EXPECT_EQ(Text(2), "IXX               EDXX25");
   EXPECT_TRUE(StoreShown());
-  // A runway nobody knows would be defined on NEW RUNWAY, which this build does not have.
-  device_->normalMessages.clear();
-  Enter("EDYY07", kKeyLsk1R);
-  EXPECT_EQ(Message(), "NOT IN DATABASE");
-  EXPECT_EQ(device_->CurrentPageId(), kPageNewNavaid);
   Press(kKeyLsk1R + 5);
   ASSERT_EQ(Store().navaidCount, 1);
   EXPECT_EQ(Store().navaids[0].runwayLink, cStoredData::RunwayKey(0));
   EXPECT_EQ(Store().navaids[0].category, 0);
   EXPECT_EQ(Store().navaids[0].course, 250);
+  // A runway nobody knows is defined on NEW RUNWAY; its RETURN abandons the navaid too.
+  Open(kPageNewNavaid, 0);
+  Enter("ILS", kKeyLsk1L + 1);
+  Enter("EDYY07", kKeyLsk1R);
+  EXPECT_EQ(device_->CurrentPageId(), kPageNewRunway);
+  Press(kKeyLsk1R + 4);
+  EXPECT_EQ(device_->CurrentPageId(), kPageNewNavaid);
+  EXPECT_EQ(NewNavaid().work.navaidClass, -1);
 }
 
 // What NEW RUNWAY does with the page: opens it for the ILS of the runway it defines (argument 100, the
