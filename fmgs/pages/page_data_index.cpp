@@ -42,7 +42,7 @@ void cMCDUPage_DataIndex::OnKey(int key, uint32_t flags) {
   };
   // Indexed by key code (LSK1L..LSK6L, then LSK1R..LSK3R); page -1: the key does nothing.
   static constexpr Target kFirst[] = {{kPagePositionMonitor, 0},
-                                      {-1, 0},
+                                      {kPageIrsMonitor, 0},
                                       {kPageGpsMonitor, 0},
                                       {kPageAircraftData, 0},
                                       {-1, 0},

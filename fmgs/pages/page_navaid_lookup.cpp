@@ -32,7 +32,9 @@ void cMCDUPage_NavaidLookup::Activate(int argument) {
   showing = 0;
   // The answer indexes the device's list as DUPLICATE NAMES sorted it.
   const cList<cLookupCandidate>& answered = device->candidates[0];
-  if (IsDuplicateNamesAnswer(this, argument) && argument <= answered.Count() && found.Count() > 0)
+  if (found.Count() == 1 && argument == 1)
+    Show(*found.At(0));  // a page handed one navaid to show (one never goes through DUPLICATE NAMES)
+  else if (IsDuplicateNamesAnswer(this, argument) && argument <= answered.Count() && found.Count() > 0)
     Show(*answered.At(argument - 1));
   found.Clear();
   Draw();

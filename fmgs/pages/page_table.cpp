@@ -16,6 +16,7 @@
 #include "fmgs/pages/page_init_b.h"
 #include "fmgs/pages/page_lat_rev.h"
 #include "fmgs/pages/page_menu.h"
+#include "fmgs/pages/page_monitors.h"
 #include "fmgs/pages/page_navaid_lookup.h"
 #include "fmgs/pages/page_offset.h"
 #include "fmgs/pages/page_prog.h"
@@ -24,6 +25,7 @@
 #include "fmgs/pages/page_perf_cruise.h"
 #include "fmgs/pages/page_perf_takeoff.h"
 #include "fmgs/pages/page_sec_index.h"
+#include "fmgs/pages/page_selected_navaids.h"
 #include "fmgs/pages/page_stored_navaids.h"
 #include "fmgs/pages/page_stored_runways.h"
 #include "fmgs/pages/page_stored_waypoints.h"
@@ -60,6 +62,14 @@ CMCDUPage* CreateMcduPage(int id, cMCDU_Device* device) {
       return new cMCDUPage_StoredRunways(device);
     case kPageAircraftData:
       return new cMCDUPage_AircraftData(device);
+    case kPagePositionMonitor:
+      return new cMCDUPage_PositionMonitor(device);
+    case kPageSelectedNavaids:
+      return new cMCDUPage_SelectedNavaids(device);
+    case kPageGpsMonitor:
+      return new cMCDUPage_GpsMonitor(device);
+    case kPageIrsMonitor:
+      return new cMCDUPage_IRSMonitor(device);
     case kPageSecFPlan:
       return new cMCDUPage_SecFPlan(device);
     case kPageVertRev:

@@ -203,8 +203,9 @@ TEST_F(StatusPagesTest, DataIndexLeadsToTheMonitorsStatusAndLookups) {
   ASSERT_EQ(device_->CurrentPageId(), kPageDataIndex);
   EXPECT_EQ(Text(0), "       DATA INDEX 1/2 !#");
   EXPECT_EQ(Text(8), "<A/C STATUS");
-  device_->KeyDispatch(kKeyLsk1L + 1);  // the IRS monitor prompt has no action
-  EXPECT_EQ(device_->CurrentPageId(), kPageDataIndex);
+  device_->KeyDispatch(kKeyLsk1L + 1);
+  EXPECT_EQ(device_->CurrentPageId(), kPageIrsMonitor);
+  device_->KeyDispatch(kKeyData);
   device_->KeyDispatch(kKeyLsk1L + 3);
   EXPECT_EQ(device_->CurrentPageId(), kPageAircraftData);
   EXPECT_EQ(device_->historyIndex, 1) << "pushed, so that it can come back";
