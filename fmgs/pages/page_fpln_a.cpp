@@ -967,7 +967,10 @@ bool cMCDUPage_FPlanA::PushNewWaypoint(int argument) {
 int cMCDUPage_FPlanA::StorePilotWaypoint(int type, const char* prefix, const cLatLon& at) {
   cStoredData& store = fmgc->stored;
   const int slot = store.FreeWaypointSlot();
-  if (slot < 0) return -1;
+  if (slot < 0 || slot >= cStoredData::kWaypointSlots) {
+    device->ShowMessage(0, "LIST OF 20 IN USE");
+    return -1;
+  }
   cStoredWaypoint record;
   std::snprintf(record.ident, sizeof record.ident, "%s%02d", prefix, slot + 1);
   record.latitude = at.lat;

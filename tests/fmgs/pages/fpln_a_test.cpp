@@ -361,6 +361,30 @@ TEST_F(FplnATest, PlaceBearingDistanceIsStoredAsPbd) {
   EXPECT_GT(w->fix.lon, 8.15);
 }
 
+// A point the page names itself (PBD, PD) needs a stored-waypoint slot: a full store says so.
+TEST_F(FplnATest, FullWaypointStoreIsReportedWhenThePageStoresAPoint) {
+  std::vector<std::string> names;
+  for (int i = 0; i < cStoredData::kWaypointSlots; ++i) {
+    cStoredWaypoint w;
+    std::snprintf(w.ident, sizeof w.ident, "W%02d", i);
+    w.latitude = 49.0 + i * 0.01;
+    w.longitude = 9.0;
+    w.type = cStoredWaypoint::kLatLon;
+    hub_->stored.SetWaypoint(i, w);
+    names.push_back(w.ident);
+  }
+  MakePlan(hub_->secPlan(), "EDDF", names, "EDDN");  // every one in use: none can be replaced
+  for (const char* entry : {"KOMIB/090/10", "KOMIB/10"}) {
+    SCOPED_TRACE(entry);
+    device_->normalMessages.clear();
+    OpenFpln();
+    Enter(entry, kKeyLsk1L + 2);
+    EXPECT_EQ(Message(), "LIST OF 20 IN USE");
+    EXPECT_EQ(hub_->stored.waypointCount, cStoredData::kWaypointSlots);
+    EXPECT_STREQ(hub_->stored.waypoints[cStoredData::kWaypointSlots - 1].ident, "W19");
+  }
+}
+
 TEST_F(FplnATest, DuplicateNamesHandBack) {
   OpenFpln();
   Enter("TAU", kKeyLsk1L + 3);  // three navaids: DUPLICATE NAMES

@@ -286,3 +286,37 @@ TEST_F(StoredWaypointPages, LatRevNewDestinationToANewWaypoint) {
 }
 
 }  // namespace
+
+namespace {
+
+// INIT A hands an unknown city-pair ident to NEW WAYPOINT. What comes back is a stored waypoint, which can be
+// no airport of a city pair: INIT A shows its page again with the plan as it was.
+TEST_F(StoredWaypointPages, InitACityPairWithAnUnknownIdentGoesThroughNewWaypoint) {
+  DefaultPlans();
+  Press(kKeyInit);
+  Enter("EDDF/ABCD", kKeyLsk1R);
+  ASSERT_EQ(device_->CurrentPageId(), kPageNewWaypoint);
+  EXPECT_EQ(Message(), "NOT IN DATABASE");
+  EXPECT_STREQ(NewWpt().record.ident, "ABCD");
+  device_->normalMessages.clear();
+  Enter("N4530.0/E00830.0", kKeyLsk1L + 1);
+  ASSERT_EQ(device_->CurrentPageId(), kPageInitA);
+  ASSERT_EQ(Store().waypointCount, 1);
+  EXPECT_STREQ(Store().waypoints[0].ident, "ABCD");
+  EXPECT_FALSE(hub_->activePlan()->origin->airportSet);
+  EXPECT_EQ(Text(2), "\\\\\\\\\\\\\\\\\\\\     \\\\\\\\/\\\\\\\\");
+  // Both unknown: FROM first, then TO over it; the TO page's RETURN leads back through the FROM one.
+  Enter("WXYZ/ABCE", kKeyLsk1R);
+  ASSERT_EQ(device_->CurrentPageId(), kPageNewWaypoint);
+  EXPECT_STREQ(NewWpt().record.ident, "ABCE");
+  Press(kKeyLsk1R + 4);
+  ASSERT_EQ(device_->CurrentPageId(), kPageNewWaypoint);
+  Press(kKeyLsk1R + 4);
+  EXPECT_EQ(device_->CurrentPageId(), kPageInitA);
+  EXPECT_EQ(Store().waypointCount, 1);
+  // A known pair is taken as before.
+  Enter("EDDF/EDDN", kKeyLsk1R);
+  EXPECT_TRUE(hub_->activePlan()->origin->airportSet);
+}
+
+}  // namespace
