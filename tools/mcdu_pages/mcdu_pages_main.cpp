@@ -1,4 +1,4 @@
-// Pictures of the flight-plan revision pages (docs/mcdu_*.png): a hub with a sample plan, each page opened
+// Pictures of the MCDU pages (docs/mcdu_*.png): a hub with a sample plan, each page opened
 // with keys on the device and painted as the main instance paints it.
 //   mcdu_pages [out folder]
 #include <cstdio>
@@ -9,6 +9,9 @@
 
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/import_table.h"
+#include "fmgs/equipment/adiru_device.h"
+#include "fmgs/equipment/fmgs_clock.h"
+#include "fmgs/equipment/gps_receiver.h"
 #include "fmgs/equipment/radio_set.h"
 #include "fmgs/frame/module_frame.h"
 #include "fmgs/guidance/lnav.h"
@@ -57,7 +60,6 @@ void Type(cMCDU_Device* device, const std::string& text) {
     if (c == '/') device->KeyDispatch(kKeySlash);
     if (c == '.') device->KeyDispatch(kKeyPoint);
     if (c == '-') device->KeyDispatch(kKeyPlusMinus);
-    if (c == '.') device->KeyDispatch(kKeyPoint);
     if (c == '+') {  // the sign key gives "-", a second press turns it into "+"
       device->KeyDispatch(kKeyPlusMinus);
       device->KeyDispatch(kKeyPlusMinus);
@@ -378,6 +380,105 @@ int main(int argc, char** argv) {
     hub->positions[0].navaids[4].value = 338.0;
     device->KeyDispatch(kKeyRadNav);
     shot("mcdu_rad_nav.png");
+  }
+
+  // NEW RUNWAY with its ILS still to be named, RUNWAY showing it once stored, STORED RUNWAYS.
+  {
+    device->scratchpad[0] = '\0';
+    device->SelectPage(kPageMenu, 0);
+    device->PushPage(kPageRunwayLookup, 0);
+    for (const auto& [text, key] : std::vector<std::pair<const char*, int>>{{"EDXX25", kKeyLsk1L},
+                                                                           {"N5002.0/E00834.0", kKeyLsk1L + 1},
+                                                                           {"9800", kKeyLsk1L + 3},
+                                                                           {"360", kKeyLsk1L + 4},
+                                                                           {"249", kKeyLsk1L + 5}}) {
+      Type(device, text);
+      device->KeyDispatch(key);
+    }
+    shot("mcdu_new_runway.png");
+    device->KeyDispatch(kKeyLsk1R + 5);  // STORE: back on RUNWAY
+    Type(device, "EDXX25");
+    device->KeyDispatch(kKeyLsk1L);
+    shot("mcdu_runway.png");
+    device->PushPage(kPageStoredRunways, 1);
+    shot("mcdu_stored_runways.png");
+  }
+
+  // The monitors: both sides on VOR/DME, frozen at 14:07; the GPS receiver navigating; the inertial unit
+  // aligning; SELECTED NAVAIDS with the tuned VOR and ILS and two navaids deselected.
+  {
+    cFMGS_Clock clock(&root);
+    cGPSReceiv gps(&root);
+    cADIRU_Device adiru(1);
+    root.clock = &clock;
+    root.gps = &gps;
+    root.adiru = &adiru;
+    for (cFMGC_Position& p : hub->positions) {
+      p.valid = 1;
+      p.irsValidCount = 1;
+      p.source = 2;
+      p.fmgcLat = p.trueLat = p.irsLat = p.irsAvgLat = 50.0512;
+      p.fmgcLon = p.trueLon = p.irsLon = p.irsAvgLon = 8.5703;
+    }
+    for (const char* knob : {"TS_OVH_IRS1_KNOB", "TS_OVH_IRS2_KNOB", "TS_OVH_IRS3_KNOB"})
+      panel.store().SetLVar(knob, 1.0);  // in NAV: no IRS reset under way
+    clock.hours = 14;
+    clock.minutes = 7;
+    adiru.state = 2;
+    device->SelectPage(kPageProgTakeOff, 0);
+    device->KeyDispatch(kKeyLsk1L + 4);  // <GPS
+    device->KeyDispatch(kKeyLsk1L + 5);  // FREEZE, shown at the next periodic draw
+    for (int i = 0; i < 30; ++i) device->Update();
+    shot("mcdu_position_monitor.png");
+    device->KeyDispatch(kKeyLsk1L + 5);
+    gps.state = cGPSReceiv::kNavigating;
+    gps.satellites = 7;
+    gps.latitude = 50.0512;
+    gps.longitude = 8.5703;
+    gps.track = 251.4;
+    gps.altitude = 3520.0;
+    gps.groundSpeed = 142.0;
+    gps.merit = 48.0;
+    device->KeyDispatch(kKeyData);
+    device->KeyDispatch(kKeyLsk1L + 2);
+    shot("mcdu_gps_monitor.png");
+    adiru.state = 1;
+    adiru.int30 = 7;
+    adiru.int4 = 2;
+    device->KeyDispatch(kKeyData);
+    device->KeyDispatch(kKeyLsk1L + 1);
+    shot("mcdu_irs_monitor.png");
+    // The tuned navaids are pilot-stored ones here: the pictures have no navigation database.
+    cStoredNavaid ils;
+    std::snprintf(ils.ident, sizeof ils.ident, "IXX");
+    ils.navaidClass = kNavaidIls;
+    ils.latitude = 50.03;
+    ils.longitude = 8.52;
+    ils.frequency = 110.30;
+    hub->stored.SetNavaid(hub->stored.navaidCount, ils);
+    auto tuned = [&](int slot) {
+      cLookupCandidate c;
+      c.kind = cLookupCandidate::kNavaid;
+      c.key = cStoredData::NavaidKey(slot);
+      std::snprintf(c.name, sizeof c.name, "%s", hub->stored.navaids[slot].ident);
+      return c;
+    };
+    hub->positions[0].navaids[0] = tuned(0);
+    hub->positions[0].navaids[3] = tuned(hub->stored.navaidCount - 1);
+    device->KeyDispatch(kKeyData);
+    device->KeyDispatch(kKeyLsk1L);
+    device->KeyDispatch(kKeyLsk1R + 5);  // NAVAIDS>
+    Type(device, "ABC");
+    device->KeyDispatch(kKeyLsk1R);
+    device->Update();
+    shot("mcdu_selected_navaids.png");
+    device->SelectPage(kPageMenu, 0);
+    device->scratchpad[0] = '\0';
+    device->normalMessages.clear();
+    hub->deselectedCount = 0;
+    root.clock = nullptr;
+    root.gps = nullptr;
+    root.adiru = nullptr;
   }
 
   // MCDU MENU without a company route, and DATA INDEX on its two pages.
