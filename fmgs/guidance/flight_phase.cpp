@@ -197,6 +197,9 @@ bool cPerfContext::UpdateFlightPhase() {
     cNamedVar("MCDU_THR_ACC").SetDouble(r->gaAccHeight.value);
     cNamedVar("MCDU_THR_RED").SetDouble(r->gaThrRedHeight.value);
     GoAroundRoute(this, plan);
+    // The export this pass writes comes before the path builder has placed the re-inserted legs: the next
+    // builds write it again with their positions.
+    if (root && root->lnav) root->lnav->rebuildRequest = 3;
   }
 
   // 8. Done.

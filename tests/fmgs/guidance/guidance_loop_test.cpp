@@ -3,6 +3,9 @@
 // the mode logic and the mended faults case by case.
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -222,6 +225,55 @@ TEST_F(LoopFixture, SequencingRecordsTheActualStateInThePassedWaypoint) {
   ASSERT_STREQ(ahead->ident, "WP2");
   EXPECT_TRUE(ahead->spdCstr.set);
   EXPECT_EQ(ahead->timeValid, 0);
+  hub_->perfContext = nullptr;
+  root_.fmgcData = nullptr;
+}
+
+// The go-around turns the missed approach into the route in the middle of a prediction pass, whose export
+// comes before any build of the new route: the builds that follow write the file again, so that the display
+// does not keep legs without a position.
+TEST_F(LoopFixture, GoAroundRouteReachesTheExportThroughTheNextBuild) {
+  cPerfContext ctx(&root_);
+  root_.fmgcData = hub_;
+  hub_->perfContext = &ctx;
+  std::vector<Leg> legs = Route(kOrigin, {90.0, 90.0}, 8.0);
+  const cLatLon threshold = {legs.back().lat, legs.back().lon};
+  legs.push_back(L("3000", guidance::Move(threshold, 90.0, 3.0), kLegCA, kRoleMissedApproach, 90.0));
+  MakePlan(legs);
+  cPlanAirport* dest = plan()->destination;
+  std::snprintf(dest->airport.ident, sizeof dest->airport.ident, "%s", "WP2");
+  dest->airport.latitude = static_cast<float>(threshold.lat);
+  dest->airport.longitude = static_cast<float>(threshold.lon);
+  dest->runway.latitude = dest->airport.latitude;
+  dest->runway.longitude = dest->airport.longitude;
+  dest->runway.elevation = 1000;
+  dest->runwaySet = 1;
+  W(3)->altCstr1.value = 3000;
+  W(3)->altCstr1.set = 1;
+  a_.p = guidance::Move(kOrigin, 90.0, 5.0);
+  a_.heading = 90.0;
+  Sense();
+  phase_ = 5;
+  for (int i = 0; i < 8 && (i == 0 || nav_->rebuildRequest > 0); ++i) nav_->FPUpdate(plan(), true);
+  const std::filesystem::path file = folders_.tessaro() / "MCDUFPLData.txt";
+  std::filesystem::remove(file);
+
+  ctx.flightPhase = 5;
+  hub_->vertActive = 18;
+  ASSERT_TRUE(ctx.UpdateFlightPhase());
+  ASSERT_EQ(ctx.flightPhase, 6);
+  phase_ = 6;
+  nav_->FPUpdate(plan(), true);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  std::stringstream text;
+  text << std::ifstream(file).rdbuf();
+  // The former missed approach is a route leg with its built position, the destination follows it.
+  const std::string s = text.str();
+  const size_t ca = s.find("\nWPT,CA,3000,");
+  ASSERT_NE(ca, std::string::npos) << s;
+  EXPECT_EQ(s.find("WPTMAP,"), std::string::npos) << s;
+  EXPECT_NE(s.find("\nAPT,TF,WP2,", ca), std::string::npos) << s;
+  EXPECT_EQ(s.find("-201.000000"), std::string::npos) << s;
   hub_->perfContext = nullptr;
   root_.fmgcData = nullptr;
 }
