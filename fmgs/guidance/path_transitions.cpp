@@ -107,9 +107,10 @@ void cPathBuild::Transition() {
 
 bool cPathBuild::TransitionAtTo() {
   const bool radialVm = cur->legType == kLegTF && next->legType == kLegVM && next->transition.direction == 999;
+  // A climb leg turns towards the leg after it, but not towards a discontinuity: a marker has no position.
   const bool allowed = (LegPairTransition(cur->legType, next->legType) && !set.avoidCurves) ||
                        ((cur->legType == kLegCA || cur->legType == kLegVA) && next->legType != kLegCI &&
-                        next->legType != kLegVI) ||
+                        next->legType != kLegVI && next->legType != kLegNone) ||
                        radialVm;
   if (!allowed) return false;
   double radius, inbound, outbound, angle;

@@ -136,6 +136,29 @@ TEST_F(PathFixture, InboundRadialLimitsTheTurnToTheNextFix) {
   nav_->radialCrossDist = 0.0;
 }
 
+// A climb leg followed by a discontinuity (the end of a missed approach flown after a go-around) has no
+// turn towards the marker, which has no position: the aircraft holds the climb course until NAV drops.
+TEST_F(PathFixture, AltitudeLegBeforeADiscontinuityHasNoTurn) {
+  for (int type : {kLegCA, kLegVA}) {
+    MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin),
+              L("3000", At(kOrigin, 90.0, 3.0), type, kRoleEnRoute, 90.0),
+              L("WP2", At(kOrigin, 180.0, 10.0), kLegIF),
+              L("DEST", At(kOrigin, 180.0, 20.0), kLegTF, kRoleDestination)});
+    plan()->NewMarkerWpt(2, kRoleDiscontinuity);
+    W(1)->altCstr1.value = 3000;
+    W(1)->altCstr1.set = 1;
+    const cLatLon aircraft = At(kOrigin, 90.0, 1.0);
+    SetAircraft(aircraft.lat, aircraft.lon);
+    svc_.altitude = 2000.0;
+    svc_.track = 90.0;
+    ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+    EXPECT_EQ(W(2)->role, kRoleDiscontinuity);
+    EXPECT_EQ(W(1)->transition.kind, 0) << type;
+    EXPECT_EQ(W(1)->transition.segs.Count(), 0) << type;
+    EXPECT_TRUE(CheckPath(*plan()).empty()) << Dump(CheckPath(*plan()));
+  }
+}
+
 TEST_F(PathFixture, CfLegIsCapturedAnywhereInTheWalk) {
   std::vector<Leg> legs = Route({0.0, 0.0, 0.0, 0.0});
   const cLatLon cf = At({legs[3].lat, legs[3].lon}, 60.0, 8.0);
