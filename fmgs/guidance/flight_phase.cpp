@@ -99,7 +99,9 @@ void GoAroundRoute(cPerfContext* ctx, cFlightPlan* plan) {
       }
     }
   }
-  if (k >= 1) plan->InsertArrivalProc(plan, k - 1, kRoleApproach, nullptr);
+  // The same approach comes back under the name it had (the display shows it).
+  const std::string name = dest->approach;
+  if (k >= 1) plan->InsertArrivalProc(plan, k - 1, kRoleApproach, name.c_str());
 }
 
 }  // namespace
