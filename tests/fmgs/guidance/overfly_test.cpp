@@ -99,6 +99,31 @@ TEST_F(OverflyFixture, ArmedThenSetThenKeptUntilTheRadiusMoves) {
   EXPECT_TRUE(CheckPath(*plan()).empty()) << Dump(CheckPath(*plan()));
 }
 
+// A 150 degree turn back at WP1 with WP2 3 NM behind its exit: set as the "CP" form, a curve from the fix
+// to WP2 whose radius is held to half the distance between the fixes below the cruise phase only.
+TEST_F(OverflyFixture, TurnBackIsSetAsTheCurveToTheNextPoint) {
+  for (int phase : {2, 4}) {
+    phase_ = phase;
+    const cLatLon wp1 = Move(kOrigin, 0.0, 10.0), wp2 = Move(wp1, 150.0, 3.0);
+    MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("WP1", wp1, kLegTF), L("WP2", wp2, kLegTF),
+              L("WP3", Move(wp2, 150.0, 10.0), kLegTF),
+              L("DEST", Move(wp2, 150.0, 20.0), kLegTF, kRoleDestination)});
+    plan()->predictedValid = 1;
+    nav_->armedOverfly = 0;
+    SetAircraft(Move(kOrigin, 0.0, 4.0).lat, kOrigin.lon);
+    folders_.Log();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Build());
+    const std::vector<std::string> set = folders_.Log("Overfly/Overshoot CP SET: ");
+    ASSERT_EQ(set.size(), 1u) << phase;
+    EXPECT_NE(W(1)->flags & kFlagOverflyCp, 0u);
+    ASSERT_EQ(W(1)->transition.segs.Count(), 1);
+    const cPathSegment& arc = *W(1)->transition.segs.At(0);
+    EXPECT_LT(Distance(arc.start, wp1), 0.01);
+    EXPECT_NEAR(arc.radius, phase < 3 ? 1.5 : W(1)->transition.radius, 1e-6) << phase;
+    EXPECT_TRUE(CheckPath(*plan()).empty()) << phase << "\n" << Dump(CheckPath(*plan()));
+  }
+}
+
 // A 160 degree turn at WP2, 5 NM after the FROM point, with the final approach fix 3 NM after it: the
 // overshoot holds and takes the FaF-ahead form at once, announced once.
 TEST_F(OverflyFixture, OvershootBeforeTheFinalApproachFixTakesTheFafAheadForm) {
