@@ -10,6 +10,7 @@
 #include "fmgs/equipment/gps_receiver.h"
 #include "fmgs/equipment/radio_set.h"
 #include "fmgs/frame/keyboard_hook.h"
+#include "fmgs/frame/save_load_triggers.h"
 #include "fmgs/guidance/fcu_selection.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/guidance/perf_context.h"
@@ -68,6 +69,7 @@ PassReport RunUpdatePass(cFMGS_Root* root) {
 
   bool triggers = false;
   if (tenthPass && root->frameTimer && root->frameTimer->now > 0.0) triggers = true;
+  if (triggers) SaveLoadTriggers(root->fmgcData);
   return {result, triggers};
 }
 

@@ -55,6 +55,8 @@ class cLNavServices {
   virtual bool DirTargetPosition(const cFlightPlan*, cLatLon*) { return false; }
   virtual cLatLon DirInterceptPoint() { return {kUnsetPosition, kUnsetPosition}; }
   virtual void DeleteRadialIn(bool /*withDeletion*/) {}
+  // A restored flight: the page's radial state reset and, for a radial of 0..360, that radial (true) taken.
+  virtual void RestoreDirRadial(int /*radial*/) {}
   // OFFSET page; false when it does not exist.
   virtual bool OffsetPage(cOffsetSettings*) { return false; }
   // Predictions: the recompute timer and the plan's predictions being valid.
@@ -168,6 +170,7 @@ class cLNav {
     double PresentTrackDeg() override;
     bool SelectedHeadingSequencing(cFlightPlan* plan, int toIndex) override;
     void WriteCstrLVars(bool quiet) override;
+    void WriteDump(cFlightPlan* plan) override;
   };
   cLNavServices* services_;
   HubServices none_;

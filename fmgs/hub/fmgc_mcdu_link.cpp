@@ -9,6 +9,7 @@
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/log.h"
 #include "fmgs/hub/fmgc_data.h"
+#include "fmgs/hub/takeoff_report.h"
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/perf_init_data.h"
 #include "platform/os/paths.h"
@@ -136,8 +137,8 @@ bool cFmgcMcduLink::ResetAllData(int flag) {
 }
 
 void cFmgcMcduLink::WriteTakeoffReport() {
-  // The report writer is not part of the module yet: say so rather than pretend a report was printed.
-  LogLine(g_fmgsLog, "ACARS2Printer: no takeoff report writer, \"performance.prt\" not written.\n");
+  std::lock_guard<os::CriticalSection> lock(hub_->fpLock);
+  if (hub_->planInUse) ::WriteTakeoffReport(*hub_, *hub_->planInUse);
 }
 
 double cFmgcMcduLink::CourseAtRefDist(double distanceNm) {

@@ -610,6 +610,13 @@ void cMCDUPage_Dir::DeleteRadialIn(bool deletion) {
   radialTrueCourse = -1;
 }
 
+void cMCDUPage_Dir::RestoreRadial(int radial) {
+  std::lock_guard lock(fmgc->fpLock);
+  DeleteRadialIn(false);
+  if (radial >= 0 && radial <= 360) radialTrueCourse = radial % 360;
+  dirMode = 3;
+}
+
 int cMCDUPage_Dir::Services::DirRadial() {
   std::lock_guard lock(page->fmgc->fpLock);
   return page->dirMode == 3 || page->dirMode == 4 ? page->radialTrueCourse : -1;

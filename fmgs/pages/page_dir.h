@@ -45,6 +45,8 @@ class cMCDUPage_Dir : public CMCDUPage {
   cFPWaypoint* PointTarget(const cFlightPlan* plan, int* index) const;
   // The guidance's end of a radial: the page's DIR TO state reset, and the radial L:vars cleared when asked.
   void DeleteRadialIn(bool deletion);
+  // A restored flight: the state reset, then the radial (true, 0..360; anything else none) in RADIAL IN.
+  void RestoreRadial(int radial);
 
   int wptListTop = 1;
   int wptListSel = -1;
@@ -88,6 +90,7 @@ class cMCDUPage_Dir : public CMCDUPage {
     bool DirTargetPosition(const cFlightPlan* p, cLatLon* out) override;
     cLatLon DirInterceptPoint() override;
     void DeleteRadialIn(bool d) override { page->DeleteRadialIn(d); }
+    void RestoreDirRadial(int r) override { page->RestoreRadial(r); }
     bool OffsetPage(cOffsetSettings* out) override { return base->OffsetPage(out); }
     void SetPredictionTimer(double s) override { base->SetPredictionTimer(s); }
     bool SelectedHeadingSequencing(cFlightPlan* p, int i) override {

@@ -78,6 +78,7 @@ class cMCDUPage_Offset : public CMCDUPage {
     bool DirTargetPosition(const cFlightPlan* p, cLatLon* out) override { return base->DirTargetPosition(p, out); }
     cLatLon DirInterceptPoint() override { return base->DirInterceptPoint(); }
     void DeleteRadialIn(bool d) override { base->DeleteRadialIn(d); }
+    void RestoreDirRadial(int r) override { base->RestoreDirRadial(r); }
     bool OffsetPage(cOffsetSettings* out) override;
     void SetPredictionTimer(double s) override { base->SetPredictionTimer(s); }
     bool SelectedHeadingSequencing(cFlightPlan* p, int i) override {

@@ -193,12 +193,18 @@ TEST_F(FmgcLinkTest, WeightLimitsComeFromTheHub) {
 TEST_F(FmgcLinkTest, RequestsOfOutsideGauges) {
   Build();
   folders_.Log();
-  // The printer button: no report writer yet, so no report; the button is released.
+  // The printer button: no report without a departure runway; the button is released either way.
   Set("TS_PRINTER_BT", 1);
   device_->Update();
   EXPECT_EQ(Get("TS_PRINTER_BT"), 0.0);
   EXPECT_FALSE(std::filesystem::exists(folders_.tessaro() / "performance.prt"));
-  EXPECT_TRUE(Logged("ACARS2Printer: no takeoff report writer, \"performance.prt\" not written."));
+  hub_->planInUse->origin->airportSet = hub_->planInUse->origin->runwaySet = 1;
+  Set("TS_PRINTER_BT", 1);
+  device_->Update();
+  EXPECT_EQ(Get("TS_PRINTER_BT"), 0.0);
+  EXPECT_TRUE(std::filesystem::exists(folders_.tessaro() / "performance.prt"));
+  EXPECT_TRUE(Logged("ACARS2Printer: 00JAN00 0000."));
+  hub_->planInUse->origin->airportSet = hub_->planInUse->origin->runwaySet = 0;
 
   // A new cruise altitude from outside goes into the record of the plan in use.
   Set("MCDU_NEWCRZALT", 35000);
