@@ -411,6 +411,14 @@ void ScenarioPlayer::AddBuiltins() {
     return static_cast<bool>(out) || (*e = "cannot write " + a[1], false);
   });
 
+  AddCommand("env", [](const auto& a, std::string* e) {
+    // The simulator process's environment, as an outside program in it would set it.
+    if (a.size() != 2 || a[0].empty() || a[0].find('=') != std::string::npos)
+      return (*e = "usage: env NAME VALUE", false);
+    ::setenv(a[0].c_str(), a[1].c_str(), 1);
+    return true;
+  });
+
   AddCommand("png", [this](const auto& a, std::string* e) {
     if (a.size() != 2) return (*e = "usage: png GAUGE FILE", false);
     GaugeInstanceHost* g = sim_.FindGauge(a[0]);
