@@ -64,6 +64,8 @@ const char* const kCstrNames[3] = {"CSTRALT", "CSTRSPD", "CSTRTME"};
 // The character after a waypoint's ident in the per-waypoint log line.
 char WptMark(const cFPWaypoint& w) { return w.ident[0] != '\0' ? '*' : static_cast<char>(48 + w.role); }
 
+// The two directions of the layout. Each layout below is written once as a template over these: Field is
+// one counted field, Raw a part of a counted record, Unused bytes that carry nothing (zeros when written).
 class Writer {
  public:
   std::vector<uint8_t> bytes;
@@ -74,43 +76,18 @@ class Writer {
     const auto* p = reinterpret_cast<const uint8_t*>(&v);
     bytes.insert(bytes.end(), p, p + sizeof v);
   }
-  void I32(int32_t v) { Field(v); }
-  void U8(uint8_t v) { Field(v); }
-  void F32(float v) { Field(v); }
-  void F64(double v) { Field(v); }
-  void Zeros(size_t n) { bytes.insert(bytes.end(), n, 0); }
-  // A text field: up to the terminator, zero-filled; the last byte is always a terminator.
+  template <class T>
+  void Field(const T& v) {
+    Raw(v);
+    ++items;
+  }
+  void Count() { ++items; }
+  void Unused(size_t n) { bytes.insert(bytes.end(), n, 0); }
+  // A text field up to its terminator, zero-filled: the last byte is always a terminator.
   void Text(const char* s, size_t size) {
     const size_t n = strnlen(s, size - 1);
     bytes.insert(bytes.end(), s, s + n);
-    Zeros(size - n);
-    ++items;
-  }
-  void Pos(const cLatLon& p) {
-    Raw(p.lat);
-    Raw(p.lon);
-    ++items;
-  }
-  // A constraint slot: set, computed, zeros up to the value's alignment, value.
-  void Slot(const cValueSlot& s) {
-    Raw(s.set);
-    Raw(s.computed);
-    Zeros(2);
-    Raw(s.value);
-    ++items;
-  }
-  void Slot(const cFlaggedValue& s) {
-    Raw(s.set);
-    Raw(s.computed);
-    Zeros(6);
-    Raw(s.value);
-    ++items;
-  }
-
- private:
-  template <class T>
-  void Field(T v) {
-    Raw(v);
+    Unused(size - n);
     ++items;
   }
 };
@@ -120,227 +97,162 @@ class Reader {
   Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
   size_t Left() const { return size_ - pos_; }
-  size_t Pos() const { return pos_; }
   bool Has(size_t n) const { return Left() >= n; }
   int items = 0;
+  bool unterminated = false;  // a text field without its terminator was read
 
-  // Each read is checked by the caller through Has() for the whole record it belongs to.
+  // The caller checks with Has() that the whole record is present before it reads any of it.
   template <class T>
-  T Raw() {
-    T v;
+  void Raw(T& v) {
     std::memcpy(&v, data_ + pos_, sizeof v);
     pos_ += sizeof v;
+  }
+  template <class T>
+  void Field(T& v) {
+    Raw(v);
+    ++items;
+  }
+  template <class T>
+  T Get() {
+    T v;
+    Field(v);
     return v;
   }
-  int32_t I32() { return Field<int32_t>(); }
-  uint8_t U8() { return Field<uint8_t>(); }
-  float F32() { return Field<float>(); }
-  double F64() { return Field<double>(); }
-  void Skip(size_t n) { pos_ += n; }
+  void Count() { ++items; }
+  void Unused(size_t n) { pos_ += n; }
   void Back(size_t n) { pos_ -= n; }
-  // A text field into a buffer of at least `size` bytes; false when the field holds no terminator.
-  bool Text(char* to, size_t size) {
+  void Text(char* to, size_t size) {
     const uint8_t* s = data_ + pos_;
     pos_ += size;
     ++items;
-    if (!std::memchr(s, 0, size)) return false;
-    std::memcpy(to, s, size);
-    return true;
-  }
-  cLatLon LatLon() {
-    cLatLon p;
-    p.lat = Raw<double>();
-    p.lon = Raw<double>();
-    ++items;
-    return p;
-  }
-  void Slot(cValueSlot* s) {
-    s->set = Raw<uint8_t>();
-    s->computed = Raw<uint8_t>();
-    Skip(2);
-    s->value = Raw<int32_t>();
-    ++items;
-  }
-  void Slot(cFlaggedValue* s) {
-    s->set = Raw<uint8_t>();
-    s->computed = Raw<uint8_t>();
-    Skip(6);
-    s->value = Raw<double>();
-    ++items;
+    if (std::memchr(s, 0, size))
+      std::memcpy(to, s, size);
+    else
+      unterminated = true;
   }
 
  private:
-  template <class T>
-  T Field() {
-    ++items;
-    return Raw<T>();
-  }
   const uint8_t* data_;
   size_t size_;
   size_t pos_ = 0;
 };
 
+template <class Io, class P>
+void Position(Io& io, P& p) {
+  io.Raw(p.lat);
+  io.Raw(p.lon);
+  io.Count();
+}
+
+// A constraint slot: set, computed, unused bytes up to the value's alignment, value.
+template <class Io, class S>
+void Slot(Io& io, S& s) {
+  io.Raw(s.set);
+  io.Raw(s.computed);
+  io.Unused(sizeof s.value - 2);
+  io.Raw(s.value);
+  io.Count();
+}
+
 // ---- Airport block ----
 
-void WriteAirport(Writer& w, const cPlanAirport& a) {
-  w.Text(a.appVia, 20);
-  w.U8(a.airportSet);
-  w.Text(a.approach, 20);
-  w.Text(a.ident, 20);
-  w.Text(a.ilsIdent, 20);
-  w.U8(a.ilsSet);
-  w.Text(a.runwayName, 20);
-  w.U8(a.runwaySet);
-  w.Text(a.sid, 20);
-  w.Text(a.sidTrans, 20);
-  w.Text(a.star, 20);
-  w.Text(a.starTrans, 20);
-  const cNavAirport& ap = a.airport;
-  w.I32(ap.elevation);
-  w.I32(ap.key);
-  w.F32(ap.latitude);
-  w.F32(ap.longitude);
-  w.I32(ap.keptInt9);
-  w.I32(ap.transitionAltitude);
-  w.I32(ap.keptInt8);
-  const cNavRunway& r = a.runway;
-  w.I32(r.elevation);
-  w.F32(r.glideSlope);
-  w.I32(r.ilsFlag);
-  w.I32(r.ilsCourse);
-  w.F32(r.ilsFrequency);
-  w.I32(r.key);
-  w.F32(r.latitude);
-  w.F32(r.longitude);
-  w.I32(r.keptInt13);
-  w.I32(r.course);
-  w.I32(r.length);
-  w.I32(r.keptInt5);
-  w.I32(r.keptInt15);
-  w.I32(r.keptInt14);
-  const cNavNavaid& n = a.ils;
-  w.I32(n.furtherInt);
-  w.I32(n.course);
-  w.U8(n.dmeFlag);
-  w.I32(n.elevation);
-  w.F32(n.frequency);
-  w.I32(n.key);
-  w.F32(n.latitude);
-  w.F32(n.longitude);
-  w.I32(n.declination);
-  w.I32(n.range);
-  w.U8(n.vorFlag);
+template <class Io, class A>
+void AirportLayout(Io& io, A& a) {
+  io.Text(a.appVia, 20);
+  io.Field(a.airportSet);
+  io.Text(a.approach, 20);
+  io.Text(a.ident, 20);
+  io.Text(a.ilsIdent, 20);
+  io.Field(a.ilsSet);
+  io.Text(a.runwayName, 20);
+  io.Field(a.runwaySet);
+  io.Text(a.sid, 20);
+  io.Text(a.sidTrans, 20);
+  io.Text(a.star, 20);
+  io.Text(a.starTrans, 20);
+  auto& ap = a.airport;
+  io.Field(ap.elevation);
+  io.Field(ap.key);
+  io.Field(ap.latitude);
+  io.Field(ap.longitude);
+  io.Field(ap.keptInt9);
+  io.Field(ap.transitionAltitude);
+  io.Field(ap.keptInt8);
+  auto& r = a.runway;
+  io.Field(r.elevation);
+  io.Field(r.glideSlope);
+  io.Field(r.ilsFlag);
+  io.Field(r.ilsCourse);
+  io.Field(r.ilsFrequency);
+  io.Field(r.key);
+  io.Field(r.latitude);
+  io.Field(r.longitude);
+  io.Field(r.keptInt13);
+  io.Field(r.course);
+  io.Field(r.length);
+  io.Field(r.keptInt5);
+  io.Field(r.keptInt15);
+  io.Field(r.keptInt14);
+  auto& n = a.ils;
+  io.Field(n.furtherInt);
+  io.Field(n.course);
+  io.Field(n.dmeFlag);
+  io.Field(n.elevation);
+  io.Field(n.frequency);
+  io.Field(n.key);
+  io.Field(n.latitude);
+  io.Field(n.longitude);
+  io.Field(n.declination);
+  io.Field(n.range);
+  io.Field(n.vorFlag);
 }
 
 bool ReadAirport(Reader& r, cPlanAirport* a) {
-  bool texts = r.Text(a->appVia, 20);
-  a->airportSet = r.U8();
-  texts &= r.Text(a->approach, 20);
-  texts &= r.Text(a->ident, 20);
-  texts &= r.Text(a->ilsIdent, 20);
-  a->ilsSet = r.U8();
-  texts &= r.Text(a->runwayName, 20);
-  a->runwaySet = r.U8();
-  texts &= r.Text(a->sid, 20);
-  texts &= r.Text(a->sidTrans, 20);
-  texts &= r.Text(a->star, 20);
-  texts &= r.Text(a->starTrans, 20);
-  cNavAirport& ap = a->airport;
-  ap.elevation = r.I32();
-  ap.key = r.I32();
-  ap.latitude = r.F32();
-  ap.longitude = r.F32();
-  ap.keptInt9 = r.I32();
-  ap.transitionAltitude = r.I32();
-  ap.keptInt8 = r.I32();
-  cNavRunway& rw = a->runway;
-  rw.elevation = r.I32();
-  rw.glideSlope = r.F32();
-  rw.ilsFlag = r.I32();
-  rw.ilsCourse = r.I32();
-  rw.ilsFrequency = r.F32();
-  rw.key = r.I32();
-  rw.latitude = r.F32();
-  rw.longitude = r.F32();
-  rw.keptInt13 = r.I32();
-  rw.course = r.I32();
-  rw.length = r.I32();
-  rw.keptInt5 = r.I32();
-  rw.keptInt15 = r.I32();
-  rw.keptInt14 = r.I32();
-  cNavNavaid& n = a->ils;
-  n.furtherInt = r.I32();
-  n.course = r.I32();
-  n.dmeFlag = r.U8();
-  n.elevation = r.I32();
-  n.frequency = r.F32();
-  n.key = r.I32();
-  n.latitude = r.F32();
-  n.longitude = r.F32();
-  n.declination = r.I32();
-  n.range = r.I32();
-  n.vorFlag = r.U8();
+  AirportLayout(r, *a);
   // The records' own names are not in the file: they follow the airport's texts.
-  CopyText(ap.ident, sizeof ap.ident, a->ident);
-  CopyText(rw.name, sizeof rw.name, a->runwayName);
-  CopyText(n.ident, sizeof n.ident, a->ilsIdent);
-  return texts;
+  CopyText(a->airport.ident, sizeof a->airport.ident, a->ident);
+  CopyText(a->runway.name, sizeof a->runway.name, a->runwayName);
+  CopyText(a->ils.ident, sizeof a->ils.ident, a->ilsIdent);
+  return !r.unterminated;
 }
 
 // ---- Path segments ----
 
-void WriteSegment(Writer& w, const cPathSegment& s) {
-  w.Raw(s.kind);
-  w.Zeros(4);
-  w.Raw(s.centre.lat);
-  w.Raw(s.centre.lon);
-  w.Raw(s.startBearing);
-  w.Raw(s.endBearing);
-  w.Raw(s.radius);
-  w.Raw(s.start.lat);
-  w.Raw(s.start.lon);
-  w.Raw(s.end.lat);
-  w.Raw(s.end.lon);
-  w.Raw(s.length);
-  w.Raw(s.direction);
-  w.Zeros(4);
-  w.Raw(s.course);
-  ++w.items;
-}
-
-bool ReadSegment(Reader& r, cPathSegment* s) {
-  s->kind = r.Raw<int32_t>();
-  r.Skip(4);
-  s->centre.lat = r.Raw<double>();
-  s->centre.lon = r.Raw<double>();
-  s->startBearing = r.Raw<double>();
-  s->endBearing = r.Raw<double>();
-  s->radius = r.Raw<double>();
-  s->start.lat = r.Raw<double>();
-  s->start.lon = r.Raw<double>();
-  s->end.lat = r.Raw<double>();
-  s->end.lon = r.Raw<double>();
-  s->length = r.Raw<double>();
-  s->direction = r.Raw<int32_t>();
-  r.Skip(4);
-  s->course = r.Raw<double>();
-  ++r.items;
-  return s->kind == cPathSegment::kArc || s->kind == cPathSegment::kStraight;
+template <class Io, class S>
+void SegmentLayout(Io& io, S& s) {
+  io.Raw(s.kind);
+  io.Unused(4);
+  io.Raw(s.centre.lat);
+  io.Raw(s.centre.lon);
+  io.Raw(s.startBearing);
+  io.Raw(s.endBearing);
+  io.Raw(s.radius);
+  io.Raw(s.start.lat);
+  io.Raw(s.start.lon);
+  io.Raw(s.end.lat);
+  io.Raw(s.end.lon);
+  io.Raw(s.length);
+  io.Raw(s.direction);
+  io.Unused(4);
+  io.Raw(s.course);
+  io.Count();
 }
 
 void WriteSegments(Writer& w, const cList<cPathSegment>& segs) {
-  w.I32(segs.Count());
-  for (const cPathSegment& s : segs) WriteSegment(w, s);
+  w.Field(static_cast<int32_t>(segs.Count()));
+  for (const cPathSegment& s : segs) SegmentLayout(w, s);
 }
 
 bool ReadSegments(Reader& r, cList<cPathSegment>* segs, std::string* error) {
   if (!r.Has(4)) return *error = "truncated segment count", false;
-  const int32_t n = r.I32();
+  const auto n = r.Get<int32_t>();
   if (n < 0 || n > kDumpMaxSegments || !r.Has(static_cast<size_t>(n) * kDumpSegmentSize))
     return *error = "segment count " + std::to_string(n) + " out of range", false;
   for (int32_t i = 0; i < n; ++i) {
     cPathSegment s;
-    if (!ReadSegment(r, &s)) return *error = "bad segment kind " + std::to_string(s.kind), false;
+    SegmentLayout(r, s);
+    if (s.kind != cPathSegment::kArc && s.kind != cPathSegment::kStraight)
+      return *error = "bad segment kind " + std::to_string(s.kind), false;
     segs->Add(s);
   }
   return true;
@@ -348,73 +260,71 @@ bool ReadSegments(Reader& r, cList<cPathSegment>* segs, std::string* error) {
 
 // ---- Waypoint fixed part ----
 
-void WriteWptFixed(Writer& w, const cFPWaypoint& p) {
-  const size_t start = w.bytes.size();
-  w.U8(p.copyMark);
-  w.Text(p.ident, 20);
-  w.Text(p.proc, 20);
-  w.Text(p.navaidIdent, 10);
-  w.I32(p.id);
-  w.I32(p.dbKey);
-  w.I32(p.role);
-  w.I32(p.legType);
-  w.I32(p.pseudoType);
-  w.Pos(p.fix);
-  w.Pos(p.pathPoint);
-  w.Pos(p.centre);
-  w.Pos(p.refFix);
-  w.F64(p.course);
-  w.F64(p.refCourse);
-  w.F64(p.legDist);
-  w.F64(p.radius);
-  w.I32(p.turnDir);
-  w.I32(p.arcSense);
-  w.F64(p.predSpeed);
-  w.F64(p.predMach);
-  w.F64(p.predTas);
-  w.F64(p.predGs);
-  w.Slot(p.spdCstr);
-  w.I32(p.procValue);
-  w.U8(p.spdCstrMet);
-  w.F64(p.predFuel);
-  w.F64(p.predGw);
-  w.Slot(p.timeCstr);
-  w.U8(p.predState);
-  w.F64(p.predAlt);
-  w.Slot(p.altCstr1);
-  w.Slot(p.altCstr2);
-  for (const cValueSlot& s : p.moreCstrs) w.Slot(s);
-  w.I32(p.altCstrType);
-  w.U8(p.cstrState);
-  w.I32(p.procValue2);
-  w.U8(p.procFlag);
-  w.U8(p.sequenced);
-  w.Pos(p.navaidPos);
-  w.F64(p.dmeDist);
-  w.F64(p.radial);
-  w.F64(p.distToGo);
-  w.I32(p.vertSegment);
-  w.F64(p.angle1);
-  w.F64(p.angle2);
-  w.U8(p.pathState);
-  w.I32(p.pseudoValue);
-  const cLegTransition& t = p.transition;
-  w.U8(t.kind);
-  w.F64(t.values[0]);
-  w.F64(t.values[1]);
-  w.F64(t.values[6]);
-  w.F64(t.values[3]);
-  w.I32(t.tail);
-  w.F64(t.values[4]);
-  w.Pos(t.point1);
-  w.F64(t.radius);
-  w.Pos(t.point2);
-  w.F64(t.values[5]);
-  w.F64(t.values[2]);
-  w.I32(t.direction);
-  w.I32(t.code);
-  assert(w.bytes.size() - start == kDumpWptFixedSize);  // the layout above is the format
-  (void)start;
+template <class Io, class W>
+void WptFixedLayout(Io& io, W& p) {
+  io.Field(p.copyMark);
+  io.Text(p.ident, 20);
+  io.Text(p.proc, 20);
+  io.Text(p.navaidIdent, 10);
+  io.Field(p.id);
+  io.Field(p.dbKey);
+  io.Field(p.role);
+  io.Field(p.legType);
+  io.Field(p.pseudoType);
+  Position(io, p.fix);
+  Position(io, p.pathPoint);
+  Position(io, p.centre);
+  Position(io, p.refFix);
+  io.Field(p.course);
+  io.Field(p.refCourse);
+  io.Field(p.legDist);
+  io.Field(p.radius);
+  io.Field(p.turnDir);
+  io.Field(p.arcSense);
+  io.Field(p.predSpeed);
+  io.Field(p.predMach);
+  io.Field(p.predTas);
+  io.Field(p.predGs);
+  Slot(io, p.spdCstr);
+  io.Field(p.procValue);
+  io.Field(p.spdCstrMet);
+  io.Field(p.predFuel);
+  io.Field(p.predGw);
+  Slot(io, p.timeCstr);
+  io.Field(p.predState);
+  io.Field(p.predAlt);
+  Slot(io, p.altCstr1);
+  Slot(io, p.altCstr2);
+  for (auto& s : p.moreCstrs) Slot(io, s);
+  io.Field(p.altCstrType);
+  io.Field(p.cstrState);
+  io.Field(p.procValue2);
+  io.Field(p.procFlag);
+  io.Field(p.sequenced);
+  Position(io, p.navaidPos);
+  io.Field(p.dmeDist);
+  io.Field(p.radial);
+  io.Field(p.distToGo);
+  io.Field(p.vertSegment);
+  io.Field(p.angle1);
+  io.Field(p.angle2);
+  io.Field(p.pathState);
+  io.Field(p.pseudoValue);
+  auto& t = p.transition;
+  io.Field(t.kind);
+  io.Field(t.values[0]);
+  io.Field(t.values[1]);
+  io.Field(t.values[6]);
+  io.Field(t.values[3]);
+  io.Field(t.tail);
+  io.Field(t.values[4]);
+  Position(io, t.point1);
+  io.Field(t.radius);
+  Position(io, t.point2);
+  io.Field(t.values[5]);
+  io.Field(t.values[2]);
+  io.Field(t.direction);
+  io.Field(t.code);
 }
 
 bool ValidRole(int32_t role) {
@@ -423,70 +333,8 @@ bool ValidRole(int32_t role) {
 }
 
 bool ReadWptFixed(Reader& r, cFPWaypoint* p, std::string* error) {
-  p->copyMark = r.U8();
-  bool texts = r.Text(p->ident, 20);
-  texts &= r.Text(p->proc, 20);
-  texts &= r.Text(p->navaidIdent, 10);
-  p->id = r.I32();
-  p->dbKey = r.I32();
-  p->role = r.I32();
-  p->legType = r.I32();
-  p->pseudoType = r.I32();
-  p->fix = r.LatLon();
-  p->pathPoint = r.LatLon();
-  p->centre = r.LatLon();
-  p->refFix = r.LatLon();
-  p->course = r.F64();
-  p->refCourse = r.F64();
-  p->legDist = r.F64();
-  p->radius = r.F64();
-  p->turnDir = r.I32();
-  p->arcSense = r.I32();
-  p->predSpeed = r.F64();
-  p->predMach = r.F64();
-  p->predTas = r.F64();
-  p->predGs = r.F64();
-  r.Slot(&p->spdCstr);
-  p->procValue = r.I32();
-  p->spdCstrMet = r.U8();
-  p->predFuel = r.F64();
-  p->predGw = r.F64();
-  r.Slot(&p->timeCstr);
-  p->predState = r.U8();
-  p->predAlt = r.F64();
-  r.Slot(&p->altCstr1);
-  r.Slot(&p->altCstr2);
-  for (cValueSlot& s : p->moreCstrs) r.Slot(&s);
-  p->altCstrType = r.I32();
-  p->cstrState = r.U8();
-  p->procValue2 = r.I32();
-  p->procFlag = r.U8();
-  p->sequenced = r.U8();
-  p->navaidPos = r.LatLon();
-  p->dmeDist = r.F64();
-  p->radial = r.F64();
-  p->distToGo = r.F64();
-  p->vertSegment = r.I32();
-  p->angle1 = r.F64();
-  p->angle2 = r.F64();
-  p->pathState = r.U8();
-  p->pseudoValue = r.I32();
-  cLegTransition& t = p->transition;
-  t.kind = r.U8();
-  t.values[0] = r.F64();
-  t.values[1] = r.F64();
-  t.values[6] = r.F64();
-  t.values[3] = r.F64();
-  t.tail = r.I32();
-  t.values[4] = r.F64();
-  t.point1 = r.LatLon();
-  t.radius = r.F64();
-  t.point2 = r.LatLon();
-  t.values[5] = r.F64();
-  t.values[2] = r.F64();
-  t.direction = r.I32();
-  t.code = r.I32();
-  if (!texts) return *error = "unterminated waypoint text", false;
+  WptFixedLayout(r, *p);
+  if (r.unterminated) return *error = "unterminated waypoint text", false;
   // The pages and the export index tables by these.
   if (!ValidRole(p->role)) return *error = "bad waypoint role " + std::to_string(p->role), false;
   if (p->legType < kLegNone || p->legType > kLegHM)
@@ -498,97 +346,91 @@ bool ReadWptFixed(Reader& r, cFPWaypoint* p, std::string* error) {
   return true;
 }
 
-// ---- Constraint records ----
+// ---- Constraint records, performance block, radio block ----
 
-void WriteCstr(Writer& w, const cCstrEntry& c) {
-  w.Raw(c.kind);
-  w.Raw(c.type);
-  w.Raw(c.value);
-  w.Raw(c.secondAlt);
-  w.Raw(c.climbDescent);
-  w.Raw(c.wptIndex);
-  w.Raw(c.distance);
-  ++w.items;
+template <class Io, class C>
+void CstrLayout(Io& io, C& c) {
+  io.Raw(c.kind);
+  io.Raw(c.type);
+  io.Raw(c.value);
+  io.Raw(c.secondAlt);
+  io.Raw(c.climbDescent);
+  io.Raw(c.wptIndex);
+  io.Raw(c.distance);
+  io.Count();
 }
 
-cCstrEntry ReadCstr(Reader& r) {
-  cCstrEntry c;
-  c.kind = r.Raw<int32_t>();
-  c.type = r.Raw<int32_t>();
-  c.value = r.Raw<int32_t>();
-  c.secondAlt = r.Raw<int32_t>();
-  c.climbDescent = r.Raw<int32_t>();
-  c.wptIndex = r.Raw<int32_t>();
-  c.distance = r.Raw<double>();
-  ++r.items;
-  return c;
+template <class Io, class P>
+void PerfLayout(Io& io, P& p) {
+  io.Text(p.flightNumber, sizeof p.flightNumber);
+  io.Field(p.flightPhase);
+  io.Field(p.ldgConf);
+  io.Field(p.clbSpeedMode);
+  io.Field(p.crzSpeedMode);
+  io.Field(p.desSpeedMode);
+  for (auto& v : p.ints) io.Field(v);
+  for (auto& v : p.doubles) io.Field(v);
 }
 
-// ---- Performance block ----
-
-void WritePerf(Writer& w, const cPerfInitData& perf) {
-  w.Text(perf.flightNumber, sizeof perf.flightNumber);
-  w.I32(perf.flightPhase);
-  w.U8(perf.ldgConf);
-  w.I32(perf.clbSpeedMode);
-  w.I32(perf.crzSpeedMode);
-  w.I32(perf.desSpeedMode);
-  for (auto m : kPerfInts) w.I32((perf.*m).value);
+cDumpPerf PerfValues(const cPerfInitData& perf) {
+  cDumpPerf p;
+  CopyText(p.flightNumber, sizeof p.flightNumber, perf.flightNumber);
+  p.flightPhase = perf.flightPhase;
+  p.ldgConf = perf.ldgConf;
+  p.clbSpeedMode = perf.clbSpeedMode;
+  p.crzSpeedMode = perf.crzSpeedMode;
+  p.desSpeedMode = perf.desSpeedMode;
+  for (int i = 0; i < kDumpPerfInts; ++i) p.ints[i] = (perf.*kPerfInts[i]).value;
   for (int i = 0; i < kDumpPerfDoubles; ++i) {
     const cFlaggedValue& s = perf.*kPerfDoubles[i];
-    w.F64(i == kThsIndex && s.value == 0.0 && s.set == 1 ? kThsSetZero : s.value);
+    p.doubles[i] = i == kThsIndex && s.value == 0.0 && s.set == 1 ? kThsSetZero : s.value;
   }
+  return p;
 }
 
-bool ReadPerf(Reader& r, cDumpPerf* p) {
-  const bool text = r.Text(p->flightNumber, sizeof p->flightNumber);
-  p->flightPhase = r.I32();
-  p->ldgConf = r.U8();
-  p->clbSpeedMode = r.I32();
-  p->crzSpeedMode = r.I32();
-  p->desSpeedMode = r.I32();
-  for (int32_t& v : p->ints) v = r.I32();
-  for (double& v : p->doubles) v = r.F64();
-  return text;
+template <class Io, class R>
+void RadioLayout(Io& io, R& r) {
+  for (auto* f : {&r.vor1, &r.vor2, &r.ils, &r.adf1, &r.adf2}) io.Field(*f);
+  for (auto* c : {&r.vor1Course, &r.vor2Course, &r.ilsCourse}) io.Field(*c);
 }
 
 }  // namespace
 
 std::vector<uint8_t> EncodeDump(const cFlightPlan& plan, const cDumpExtras& extras, int* items) {
   Writer w;
-  w.I32(kDumpVersion);
-  WriteAirport(w, *plan.origin);
-  WriteAirport(w, *plan.destination);
-  w.I32(plan.approachType);
-  w.U8(plan.inUse);
-  w.F64(plan.distToDest);
+  w.Field(kDumpVersion);
+  AirportLayout(w, *plan.origin);
+  AirportLayout(w, *plan.destination);
+  w.Field(plan.approachType);
+  w.Field(plan.inUse);
+  w.Field(plan.distToDest);
 
   LogLine(g_fmgsLog, "[DMPw] Wpts: %d.\n", plan.WptCount());
-  w.I32(plan.WptCount());
+  w.Field(static_cast<int32_t>(plan.WptCount()));
   for (const cFPWaypoint* p : plan.wpts) {
-    w.I32(kDumpWptMarker);
+    w.Field(kDumpWptMarker);
     WriteSegments(w, p->segs);
-    WriteWptFixed(w, *p);
+    const size_t fixed = w.bytes.size();
+    WptFixedLayout(w, *p);
+    assert(w.bytes.size() - fixed == kDumpWptFixedSize);  // the layout is the format
+    (void)fixed;
     WriteSegments(w, p->transition.segs);
-    w.I32(static_cast<int32_t>(p->flags));
-    w.F64(p->procAngle);
+    w.Field(p->flags);
+    w.Field(p->procAngle);
     LogLine(g_fmgsLog, "[DMPw] %d items written so far, last WPT: %s%c.\n", w.items, p->ident, WptMark(*p));
   }
 
   const cList<cCstrEntry>* lists[3] = {&plan.altCstrs, &plan.spdCstrs, &plan.timeCstrs};
   for (int k = 0; k < 3; ++k) {
     LogLine(g_fmgsLog, "[DMPw] %s: %d.\n", kCstrNames[k], lists[k]->Count());
-    w.I32(lists[k]->Count());
-    for (const cCstrEntry& c : *lists[k]) WriteCstr(w, c);
+    w.Field(static_cast<int32_t>(lists[k]->Count()));
+    for (const cCstrEntry& c : *lists[k]) CstrLayout(w, c);
   }
 
-  WritePerf(w, *plan.perf);
-  if (extras.hasRadios) {
-    const cDumpRadios& r = extras.radios;
-    for (double f : {r.vor1, r.vor2, r.ils, r.adf1, r.adf2}) w.F64(f);
-    for (int32_t c : {r.vor1Course, r.vor2Course, r.ilsCourse}) w.I32(c);
-  }
-  if (extras.hasDirRadial) w.I32(extras.dirRadial);
+  const cDumpPerf perf = PerfValues(*plan.perf);
+  PerfLayout(w, perf);
+  if (extras.hasRadios) RadioLayout(w, extras.radios);
+  if (extras.hasDirRadial) w.Field(extras.dirRadial);
   if (items) *items = w.items;
   return std::move(w.bytes);
 }
@@ -596,24 +438,26 @@ std::vector<uint8_t> EncodeDump(const cFlightPlan& plan, const cDumpExtras& extr
 bool DecodeDump(const uint8_t* data, size_t size, cDumpContent* out, std::string* error) {
   Reader r(data, size);
   if (!r.Has(4)) return *error = "file of " + std::to_string(size) + " bytes", false;
-  out->version = r.I32();
+  r.Field(out->version);
   if (out->version != kDumpVersion) return *error = "version " + std::to_string(out->version), false;
 
   if (!r.Has(2 * kDumpAirportBlockSize + 4 + 1 + 8 + 4)) return *error = "truncated header", false;
   if (!ReadAirport(r, &out->origin) || !ReadAirport(r, &out->destination))
     return *error = "unterminated airport text", false;
-  out->approachType = r.I32();
-  out->inUse = r.U8();
-  out->distToDest = r.F64();
+  r.Field(out->approachType);
+  r.Field(out->inUse);
+  r.Field(out->distToDest);
   if (out->approachType < 0 || out->approachType > 5)
     return *error = "bad approach type " + std::to_string(out->approachType), false;
 
-  out->fileWptCount = r.I32();
+  r.Field(out->fileWptCount);
   if (out->fileWptCount < 0 || out->fileWptCount > kDumpMaxWpts)
     return *error = "waypoint count " + std::to_string(out->fileWptCount) + " out of range", false;
   for (int32_t i = 0; i < out->fileWptCount; ++i) {
     if (!r.Has(4)) return *error = "truncated waypoint " + std::to_string(i), false;
-    if (r.Raw<int32_t>() != kDumpWptMarker) {
+    int32_t marker;
+    r.Raw(marker);
+    if (marker != kDumpWptMarker) {
       // A count larger than the entries present: the list ends at the first entry without its marker.
       r.Back(4);
       break;
@@ -625,8 +469,8 @@ bool DecodeDump(const uint8_t* data, size_t size, cDumpContent* out, std::string
     if (!ReadWptFixed(r, w.get(), error)) return false;
     if (!ReadSegments(r, &w->transition.segs, error)) return false;
     if (!r.Has(4 + 8)) return *error = "truncated waypoint " + std::to_string(i), false;
-    w->flags = static_cast<uint32_t>(r.I32());
-    w->procAngle = r.F64();
+    r.Field(w->flags);
+    r.Field(w->procAngle);
     if (w->id > out->maxId) out->maxId = w->id;
     out->itemsAfterWpt.push_back(r.items);
     out->wpts.push_back(std::move(w));
@@ -634,27 +478,27 @@ bool DecodeDump(const uint8_t* data, size_t size, cDumpContent* out, std::string
 
   for (int k = 0; k < 3; ++k) {
     if (!r.Has(4)) return *error = std::string("truncated ") + kCstrNames[k], false;
-    const int32_t n = r.I32();
+    const auto n = r.Get<int32_t>();
     if (n < 0 || n > kDumpMaxCstrs || !r.Has(static_cast<size_t>(n) * kDumpCstrSize))
       return *error = std::string(kCstrNames[k]) + " count " + std::to_string(n) + " out of range", false;
     for (int32_t i = 0; i < n; ++i) {
-      const cCstrEntry c = ReadCstr(r);
+      cCstrEntry c;
+      CstrLayout(r, c);
       if (c.kind < 0 || c.kind > 3) return *error = "bad constraint kind " + std::to_string(c.kind), false;
       out->cstrs[k].push_back(c);
     }
   }
 
   if (!r.Has(kDumpPerfBlockSize)) return *error = "truncated performance block", false;
-  if (!ReadPerf(r, &out->perf)) return *error = "unterminated flight number", false;
+  PerfLayout(r, out->perf);
+  if (r.unterminated) return *error = "unterminated flight number", false;
 
   // The radio block and the radial follow when the writer had them: nothing else may follow.
   if (r.Left() >= kDumpRadioBlockSize) {
-    cDumpRadios& radios = out->extras.radios;
-    for (double* f : {&radios.vor1, &radios.vor2, &radios.ils, &radios.adf1, &radios.adf2}) *f = r.F64();
-    for (int32_t* c : {&radios.vor1Course, &radios.vor2Course, &radios.ilsCourse}) *c = r.I32();
+    RadioLayout(r, out->extras.radios);
     out->extras.hasRadios = true;
     if (r.Left() >= 4) {
-      out->extras.dirRadial = r.I32();
+      r.Field(out->extras.dirRadial);
       out->extras.hasDirRadial = true;
     }
   }
