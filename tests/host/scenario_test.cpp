@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/os/clock.h"
+#include "platform/os/paths.h"
 
 namespace {
 
@@ -56,6 +57,28 @@ TEST(ScenarioPlayer, ChecksCountAndBadLinesStopThePlay) {
        {"token 1e300 5\n", "avar 1e12 0 1\n", "rate 1e-300\n", "rate inf\n", "run 1e300\n", "lvar A nan\n",
         "gauge g fmgs FMGS1 size=99999999999x1\n", "check picture g cells 0 0 1e300 1e300 X\n"})
     EXPECT_EQ(strict.PlayText(line, "t"), -1) << line;
+}
+
+// "check near" reads the position written right after a text and measures it on the sphere.
+TEST(ScenarioPlayer, CheckNearMeasuresThePositionAfterAText) {
+  const std::string before = os::DocumentsFolder();
+  os::SetDocumentsFolder(::testing::TempDir() + "scenario_near");
+  os::VirtualClockScope clock;
+  host::SimHost sim;
+  host::ScenarioPlayer player(sim, {});
+  const char* text =
+      "write P.txt \"APT,EDDS,1,1\\nPSD,NO,(T/D),49.256788,9.015135,0.0\\n\"\n"
+      "check near P.txt \"PSD,NO,(T/D),\" 49.2568 9.0151 0.1\n"  // 0.01 NM off
+      "check near P.txt \"PSD,NO,(T/D),\" 49.3568 9.0151 5.9\n"  // 6 NM north
+      "check near P.txt \"(T/C),\" 49.2568 9.0151 100\n"         // no such text
+      "check near P.txt \"APT,\" 1 1 100\n"                      // no position after it
+      "check near Q.txt \"PSD\" 1 1 100\n";                      // no such file
+  EXPECT_EQ(player.PlayText(text, "t"), 4);
+  EXPECT_EQ(player.checks_passed(), 1);
+  for (const char* line :
+       {"check near P.txt X 1 1\n", "check near P.txt X 1 1 -1\n", "check near P.txt X a 1 1\n"})
+    EXPECT_EQ(player.PlayText(line, "t"), -1) << line;
+  os::SetDocumentsFolder(before);
 }
 
 TEST(SimHost, RateScalesSimulatedTimeAgainstThePlatformClock) {
