@@ -133,6 +133,9 @@ bool cFMGC_Data::ResetAllData(bool force) {
   for (const char* name : kResetToOne) cNamedVar(name).SetDouble(1.0);
   for (const char* name : kResetToZero) cNamedVar(name).SetDouble(0.0);
 
+  // FIX INFO's lines go with the data: the page forgets its fixes when it sees the reset count move.
+  fixInfo = cFixInfoDisplay{};
+  ++dataResets;
   if (hooks.writeFplData) hooks.writeFplData(*this, planInUse);
   autoResetDone = 1;
   // Page work comes before the flight-plan lock: the pages are reset and redrawn once it is released (by

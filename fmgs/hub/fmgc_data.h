@@ -135,6 +135,8 @@ class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans, public cPl
   std::atomic<uint8_t> resetRequested{0};
   std::atomic<int8_t> databaseSwapRequest{-1};
   std::atomic<uint32_t> resetsServed{0};
+  // Data resets done (ResetAllData), so that a page holding its own copy of reset data can follow.
+  std::atomic<uint32_t> dataResets{0};
   // The page part of a data reset: the OFFSET and FIX INFO states and the redraw. Never under the lock.
   void ResetPages();
 

@@ -39,6 +39,10 @@ int RoundNonNegative(double x) {
   return v < 0 ? 0 : v;
 }
 
+cMCDUPage_FixInfo::cMCDUPage_FixInfo(cMCDU_Device* device) : CMCDUPage(device) {
+  if (fmgc) resetsSeen = fmgc->dataResets.load();
+}
+
 bool cMCDUPage_FixInfo::HasName() const {
   const FixInfoFix& f = fixes[fixSel];
   return f.refPoint && f.elements && f.refPoint->name[0];
@@ -58,8 +62,19 @@ void cMCDUPage_FixInfo::EnsureFixStorage() {
 void cMCDUPage_FixInfo::ResetFixes() {
   std::lock_guard lock(fmgc->fpLock);
   for (FixInfoFix& f : fixes) f = FixInfoFix{};
+  for (int i = 0; i < 4; ++i) fixRadial1[i] = fixRadial2[i] = 0;
   fixSel = 0;
   fmgc->fixInfo = cFixInfoDisplay{};
+}
+
+// The reset is followed here rather than through a hook of the hub: the page is reached on every key,
+// draw and activation, and a hook chained through pages could not be taken apart safely in any order.
+void cMCDUPage_FixInfo::FollowDataReset() {
+  if (!fmgc) return;
+  const uint32_t now = fmgc->dataResets.load();
+  if (now == resetsSeen) return;
+  resetsSeen = now;
+  ResetFixes();
 }
 
 void cMCDUPage_FixInfo::Publish() {
@@ -96,6 +111,7 @@ void cMCDUPage_FixInfo::ClearElements() {
 
 void cMCDUPage_FixInfo::Activate(int argument) {
   if (!fmgc) return;
+  FollowDataReset();
   const int above = device->historyIndex + 1;
   const bool fromDuplicates = above < kMcduHistorySize && device->history[above].page == kPageDuplicateName;
   if (fromDuplicates && argument != 0) {
@@ -427,6 +443,7 @@ void cMCDUPage_FixInfo::RadialKey(int e, int* typed, const char* logFormat) {
 void cMCDUPage_FixInfo::OnKey(int key, uint32_t flags) {
   CMCDUPage::OnKey(key, flags);
   if (!fmgc) return;
+  FollowDataReset();
   FixInfoFix& f = Fix();
   switch (key) {
     case kKeyLsk1L:
@@ -530,6 +547,7 @@ void cMCDUPage_FixInfo::DrawPredictions(int row, const FixInfoElement& e, int* i
 
 void cMCDUPage_FixInfo::Draw() {
   if (!fmgc) return;
+  FollowDataReset();
   std::lock_guard lock(fmgc->fpLock);
   const FixInfoFix& f = Fix();
   int item = 1;

@@ -34,7 +34,7 @@ struct FixInfoFix {
 
 class cMCDUPage_FixInfo : public CMCDUPage {
  public:
-  explicit cMCDUPage_FixInfo(cMCDU_Device* device) : CMCDUPage(device) {}
+  explicit cMCDUPage_FixInfo(cMCDU_Device* device);
 
   void OnKey(int key, uint32_t flags) override;
   void Activate(int argument) override;
@@ -51,11 +51,14 @@ class cMCDUPage_FixInfo : public CMCDUPage {
   static void ClearFixElement(FixInfoElement* e) { *e = FixInfoElement{}; }
   // The data reset: every fix forgotten.
   void ResetFixes();
+  // ResetFixes once for each data reset of the hub since the page last looked.
+  void FollowDataReset();
 
   FixInfoFix fixes[4];
   int fixSel = 0;
   int fixRadial1[4] = {};
   int fixRadial2[4] = {};
+  uint32_t resetsSeen = 0;  // the hub's data reset count this page's fixes belong to
 
  private:
   FixInfoFix& Fix() { return fixes[fixSel]; }

@@ -152,5 +152,36 @@ TEST_F(FixInfoTest, RefusedEntries) {
   EXPECT_EQ(Page()->fixSel, 0);
 }
 
+TEST_F(FixInfoTest, DataResetForgetsEveryFixWhereverThePageIs) {
+  for (bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "FIX INFO shown" : "another page shown");
+    FillPlan(hub_->activePlan(), {"ABC", "DEF", "GHI", "JKL", "MNO", "PQR"}, 50.0);  // the reset clears it
+    Enter("KERAX", kKeyLsk1L);
+    Enter("180", kKeyLsk1L + 1);
+    Press(kKeyNextPage);
+    Enter("FFM", kKeyLsk1L);
+    Enter("15", kKeyLsk1L + 3);
+    ASSERT_NE(Export().find("WPT0,TF,KER180,"), std::string::npos);
+    if (!shown) device_->PushPage(kPageFPlanA, 0);
+    ASSERT_TRUE(hub_->ResetAllData(true));
+    // the export written by the reset and every one after it have no FIX INFO line
+    EXPECT_EQ(Export().find("WPT0,"), std::string::npos);
+    EXPECT_EQ(Export().find("SEG0,"), std::string::npos);
+    if (!shown) device_->PushPage(kPageFixInfo, 0);
+    Page()->Draw();
+    EXPECT_EQ(Page()->fixSel, 0);
+    EXPECT_NE(Text(2).find("\\\\"), std::string::npos) << Text(2);
+    EXPECT_EQ(Text(4), "");
+    for (const FixInfoFix& f : Page()->fixes) EXPECT_FALSE(f.refPoint && f.refPoint->name[0]);
+    EXPECT_EQ(Page()->fixRadial1[0], 0);
+    // a radial typed after the reset on a new reference and a new plan works as before
+    FillPlan(hub_->activePlan(), {"ABC", "DEF", "GHI", "JKL", "MNO", "PQR"}, 50.0);
+    Enter("KERAX", kKeyLsk1L);
+    Enter("180", kKeyLsk1L + 1);
+    EXPECT_STREQ(El(0).name, "KER180");
+    Page()->ResetFixes();
+  }
+}
+
 }  // namespace
 }  // namespace rev_pages_test
