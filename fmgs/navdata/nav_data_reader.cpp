@@ -1,9 +1,12 @@
 #include "fmgs/navdata/nav_data_reader.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include "fmgs/core/log.h"
+#include "platform/os/paths.h"
 
 namespace {
 const char* const kLegCodes[24] = {"",   "AF", "CA", "CD", "CI", "CF", "CR", "DF", "FA", "FC", "FD", "FM",
@@ -86,6 +89,21 @@ bool cNavDataReader::OpenProcFile(const char* ident) {
   }
   procPath_ = FilePath("Proc\\") + icao + ".txt";
   return file_.Open(procPath_);
+}
+
+bool cNavDataReader::ProcFileStamp(const char* ident, std::string* modulePath, int64_t* size,
+                                   int64_t* modifiedNs) const {
+  char icao[5] = {};
+  const int n = static_cast<int>(strnlen(ident ? ident : "", 5));
+  if (n != 4 || !NavIdentIsFileSafe(ident, 4)) return false;
+  std::memcpy(icao, ident, 4);
+  const std::string path = FilePath("Proc\\") + icao + ".txt";
+  struct stat st;
+  if (::stat(os::MapPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  *modulePath = path;
+  *size = st.st_size;
+  *modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
 }
 
 const cProcFileIndex* cNavDataReader::ProcIndex() {

@@ -66,6 +66,9 @@ class cNavDataReader {
   cNavAirwaySegment* seg_v2(const char* ident, int occurrence, int segmentIndex, bool restart);
   int proc_num(const char* icao);
   cNavProcedure* proc_v2(const char* icao, int index, int* outLine);
+  // The airport's procedure file as it is on disk now, for caches of what was read from it: its module
+  // path, size and change time. False when the ident names no file or there is none.
+  bool ProcFileStamp(const char* icao, std::string* modulePath, int64_t* size, int64_t* modifiedNs) const;
   int num_items_3(const char* name, const char* icao, int headerLine);
   cNavProcLeg* item_v3(int headerLine, const char* icao, int legIndex);
   // mode 0: STARs for an arrival runway name; mode 1: SID en-route transitions by transition name.

@@ -409,8 +409,8 @@ void cMCDUPage_Arrival::Draw() {
   else
     SetTextItem(9, itemCursor_++, 2, kMcduWhite, false, "----");
 
-  // One read of the procedure file and the runways per draw.
-  if (!LoadProcHeaders(fmgc, destIdent, &headers_) && destIdent[0])
+  // The procedure file's headers (read again only when the file changed) and the runways.
+  if (!headerCache_.Load(fmgc, destIdent, &headers_) && destIdent[0])
     LogLine(g_fmgsLog, "ARRIVAL: [%s] is no airport ident.\n", destIdent);
   LoadRunways(fmgc, destIdent, &runways_);
   if (listMode == 0)

@@ -75,6 +75,7 @@ class cMCDUPage_Arrival : public CMCDUPage {
   cFPRevision rev_;
   // Read once per draw: the selections act on the numbering of the last draw.
   std::vector<cProcHeader> headers_;
+  cProcHeaderCache headerCache_;  // the file's headers across draws
   std::vector<cNavRunway> runways_;
   // The STAR shown on each line, apart from a transition that shares the line (whose text `lineName` keeps).
   char starLineName_[3][11] = {};

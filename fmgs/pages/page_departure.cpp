@@ -52,7 +52,7 @@ void cMCDUPage_Departure::Activate(int) {
 
 bool cMCDUPage_Departure::LoadHeaders(const char* icao) {
   // The passes stop at the first header that cannot be read.
-  const bool ok = LoadProcHeaders(fmgc, icao, &headers_);
+  const bool ok = headerCache_.Load(fmgc, icao, &headers_);
   headerCount_ = 0;
   while (headerCount_ < static_cast<int>(headers_.size()) && headers_[headerCount_].ok) ++headerCount_;
   return ok;

@@ -54,5 +54,6 @@ class cMCDUPage_Departure : public CMCDUPage {
 
   cFPRevision rev_;
   std::vector<Header> headers_;  // by procedure index
+  cProcHeaderCache headerCache_;  // the file's headers across draws
   int headerCount_ = 0;          // headers read before the first unreadable one
 };

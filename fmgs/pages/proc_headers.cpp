@@ -36,6 +36,36 @@ bool LoadProcHeaders(cFMGC_Data* hub, const char* icao, std::vector<cProcHeader>
   return true;
 }
 
+bool cProcHeaderCache::Load(cFMGC_Data* hub, const char* icao, std::vector<cProcHeader>* out) {
+  std::lock_guard lock(mutex_);
+  out->clear();
+  if (!IsAirportIdent(icao)) return false;
+  std::string path;
+  int64_t size = 0, modified = 0;
+  bool stamped = false;
+  {
+    auto dbLock = hub->navDb.Lock();
+    cNavDataReader* reader = hub->navDb.Reader(kReaderProcedure);
+    if (!reader) return false;
+    stamped = reader->ProcFileStamp(icao, &path, &size, &modified);
+  }
+  if (stamped && valid_ && path == path_ && size == size_ && modified == modifiedNs_) {
+    *out = headers_;
+    return true;
+  }
+  // Stamped before the read: a change during the read leaves a stamp that the next draw finds stale.
+  const bool ok = LoadProcHeaders(hub, icao, out);
+  ++filesRead_;
+  valid_ = ok && stamped;
+  if (valid_) {
+    path_ = path;
+    size_ = size;
+    modifiedNs_ = modified;
+    headers_ = *out;
+  }
+  return ok;
+}
+
 bool LoadRunways(cFMGC_Data* hub, const char* icao, std::vector<cNavRunway>* out) {
   out->clear();
   if (!IsAirportIdent(icao)) return false;

@@ -2,6 +2,9 @@
 // What the procedure pages read of an airport's procedure file, once per draw: every header with its names
 // cut to the record's sizes, and the airport's runways. The airport ident becomes a file name only after it
 // has been checked as one.
+#include <cstdint>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "fmgs/navdata/nav_records.h"
@@ -22,6 +25,25 @@ struct cProcHeader {
 // Headers 0..proc_num-1 in file order (by procedure index); false, nothing read, when the ident is no
 // airport ident or there is no procedure reader.
 bool LoadProcHeaders(cFMGC_Data* hub, const char* icao, std::vector<cProcHeader>* out);
+
+// The headers of the procedure file last read, kept across draws: a large airport's file has hundreds of
+// headers, each a file read. Read again when the airport or the database folder differ, or when the file
+// no longer has the size and change time it had.
+class cProcHeaderCache {
+ public:
+  // As LoadProcHeaders.
+  bool Load(cFMGC_Data* hub, const char* icao, std::vector<cProcHeader>* out);
+  int FilesRead() const { return filesRead_; }
+
+ private:
+  std::mutex mutex_;
+  bool valid_ = false;
+  std::string path_;
+  int64_t size_ = 0;
+  int64_t modifiedNs_ = 0;
+  std::vector<cProcHeader> headers_;
+  int filesRead_ = 0;
+};
 
 // The airport's runways by index, names terminated; an unreadable one has an empty name.
 bool LoadRunways(cFMGC_Data* hub, const char* icao, std::vector<cNavRunway>* out);

@@ -2,6 +2,8 @@
 // scrolling, INSERT and ERASE, the refusals, and the bounds on what the procedure file and the plan hand it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -251,6 +253,67 @@ TEST_F(DepartureTest, OriginIdentAndHeaderNamesAreBounded) {
   EXPECT_EQ(Text(4).substr(0, 11), "!" + longName.substr(0, 10));
   EXPECT_EQ(Text(6), "!NO SID") << "one SID, listed once";
   EXPECT_EQ(Dep().transSlot[0], -1) << "no transitions before a SID is chosen";
+}
+
+// The headers stay read across draws until the file changes: in size, or only in its change time.
+TEST_F(DepartureTest, ProcedureHeadersAreReadAgainOnlyWhenTheFileChanged) {
+  auto sids = [](const char* a, const char* b) {
+    return std::string("A,ZZZZ,CACHE,50.0,8.0,300,5000,1,10000\n"
+                       "R,09,90,10000,148,0,0.00,0,50.0,8.0,300,0.0,0,0,0\n") +
+           "SID," + a + ",ALL,2\nTF,KOMIB,49.855000,8.150000,0,FFM,246.0,22.0,0,0.0,0,0,0,0,0,0,0,0\n" +
+           (b[0] ? std::string("SID,") + b + ",ALL,2\nTF,ANEKI,49.961111,8.066667,0,TAU,220.0,18.4,0,0.0,0,0,0,0,0,0,0,0\n"
+                 : std::string());
+  };
+  const std::filesystem::path file = folders_.cartella() / "Proc" / "ZZZZ.txt";
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* second;
+    bool sameSize;
+  } cases[] = {
+      {"a SID added", "ZZZ1A", "ZZZ2B", false},
+      {"a SID renamed, same size", "ZZZ1A", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folders_.WriteProcFile("ZZZZ", sids("ZZZ1A", ""));
+    cProcHeaderCache cache;
+    std::vector<cProcHeader> headers;
+    ASSERT_TRUE(cache.Load(hub_, "ZZZZ", &headers));
+    ASSERT_EQ(headers.size(), 1u);
+    ASSERT_TRUE(cache.Load(hub_, "ZZZZ", &headers));
+    EXPECT_EQ(cache.FilesRead(), 1);
+    EXPECT_STREQ(headers[0].name, "ZZZ1A");
+
+    const auto before = std::filesystem::last_write_time(file);
+    folders_.WriteProcFile("ZZZZ", c.sameSize ? sids("ZZZ9A", "") : sids(c.first, c.second));
+    if (c.sameSize) std::filesystem::last_write_time(file, before + std::chrono::seconds(1));
+    ASSERT_TRUE(cache.Load(hub_, "ZZZZ", &headers));
+    EXPECT_EQ(cache.FilesRead(), 2);
+    ASSERT_EQ(headers.size(), c.sameSize ? 1u : 2u);
+    EXPECT_STREQ(headers[0].name, c.sameSize ? "ZZZ9A" : "ZZZ1A");
+    if (!c.sameSize) EXPECT_STREQ(headers[1].name, "ZZZ2B");
+    // another airport is its own file; no file at all is never taken from the cache
+    ASSERT_TRUE(cache.Load(hub_, "EDDF", &headers));
+    EXPECT_EQ(cache.FilesRead(), 3);
+    EXPECT_GT(headers.size(), 3u);
+    cache.Load(hub_, "QQQQ", &headers);
+    cache.Load(hub_, "QQQQ", &headers);
+    EXPECT_EQ(cache.FilesRead(), 5);
+    EXPECT_TRUE(headers.empty());
+    EXPECT_FALSE(cache.Load(hub_, "../EDDF", &headers));
+  }
+
+  // The page shows the new SID at its next draw.
+  folders_.WriteProcFile("ZZZZ", sids("ZZZ1A", ""));
+  CopyText(hub_->activePlan()->origin->ident, 20, "ZZZZ");
+  device_->PushPage(kPageDeparture, 0);
+  Press(kKeyNextPage);
+  EXPECT_EQ(Text(4), "!ZZZ1A");
+  EXPECT_EQ(Text(6), "!NO SID");
+  folders_.WriteProcFile("ZZZZ", sids("ZZZ1A", "ZZZ2B"));
+  Dep().Draw();
+  EXPECT_EQ(Text(6), "!ZZZ2B");
 }
 
 TEST_F(DepartureTest, WithoutARunwayEverySidIsListedOnce) {
