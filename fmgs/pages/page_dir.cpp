@@ -11,9 +11,11 @@
 #include "fmgs/guidance/lnav.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/mcdu/entry_parsers.h"
+#include "fmgs/mcdu/identifier_resolution.h"
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/navdata/mag_var.h"
+#include "fmgs/navdata/pilot_stored.h"
 #include "fmgs/plan/flight_plan.h"
 
 namespace {
@@ -70,6 +72,9 @@ void cMCDUPage_Dir::Defaults() {
   targetId = -1;
   targetChosen = false;
   pointEntered = false;
+  enteredPoint = cLookupCandidate{};
+  entryKind = -1;
+  choiceFirst = choiceSecond = storedChoice = -1;
   dirMode = 1;
   radialEntered = -1;
   radialTrueCourse = -1;
@@ -88,7 +93,28 @@ void cMCDUPage_Dir::BuildList(bool ppos) {
 
 void cMCDUPage_Dir::Activate(int argument) {
   if (!fmgc) return;  // a device without a hub (tests of the device alone)
-  if (argument != 0) return;
+  if (argument != 0) {
+    // The answer of DUPLICATE NAMES (or NEW WAYPOINT's stored slot) for the pending entry.
+    const int above = device->historyIndex + 1;
+    backFromNewWaypoint_ = above < kMcduHistorySize && device->history[above].page == kPageNewWaypoint;
+    const bool several0 = device->candidates[0].Count() > 1;
+    const bool several1 = device->candidates[1].Count() > 1;
+    if (pointEntered) {
+      storedChoice = argument - 1;
+    } else if (entryKind == kEntryPlaceBrgPlaceBrg) {
+      if (choiceFirst == -1 && several0)
+        choiceFirst = argument - 1;
+      else if (choiceSecond == -1 && several1)
+        choiceSecond = argument - 1;
+    } else if ((entryKind == kEntryPlaceBrgDist || entryKind == kEntryIdentFound) && choiceFirst == -1 &&
+               several0) {
+      choiceFirst = argument - 1;
+    }
+    SelectEntered();
+    backFromNewWaypoint_ = false;
+    Draw();
+    return;
+  }
   std::lock_guard lock(fmgc->fpLock);
   if (fmgc->tmpyOpen && !rev_.SecondaryShown()) rev_.DropActiveSide();
   Defaults();
@@ -125,10 +151,28 @@ int cMCDUPage_Dir::FindListIdent(const char* text) {
   return found;
 }
 
-void cMCDUPage_Dir::SelectPoint(bool /*fromList*/) {
+void cMCDUPage_Dir::SelectPoint(bool fromList) {
   std::lock_guard lock(fmgc->fpLock);
   if (listIds.empty()) {
     LogLine(g_fmgsLog, "SelectPoint error 01.\n");
+    return;
+  }
+  if (fromList) pointEntered = false;
+  if (pointEntered) {
+    // DIRECT TO again after an abeam or radial revision of an entered point.
+    dirMode = 1;
+    radialEntered = -1;
+    radialTrueCourse = -1;
+    interceptExists = false;
+    const cLatLon ppos = {fmgc->GetPosLat(), fmgc->GetPosLon()};
+    dirDistToGo = GreatCircleDistance({enteredPoint.latitude, enteredPoint.longitude}, ppos);
+    dirTimeToGo = dirDistToGo / 250.0 * 3600.0;
+    cFlightPlan* plan = rev_.OpenTemporary();
+    for (int i = plan->SkipPseudo(1, '+'); i >= 0; --i) plan->DeleteWpt(i, false);  // a destination stays
+    DirToEnteredPoint(plan);
+    scratchpad[0] = '\0';
+    rev_.AfterEdit(plan);
+    Draw();
     return;
   }
   // The target is looked up again by id in the active plan: the list never holds a record.
@@ -188,25 +232,189 @@ void cMCDUPage_Dir::SelectPoint(bool /*fromList*/) {
 }
 
 void cMCDUPage_Dir::NewEntry() {
+  choiceFirst = choiceSecond = storedChoice = -1;
   wptListSel = -1;
+  interceptExists = false;
   targetChosen = false;
+  pointEntered = false;
   targetId = -1;
   RefreshWptList();
+  entryKind = ResolveWaypointEntry(this, kMaskAllKinds);
   char text[25];
   std::snprintf(text, sizeof text, "%s", scratchpad);
-  const int i = FindListIdent(text);
-  if (i < 0) {
-    // Only waypoints of the plan are offered as targets; a typed point elsewhere is not one.
-    device->ShowMessage(0, text[0] ? "NOT IN DATA BASE" : "BAD FORMAT");
+  // A waypoint of the list is chosen by its ident even when no database knows it (a FIX INFO crossing,
+  // an abeam point).
+  const int i = text[0] ? FindListIdent(text) : -1;
+  if (i < 0 && entryKind < 1) {
+    device->ShowMessage(0, "BAD FORMAT");
     return;
   }
-  int k = i - wptListTop + 1;
-  if (k == 0) {
-    OnKey(kKeyArrowDown, 0);
-    k = 1;
+  if (i >= 0) {
+    int k = i - wptListTop + 1;
+    if (k == 0) {
+      OnKey(kKeyArrowDown, 0);
+      k = 1;
+    }
+    if (k >= 1 && k <= 4) OnKey(kKeyLsk1L + k, 0);
+    scratchpad[0] = '\0';
+    return;
   }
-  if (k >= 1 && k <= 4) OnKey(kKeyLsk1L + k, 0);
+  // An ident with an along-track distance names a plan waypoint: none in the list, nothing to fly to.
+  if (entryKind != kEntryAlongTrack) SelectEntered();
+  if (entryKind == kEntryIdentFound) scratchpad[0] = '\0';
+}
+
+void cMCDUPage_Dir::SelectEntered() {
+  cList<cLookupCandidate>* lists = device->candidates;
+  // DUPLICATE NAMES names the place first when the list holds several.
+  auto mustChoose = [&](int list, int choice) {
+    if (choice != -1 || lists[list].Count() <= 1) return false;
+    device->PushPage(kPageDuplicateName, list);
+    return true;
+  };
+  auto pick = [&](int list, int choice) -> const cLookupCandidate* {
+    const int i = choice < 0 ? 0 : choice;
+    return i < lists[list].Count() ? lists[list].At(i) : nullptr;
+  };
+  if (!pointEntered) {
+    switch (entryKind) {
+      case kEntryLatLon:
+        enteredPoint = cLookupCandidate{};
+        enteredPoint.kind = kEntryLatLon;
+        enteredPoint.latitude = entryLat;
+        enteredPoint.longitude = entryLon;
+        pointEntered = true;
+        break;
+      case kEntryPlaceBrgPlaceBrg: {
+        if (mustChoose(0, choiceFirst) || mustChoose(1, choiceSecond)) return;
+        const cLookupCandidate* a = pick(0, choiceFirst);
+        const cLookupCandidate* b = pick(1, choiceSecond);
+        if (!a || !b) return;
+        places_[0] = *a;
+        places_[1] = *b;
+        const cLatLon pa{a->latitude, a->longitude};
+        const cLatLon pb{b->latitude, b->longitude};
+        cLatLon at;
+        // As NEW WAYPOINT computes it, so that the stored waypoint is found at this place.
+        RadialIntersection(pb, &at, pa, Wrap360(entryBrg1 + GetMagVar(pa.lat, pa.lon)),
+                           Wrap360(entryBrg2 + GetMagVar(pb.lat, pb.lon)));
+        if (!cLatLon::IsSet(&at)) {
+          device->ShowMessage(0, "NOT ALLOWED");
+          return;
+        }
+        enteredPoint = cLookupCandidate{};
+        enteredPoint.kind = kEntryPlaceBrgPlaceBrg;
+        enteredPoint.latitude = at.lat;
+        enteredPoint.longitude = at.lon;
+        pointEntered = true;
+        break;
+      }
+      case kEntryPlaceBrgDist: {
+        if (mustChoose(0, choiceFirst)) return;
+        const cLookupCandidate* c = pick(0, choiceFirst);
+        if (!c) return;
+        places_[0] = *c;
+        enteredPoint = *c;
+        const cLatLon from{c->latitude, c->longitude};
+        cLatLon at;
+        PointFromCourseDistance(&at, from, Wrap360(entryBrg1 + GetMagVar(from.lat, from.lon)), entryDist);
+        enteredPoint.latitude = at.lat;
+        enteredPoint.longitude = at.lon;
+        pointEntered = true;
+        break;
+      }
+      case kEntryIdentFound: {
+        if (mustChoose(0, choiceFirst)) return;
+        const cLookupCandidate* c = pick(0, choiceFirst);
+        if (!c) return;
+        enteredPoint = *c;
+        pointEntered = true;
+        break;
+      }
+      default:
+        return;
+    }
+  }
+  if (!pointEntered) return;
+  if (entryKind == kEntryLatLon || entryKind == kEntryPlaceBrgDist || entryKind == kEntryPlaceBrgPlaceBrg) {
+    // A typed position is flown to as a pilot-stored waypoint at that place.
+    static constexpr int kTypeOf[3] = {cStoredWaypoint::kLatLon, cStoredWaypoint::kPlaceBrgDist,
+                                       cStoredWaypoint::kPlaceBrgPlaceBrg};
+    cList<cLookupCandidate>& list = lists[0];
+    list.Clear();
+    {
+      std::lock_guard lock(fmgc->fpLock);
+      fmgc->stored.CollectWaypointsAt(&list, enteredPoint, kTypeOf[entryKind - kEntryLatLon]);
+    }
+    const int n = list.Count();
+    if (n == 0) {
+      // NEW WAYPOINT stored the point elsewhere (or not at all): the entry ends here, not in a loop.
+      if (backFromNewWaypoint_) {
+        pointEntered = false;
+        entryKind = -1;
+        return;
+      }
+      // NEW WAYPOINT defines the point from the places it finds alone in the lists, as this page did.
+      list.Clear();
+      lists[1].Clear();
+      if (entryKind != kEntryLatLon) list.Add(places_[0]);
+      if (entryKind == kEntryPlaceBrgPlaceBrg) lists[1].Add(places_[1]);
+      device->PushPage(kPageNewWaypoint, entryKind - kEntryLatLon + 1);
+      return;
+    }
+    if (n == 1) storedChoice = 0;
+    if (storedChoice < 0 || storedChoice >= n) {
+      storedChoice = -1;
+      device->PushPage(kPageDuplicateName, 0);
+      return;
+    }
+    const int kind = enteredPoint.kind;
+    enteredPoint = *list.At(storedChoice);
+    enteredPoint.kind = kind;
+  }
+  if (entryKind != kEntryIdentFound && storedChoice == -1) return;
+
+  dirMode = 1;
+  radialEntered = -1;
+  radialTrueCourse = -1;
+  const cLatLon ppos = {fmgc->GetPosLat(), fmgc->GetPosLon()};
+  dirDistToGo = GreatCircleDistance({enteredPoint.latitude, enteredPoint.longitude}, ppos);
+  dirTimeToGo = dirDistToGo / 250.0 * 3600.0;  // not shown: an entered point has no predictions
+  std::lock_guard lock(fmgc->fpLock);
+  cFlightPlan* plan = rev_.OpenTemporary();
+  // The waypoint flown to now and the FROM point before it go; the first is kept for RADIAL OUT.
+  const int i0 = plan->SkipPseudo(1, '+');
+  savedFromWpt = cLookupCandidate{};
+  if (const cFPWaypoint* w = plan->WptAt(i0)) {
+    savedFromWpt.kind = cLookupCandidate::kWaypoint;
+    savedFromWpt.key = w->dbKey;
+    std::snprintf(savedFromWpt.name, sizeof savedFromWpt.name, "%s", w->ident);
+    savedFromWpt.latitude = w->fix.lat;
+    savedFromWpt.longitude = w->fix.lon;
+  }
+  for (int i = i0; i >= 0; --i) {
+    const cFPWaypoint* w = plan->WptAt(i);
+    if (!w) continue;
+    if (w->role == kRoleDestination) break;
+    plan->DeleteWpt(i, false);
+  }
+  DirToEnteredPoint(plan);
   scratchpad[0] = '\0';
+  rev_.AfterEdit(plan);
+  Draw();
+}
+
+void cMCDUPage_Dir::DirToEnteredPoint(cFlightPlan* plan) {
+  plan->transition.kind = 0;
+  const cLatLon ppos = {fmgc->GetPosLat(), fmgc->GetPosLon()};
+  plan->AddLegWpt("T-P", ppos, 0, kLegIF, kRoleEnRoute, 0, Track());
+  plan->AddWpt(&enteredPoint, "", 1, kLegDF, kRoleEnRoute);
+  const int j = plan->SkipPseudo(2, '+');
+  if (const cFPWaypoint* w = plan->WptAt(j); w && w->legType != 0) plan->NewMarkerWpt(j, kRoleDiscontinuity);
+  const cFPWaypoint* target = plan->WptAt(1);
+  targetId = target ? target->id : -1;
+  plan->revMark = 1;
+  if (cLNav* lnav = LNav()) lnav->rebuildRequest = kRestartAfresh;
 }
 
 void cMCDUPage_Dir::OnKey(int key, uint32_t flags) {
@@ -370,7 +578,7 @@ void cMCDUPage_Dir::InsertDirTo() {
   const char* var = mode == 3 ? "MCDU_DIR_RDL_NAVARM" : "MCDU_DIR_TO_PRESSED";
   cNamedVar(var).SetInt(1);
   LogLine(g_fmgsLog, "%s: %d,%d,%d,%d, %s. %d,%d.\n", var, wptListSel, pointEntered ? 1 : 0,
-          targetChosen ? 1 : 0, -1, "", mode, radialEntered);
+          targetChosen ? 1 : 0, entryKind, enteredPoint.name, mode, radialEntered);
   if (mode == 3 || mode == 4) {
     bool intercept = false;
     {
@@ -463,7 +671,7 @@ void cMCDUPage_Dir::EnterRadial(bool outbound) {
   }
   // A radial replaces the one before: the outbound leg of a RADIAL OUT has rewritten the target in the
   // temporary, so a new radial starts again from a plain DIR TO.
-  if ((dirMode == 3 || dirMode == 4) && targetChosen) {
+  if ((dirMode == 3 || dirMode == 4) && TargetExists()) {
     RefreshWptList();
     SelectPoint(false);
   }

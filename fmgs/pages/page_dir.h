@@ -28,6 +28,10 @@ class cMCDUPage_Dir : public CMCDUPage {
 
   // The direct-to to the chosen list entry; lock taken.
   void SelectPoint(bool fromList);
+  // The point typed on the first line that is no list entry (LAT/LON, PLACE/BRG/DIST, PLACE-BRG/PLACE-BRG or
+  // an ident): its places named through DUPLICATE NAMES, a typed position named by a pilot-stored waypoint
+  // (NEW WAYPOINT makes one when there is none), then the direct-to to it.
+  void SelectEntered();
   // A fresh temporary copy of the active plan when one is open, and the list rebuilt from the active plan.
   void RefreshWptList();
   // Index of the first list entry whose ident is the text; -1 none. Scrolls the list on the way.
@@ -54,7 +58,12 @@ class cMCDUPage_Dir : public CMCDUPage {
   double dirDistToGo = 0.0;  // NM
   int targetId = -1;         // the target in the plan in use; -1 none
   bool targetChosen = false;
-  bool pointEntered = false;  // typed points are not offered yet; kept for the guidance's questions
+  bool pointEntered = false;  // the target is enteredPoint
+  cLookupCandidate enteredPoint;
+  int entryKind = -1;  // ResolveWaypointEntry's answer for the pending entry; -1 none
+  int choiceFirst = -1;   // chosen candidates of the device's two lists; -1 unchosen
+  int choiceSecond = -1;
+  int storedChoice = -1;  // chosen pilot-stored waypoint at the entered position; -1 unchosen
   int radialTrueCourse = -1;  // degrees true, [0, 360); -1 none
   int radialEntered = -1;     // magnetic as typed; -1 none
   int dirMode = 1;            // 1 DIRECT TO, 2 ABEAM PTS, 3 RADIAL IN, 4 RADIAL OUT
@@ -70,6 +79,11 @@ class cMCDUPage_Dir : public CMCDUPage {
   void ApplyRadial();
   bool ComputeRadialIntercept(cLatLon* out, const cLatLon& aircraft, double trackDeg);
   void InsertDirTo();
+  // T-P and the entered point after it in the plan being revised, a discontinuity behind; lock held.
+  void DirToEnteredPoint(cFlightPlan* plan);
+  bool backFromNewWaypoint_ = false;
+  // The places of a PLACE/BRG/DIST or PLACE-BRG/PLACE-BRG entry, handed to NEW WAYPOINT in the lists.
+  cLookupCandidate places_[2];
   double Track() const;
   cLNav* LNav() const;
 

@@ -50,7 +50,7 @@ TEST_F(DirToTest, RefusedEntries) {
       {"line past the list end", kKeyLsk1L + 4, "", "NOT ALLOWED"},
       {"next page", kKeyNextPage, "", "NOT ALLOWED"},
       {"previous page", kKeyPrevPage, "", "NOT ALLOWED"},
-      {"ident not in the plan", kKeyLsk1L, "XYZ", "NOT IN DATA BASE"},
+      {"ident in no database", kKeyLsk1L, "XYZ", "BAD FORMAT"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,6 +122,96 @@ TEST_F(DirToTest, TargetKeptByIdSurvivesPlanCopies) {
   Press(kKeyLsk1R + 1);
   EXPECT_EQ(Idents(hub_->planInUse).substr(0, 8), "T-P,DEF,");
   EXPECT_EQ(Idents(hub_->activePlan()).substr(0, 9), "EDDF,ABC,");
+}
+
+// Points typed on the first line that are no list entry: the DIR TO goes from T-P to the point, the
+// waypoint flown to and the one before it go, a discontinuity follows. A typed position is flown to as a
+// pilot-stored waypoint: NEW WAYPOINT names it the first time (STORE), the stored one is found after that.
+TEST_F(DirToTest, TypedPointsBecomeTheTarget) {
+  struct Case {
+    const char* name;
+    const char* entry;
+    bool newWaypoint;
+    bool duplicates;  // the place is chosen on DUPLICATE NAMES (the one north of 50)
+    const char* target;
+  } cases[] = {
+      {"navaid", "FFM", false, false, "FFM"},
+      {"LAT/LON, named on NEW WAYPOINT", "N4945.0/E00830.0", true, false, "LL01"},
+      {"the same LAT/LON again", "N4945.0/E00830.0", false, false, "LL01"},
+      {"PLACE/BRG/DIST", "FFM/090/10", true, false, "PBD02"},
+      {"PLACE-BRG/PLACE-BRG", "FFM-180/RID-090", true, false, "PBX03"},
+      {"PLACE/BRG/DIST of a duplicate place", "TAU/360/5", true, true, "PBD04"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    Enter(c.entry, kKeyLsk1L);
+    if (c.duplicates) {
+      ASSERT_EQ(device_->CurrentPageId(), kPageDuplicateName);
+      int line = -1;
+      for (int i = 0; i < device_->candidates[0].Count(); ++i)
+        if (device_->candidates[0].At(i)->latitude > 50.0) line = i;
+      ASSERT_GE(line, 0);
+      Press(kKeyLsk1L + line);
+    }
+    if (c.newWaypoint) {
+      ASSERT_EQ(device_->CurrentPageId(), kPageNewWaypoint);
+      EXPECT_EQ(Text(2), c.target);
+      Press(kKeyLsk1R + 5);  // STORE
+    }
+    ASSERT_EQ(device_->CurrentPageId(), kPageDir);
+    ASSERT_TRUE(hub_->tmpyOpen);
+    const cFlightPlan* tmpy = hub_->planInUse;
+    EXPECT_EQ(Idents(tmpy).substr(0, 4 + std::string(c.target).size() + 1), std::string("T-P,") + c.target + ",");
+    EXPECT_EQ(tmpy->WptAt(1)->legType, kLegDF);
+    EXPECT_EQ(tmpy->WptAt(2)->role, kRoleDiscontinuity);
+    EXPECT_STREQ(tmpy->WptAt(3)->ident, "DEF");
+    EXPECT_TRUE(Page()->pointEntered);
+    EXPECT_STREQ(Page()->savedFromWpt.name, "ABC");
+    EXPECT_NE(Text(2).find(c.target), std::string::npos) << Text(2);
+    EXPECT_NE(Text(2).find("---"), std::string::npos) << "no time or distance for an entered point";
+    EXPECT_EQ(device_->scratchpad[0], '\0');
+    EXPECT_EQ(Idents(hub_->activePlan()).substr(0, 9), "EDDF,ABC,");
+  }
+  EXPECT_EQ(hub_->stored.waypointCount, 4);
+  // where the typed points lie
+  const cLatLon ffm = {hub_->stored.waypoints[1].latitude, hub_->stored.waypoints[1].longitude};
+  EXPECT_NEAR(hub_->stored.waypoints[0].latitude, 49.75, 1e-6);
+  EXPECT_NEAR(hub_->stored.waypoints[0].longitude, 8.5, 1e-6);
+  EXPECT_NEAR(GreatCircleDistance(ffm, {50.053611, 8.637222}), 10.0, 0.05);
+
+  // INSERT makes the typed target active; DIRECT TO after ABEAM PTS rebuilds the same DIR TO.
+  Open();
+  Enter("FFM", kKeyLsk1L);
+  Press(kKeyLsk1R + 2);
+  EXPECT_EQ(Page()->dirMode, 2);
+  Press(kKeyLsk1R + 1);
+  EXPECT_EQ(Page()->dirMode, 1);
+  EXPECT_EQ(Idents(hub_->planInUse).substr(0, 8), "T-P,FFM,");
+  Press(kKeyLsk1R + 5);
+  EXPECT_FALSE(hub_->tmpyOpen);
+  EXPECT_EQ(Idents(hub_->activePlan()).substr(0, 8), "T-P,FFM,");
+}
+
+// Leaving NEW WAYPOINT with RETURN abandons the entry; so does storing the point somewhere else.
+TEST_F(DirToTest, TypedPositionWithoutAStoredWaypointIsAbandoned) {
+  Open();
+  Enter("N4945.0/E00830.0", kKeyLsk1L);
+  ASSERT_EQ(device_->CurrentPageId(), kPageNewWaypoint);
+  Press(kKeyLsk1R + 4);  // RETURN
+  ASSERT_EQ(device_->CurrentPageId(), kPageDir);
+  EXPECT_FALSE(Page()->pointEntered);
+  EXPECT_FALSE(hub_->tmpyOpen);
+  EXPECT_EQ(hub_->stored.waypointCount, 0);
+
+  Enter("N4945.0/E00830.0", kKeyLsk1L);
+  ASSERT_EQ(device_->CurrentPageId(), kPageNewWaypoint);
+  Enter("N4900.0/E00800.0", kKeyLsk1L + 1);  // the pilot redefines it elsewhere
+  if (device_->CurrentPageId() == kPageNewWaypoint) Press(kKeyLsk1R + 5);
+  EXPECT_EQ(hub_->stored.waypointCount, 1);
+  ASSERT_EQ(device_->CurrentPageId(), kPageDir);
+  EXPECT_FALSE(Page()->pointEntered);
+  EXPECT_FALSE(hub_->tmpyOpen);
 }
 
 }  // namespace
