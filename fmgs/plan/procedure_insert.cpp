@@ -385,7 +385,11 @@ bool cFlightPlan::InsertSid(cFlightPlan* source, int sidIndex, int transIndex) {
         int end = IndexOfRole(kRoleApproach, false);
         if (end < 0) end = IndexOfDestination();
         if (end < 0) end = wpts.Count() + 1;
-        if (FindJoin(leg.fixIdent, end - 1, "sav error 02.\n") >= 0) continue;
+        // Only where the route goes on right after the part: the same fix further along is another visit
+        // (a transition starts from the SID's last fix, whatever the route does later).
+        const int join = FindJoin(leg.fixIdent, end - 1, "sav error 02.\n");
+        int next = IndexForProcLeg(role, kModeSid);
+        if (join >= 0 && LegWptAt(&next, '+') && next == join) continue;
         if (transition) code = "TF";
       }
       AddProcLeg(leg, code, role, kModeSid, text);
@@ -486,6 +490,11 @@ bool cFlightPlan::InsertArrivalProc(cFlightPlan* source, int procIndex, int role
     if (star && legs.size() > first && std::strcmp(legs.back()->fixIdent, star->ident) == 0) legs.pop_back();
   } else if (role == kRoleStar && !legs.empty()) {
     const int end = IndexForProcLeg(role, kModeStar);
+    // A STAR that ends at the approach's first fix joins the approach there: the fix is not added twice.
+    const cFPWaypoint* approach = WptAt(end);
+    if (approach && approach->role == kRoleApproach && legs.size() > 1 &&
+        std::strcmp(legs.back()->fixIdent, approach->ident) == 0)
+      legs.pop_back();
     const int join = FindJoin(legs[0]->fixIdent, end - 1, nullptr);
     if (join >= 0) {
       for (int k = end - 1; k > join; --k) DeleteWpt(k, false);
@@ -496,6 +505,14 @@ bool cFlightPlan::InsertArrivalProc(cFlightPlan* source, int procIndex, int role
     }
   }
 
+  if (role == kRoleApproach && !legs.empty()) {
+    // An approach that starts at the fix where the STAR ends keeps that fix once, as its own first one.
+    const int at = IndexForProcLeg(role, kModeApproach);
+    const cFPWaypoint* before = WptAt(at - 1);
+    if (before && (before->role == kRoleStar || before->role == kRoleStarTrans) &&
+        std::strcmp(before->ident, legs[0]->fixIdent) == 0)
+      DeleteWpt(at - 1, false);
+  }
   const cLatLon threshold = role == kRoleApproach
                                 ? ApproachThreshold(db, icao, *destination, h.runway, DestinationWpt())
                                 : cLatLon{kUnsetPosition, kUnsetPosition};

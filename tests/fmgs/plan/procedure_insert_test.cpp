@@ -133,6 +133,18 @@ TEST_F(Procedures, TheSidEndsWhereTheRouteAlreadyGoes) {
             "EDDF/IF 1200/CA INTCPT/CI DF612/CF KOMIB/TF ANEKI/TF MANUK/TF [DISC] EDDN/TF [END] [NOALTN]");
 }
 
+// The route goes through the SID's last fix only later (an airway through it): the SID keeps its fix, and
+// its transition starts from there.
+TEST_F(Procedures, TheSidKeepsItsLastFixWhenTheRouteMeetsItOnlyLater) {
+  Route("EDDF", "18", "EDDN", "28",
+        {{"ANEKI", {49.961111, 8.066667}}, {"KOMIB", {49.855, 8.15}}, {"OBOKA", {49.6, 8.7}}});
+  ASSERT_TRUE(plan_->InsertSid(plan_, ProcIndex("EDDF", "OBOK1S", "18"), -1));
+  ASSERT_TRUE(plan_->InsertSid(plan_, -1, ProcIndex("EDDF", "OBOK1S", "KERAX")));
+  EXPECT_EQ(PlanText(*plan_, true),
+            "EDDF/IF:3 FFM/08/CD:0 RID020/VR:0 RID/FC:0 RID/FD:0 INTCPT/CI:0 OBOKA/TF:0 RIDSU/TF:8 KERAX/TF:8 "
+            "ANEKI/TF:1 KOMIB/TF:1 OBOKA/TF:1 [DISC] EDDN/TF:4 [END] [NOALTN]");
+}
+
 TEST_F(Procedures, OpeningIfsAreLeftOutOfBothParts) {
   Route("ZZZZ", "27", "EDDN", "28");
   ASSERT_TRUE(plan_->InsertSid(plan_, 0, -1));
@@ -252,7 +264,7 @@ TEST_F(Procedures, StarWithItsRunwayTransitionThenApproachAndVia) {
   ASSERT_TRUE(plan_->InsertArrivalProc(plan_, ProcIndex("EDDF", "I25C", "25C"), kRoleApproach, "ILS25C"));
   ASSERT_TRUE(plan_->InsertArrivalProc(plan_, ProcIndex("EDDF", "SPES2A", "ALL"), kRoleStar, ""));
   EXPECT_EQ(PlanText(*plan_, true),
-            "EDDN/IF:3 MANUK/TF:1 KERAX/TF:1 [DISC] SPESA/IF:2 KERAX/TF:2 DF621/AF:2 CF25C/TF:2 CF25C/IF:19 "
+            "EDDN/IF:3 MANUK/TF:1 KERAX/TF:1 [DISC] SPESA/IF:2 KERAX/TF:2 DF621/AF:2 CF25C/IF:19 "
             "FF25C/CF:19 EDDF/TF:4 1500/CA:10 TAU/DF:10 [END] [NOALTN]");
   EXPECT_STREQ(plan_->destination->star, "SPES2A");
   const cFPWaypoint* arc = plan_->WptAt(6);
@@ -277,6 +289,25 @@ TEST_F(Procedures, StarWithItsRunwayTransitionThenApproachAndVia) {
   EXPECT_STREQ(plan_->destination->star, "");
   EXPECT_STREQ(plan_->destination->approach, "");
   EXPECT_STREQ(plan_->destination->appVia, "");
+}
+
+// The STAR's runway transition ends where the approach starts: the fix is in the plan once, whichever of
+// the two is selected first.
+TEST_F(Procedures, StarAndApproachMeetAtOneFix) {
+  for (bool approachFirst : {true, false}) {
+    SCOPED_TRACE(approachFirst ? "approach first" : "STAR first");
+    Route("EDDN", "28", "EDDF", "25C", {{"MANUK", {49.29, 10.45}}});
+    for (int k = 0; k < 2; ++k) {
+      if ((k == 0) == approachFirst)
+        ASSERT_TRUE(
+            plan_->InsertArrivalProc(plan_, ProcIndex("EDDF", "I25C", "25C"), kRoleApproach, "ILS25C"));
+      else
+        ASSERT_TRUE(plan_->InsertArrivalProc(plan_, ProcIndex("EDDF", "SPES2A", "ALL"), kRoleStar, ""));
+    }
+    EXPECT_EQ(PlanText(*plan_, true),
+              "EDDN/IF:3 MANUK/TF:1 [DISC] SPESA/IF:2 KERAX/TF:2 DF621/AF:2 CF25C/IF:19 FF25C/CF:19 EDDF/TF:4 "
+              "1500/CA:10 TAU/DF:10 [END] [NOALTN]");
+  }
 }
 
 TEST_F(Procedures, AStarStartingOnTheRouteReplacesWhatLiesBetween) {
