@@ -19,6 +19,7 @@
 #include "fmgs/guidance/fcu_targets.h"
 #include "fmgs/guidance/autopilot.h"
 #include "fmgs/guidance/guidance_hooks.h"
+#include "fmgs/pages/corte_loader.h"
 #include "fmgs/pages/page_fpln_a.h"
 #include "fmgs/guidance/lnav.h"
 #include "fmgs/guidance/perf_context.h"
@@ -194,6 +195,8 @@ void PreKillMain(gauge::GaugeHeader* gauge) {
   // objects it reaches are.
   StopPipeThreads();
   if (root && root->updateThread) root->updateThread->Join();
+  // A company-route load uses the device, the plans and the frame event: it ends before they go.
+  CoRteStopLoad();
 
   if (root && root->frameEvent) {
     root->frameEvent->Reset();

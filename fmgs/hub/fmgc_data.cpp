@@ -9,6 +9,7 @@
 #include "fmgs/core/log.h"
 #include "fmgs/core/named_var.h"
 #include "fmgs/hub/fmgc_mcdu_link.h"
+#include "fmgs/plan/corte_store.h"
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/perf_init_data.h"
 #include "platform/os/paths.h"
@@ -89,6 +90,14 @@ cFMGC_Data::cFMGC_Data(cFMGS_Root* root_) : root(root_ ? root_ : g_fmgsRoot.load
   adiruInUse = nullptr;
   autoResetDone = 0;
   longStraightsAlternate = os::GetPrivateProfileInt("Common", "LongStraights_Alternate", 3, settings);
+  coRteMain = new cCoRte_Store(false, plans[kActivePlan], documentsFolder);
+  coRteAltn = new cCoRte_Store(true, plans[kAltnPlan], documentsFolder);
+  hooks.clearCoRteLists = [](cFMGC_Data& hub) {
+    for (cCoRte_Store* store : {hub.coRteMain, hub.coRteAltn}) {
+      store->ClearAirways();
+      store->ClearDirects();
+    }
+  };
   mcduLink = new cFmgcMcduLink(this);
 }
 
@@ -103,6 +112,9 @@ cFMGC_Data::~cFMGC_Data() {
       plans[i] = nullptr;
     }
     planInUse = altnPlanInUse = nullptr;
+    delete coRteMain;
+    delete coRteAltn;
+    coRteMain = coRteAltn = nullptr;
   }
   navDb.Close();
 }

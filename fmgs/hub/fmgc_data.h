@@ -25,6 +25,7 @@
 #include "platform/os/sync.h"
 
 class cADIRU_Device;
+class cCoRte_Store;
 class cFMGC_Data;
 class cFPWaypoint;
 class cFmgcMcduLink;
@@ -264,6 +265,9 @@ class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans, public cPl
   cPerfContext* perfContext = nullptr;
   cPerfDefaults perfDefaults;
   cStoredData stored;
+  // The company routes being built: MAIN on the active plan, ALTN on its alternate (owned).
+  cCoRte_Store* coRteMain = nullptr;
+  cCoRte_Store* coRteAltn = nullptr;
   cFMGC_Position positions[2];
   int32_t positionSide2 = 0;
   uint8_t gpsSelected = 1;

@@ -10,6 +10,7 @@
 #include "fmgs/core/log.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/hub/takeoff_report.h"
+#include "fmgs/plan/corte_store.h"
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/perf_init_data.h"
 #include "platform/os/paths.h"
@@ -161,19 +162,21 @@ bool cFmgcMcduLink::AircraftIdentityValid() { return hub_->stored.identityValid 
 
 void cFmgcMcduLink::SetAircraftIdentity() { hub_->stored.SetAircraftIdentity(); }
 
-// The company-route stores are not part of the hub yet: no route name, no route file looked up or written.
-std::string cFmgcMcduLink::MainCoRteName() { return std::string(); }
+std::string cFmgcMcduLink::MainCoRteName() { return hub_->coRteMain ? hub_->coRteMain->name : ""; }
 
 void cFmgcMcduLink::SetMainCoRteName(const std::string& name) {
-  LogLine(g_fmgsLog, "CoRte: no company-route store, name [%s] not kept.\n", name.c_str());
+  if (hub_->coRteMain) hub_->coRteMain->SetName(name.c_str());
 }
 
 bool cFmgcMcduLink::CoRteExists(const std::string& name) {
-  LogLine(g_fmgsLog, "CoRte: no company-route store, [%s] not looked up.\n", name.c_str());
-  return false;
+  if (!hub_->coRteMain) return false;
+  hub_->coRteMain->SetName(name.c_str());
+  return hub_->coRteMain->Exists();
 }
 
 bool cFmgcMcduLink::CoRteSave(const std::string& name) {
-  LogLine(g_fmgsLog, "CoRte: no company-route store, [%s] not saved.\n", name.c_str());
-  return false;
+  if (!hub_->coRteMain) return false;
+  std::lock_guard<os::CriticalSection> lock(hub_->fpLock);
+  hub_->coRteMain->SetName(name.c_str());
+  return hub_->coRteMain->Save();
 }

@@ -10,6 +10,7 @@
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/navdata/nav_data_reader.h"
 #include "fmgs/navdata/nav_database.h"
+#include "fmgs/plan/corte_store.h"
 #include "fmgs/plan/flight_plan.h"
 
 namespace {
@@ -332,8 +333,15 @@ void cMCDUPage_Airways::Insert() {
     } else {
       rev_.Insert();
     }
+    MemorizeRows();
   }
   device->PushPage(kPageFPlanA, 0);
+}
+
+void cMCDUPage_Airways::MemorizeRows() {
+  if (!fmgc->coRteMain) return;
+  for (int i = 0; i < awyRowCount && i < kRows; ++i)
+    fmgc->coRteMain->MemorizeAirway(awyRows[i].to, awyRows[i].via, FromOf(i));
 }
 
 void cMCDUPage_Airways::OnKey(int key, uint32_t flags) {
@@ -359,6 +367,7 @@ void cMCDUPage_Airways::OnKey(int key, uint32_t flags) {
       std::lock_guard lock(fmgc->fpLock);
       toFpln = fmgc->revState == cFMGC_Data::kTmpyPlan ||
                (fmgc->planInUse && fmgc->planInUse->revMark == kRevSecondaryShown);
+      if (toFpln) MemorizeRows();
       if (toFpln && fmgc->hooks.writeFplData) fmgc->hooks.writeFplData(*fmgc, fmgc->activePlan());
     }
     if (toFpln)

@@ -70,6 +70,8 @@ class cMCDUPage_Airways : public CMCDUPage {
   // The revised waypoint exists and has no leg type: the row actions stop with a log line.
   bool BadRevPoint() const;
   void ClearRows();
+  // The completed rows into the MAIN company route; under the flight-plan lock.
+  void MemorizeRows();
   void Insert();
 
   cFPRevision rev_;

@@ -19,6 +19,7 @@
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/navdata/mag_var.h"
+#include "fmgs/plan/corte_store.h"
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/perf_init_data.h"
 
@@ -1120,6 +1121,10 @@ void cMCDUPage_FPlanA::CompleteInsertion() {
     const bool already = CheckIdentSequence(pendingBefore, pendingPoint.name, target) ||
                          (previous && std::strcmp(previous->ident, pendingPoint.name) == 0);
     if (!already) {
+      // The company route remembers the points typed on the main route, to write them with the plan.
+      if ((entryKind == kEntryLatLon || entryKind == kEntryIdentFound) && !pendingInAltn && fmgc->coRteMain)
+        fmgc->coRteMain->MemorizeDirect(pendingPoint.latitude, pendingPoint.longitude, pendingPoint.name,
+                                        previous ? previous->ident : "");
       target->AddWpt(&pendingPoint, "", pendingBefore, kLegTF, kRoleEnRoute);
       target->predictedValid = 0;
       revision.AfterEdit(target);
@@ -1181,6 +1186,9 @@ void cMCDUPage_FPlanA::DeleteOnLine(int line) {
   } else {
     target = inAltn ? altn : plan;
   }
+  if (const cFPWaypoint* gone = target->WptAt(index); gone && gone->legType != 0)
+    for (cCoRte_Store* store : {fmgc->coRteMain, fmgc->coRteAltn})
+      if (store) store->ForgetWaypoint(gone->ident, target);
   target->DeleteWpt(index, true);
   target->predictedValid = 0;
   if (index == 0 && !inAltn) target->transition.kind = 0;

@@ -19,7 +19,9 @@
 #include "fmgs/mcdu/entry_parsers.h"
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_keys.h"
+#include "fmgs/pages/corte_loader.h"
 #include "fmgs/pages/page_offset.h"
+#include "fmgs/plan/corte_store.h"
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/perf_init_data.h"
 
@@ -107,10 +109,15 @@ void cMCDUPage_InitA::Draw() {
   else
     SetTextItem(0, i++, 2, kMcduAmber, false, "\\\\\\\\\\\\\\\\\\\\");
   SetTextItem(0, i++, 3, kMcduWhite, true, "ALTN/CO RTE");
-  if (destSet && altn && altn->origin->airportSet)
+  const char* altnCoRte = fmgc && fmgc->coRteAltn && mode != 4 ? fmgc->coRteAltn->name : "";
+  if (destSet && altn && altn->origin->airportSet && altnCoRte[0]) {
+    SetTextItem(0, i++, 4, kMcduWhite, false, "    /");
+    SetTextItem(5, i++, 4, kMcduCyan, false, altnCoRte);
+  } else if (destSet && altn && altn->origin->airportSet) {
     SetTextItem(0, i++, 4, kMcduWhite, false, "    /----------");
-  else
+  } else {
     SetTextItem(0, i++, 4, kMcduWhite, false, "---- ----------");
+  }
   if (destSet && altnSet) SetTextItem(kColumnLeft, i++, 4, kMcduCyan, false, altn->destination->ident);
   SetTextItem(0, i++, 5, kMcduWhite, true, "FLT NBR");
   if (rec && rec->flightNumber[0])
@@ -225,6 +232,7 @@ void cMCDUPage_InitA::OnKey(int key, uint32_t flags) {
       }
       device->link->SetMainCoRteName(name);
       scratchpad[0] = 0;
+      if (fmgc && fmgc->coRteMain) CoRteStartLoad(fmgc->coRteMain);
       Draw();
       return;
     }
@@ -238,6 +246,22 @@ void cMCDUPage_InitA::OnKey(int key, uint32_t flags) {
         if (!needAirports()) return;
         EnterAltn(this);
       }
+      cCoRte_Store* altnStore = fmgc ? fmgc->coRteAltn : nullptr;
+      if (!altnStore) return;
+      if (!(parts & 2)) {
+        altnStore->ClearName();
+        return;
+      }
+      char name[25] = {};
+      if (!CheckIdent(second, this, name, 7, 10, kCoRteForbidden)) return;
+      altnStore->SetName(name);
+      if (!altnStore->Exists()) {
+        device->ShowMessage(0, "NOT IN DATABASE");
+        return;
+      }
+      scratchpad[0] = 0;
+      CoRteStartLoad(altnStore);
+      Draw();
       return;
     }
     case kKeyLsk1L + 2: {  // FLT NBR

@@ -4,6 +4,7 @@
 #include "fmgs/pages/page_airways.h"
 #include "fmgs/pages/page_alternate.h"
 #include "fmgs/pages/page_arrival.h"
+#include "fmgs/pages/page_corte_select.h"
 #include "fmgs/pages/page_data_index.h"
 #include "fmgs/pages/page_departure.h"
 #include "fmgs/pages/page_dir.h"
@@ -88,6 +89,8 @@ CMCDUPage* CreateMcduPage(int id, cMCDU_Device* device) {
       return new cMCDUPage_LatRev(device);
     case kPageInitA:
       return new cMCDUPage_InitA(device);
+    case kPageCoRteSelect:
+      return new cMCDUPage_CoRTESelect(device);
     case kPageInitB:
       return new cMCDUPage_InitB(device);
     case kPageFuelPred:

@@ -252,17 +252,18 @@ TEST_F(FmgcLinkTest, RevisionStateOfThePlanInUse) {
   EXPECT_EQ(link->RevisionMode(), -1) << "A/C STATUS is not a page under which revision mode 5 stays";
 }
 
-TEST_F(FmgcLinkTest, CompanyRoutesWithoutTheirStoreSaveNothing) {
+// The route name goes into the MAIN store; without a city pair there is no route to write.
+TEST_F(FmgcLinkTest, CompanyRouteWithoutCityPairIsNotSaved) {
   Build();
   folders_.Log();
   device_->SelectPage(kPageMenu, 0);
   SetScratchpad("EDDFEDDS1");
   device_->KeyDispatch(kKeyLsk1L + 2);
-  EXPECT_EQ(hub_->mcduLink->MainCoRteName(), "");
+  EXPECT_EQ(hub_->mcduLink->MainCoRteName(), "EDDFEDDS1");
   EXPECT_FALSE(std::filesystem::exists(folders_.tessaro() / "FlightPlans" / "EDDFEDDS1.flp"));
-  EXPECT_TRUE(Logged("CoRte: no company-route store, [EDDFEDDS1] not saved."));
+  EXPECT_TRUE(Logged("CoRte [EDDFEDDS1], exists: [0]."));
   EXPECT_STREQ(device_->scratchpad, "EDDFEDDS1") << "nothing was taken";
-  EXPECT_NE(Message(), "CO RTE SAVED");
+  EXPECT_EQ(Message(), "NOT ALLOWED");
 }
 
 TEST_F(FmgcLinkTest, AircraftIdentityFollowsItsLVars) {

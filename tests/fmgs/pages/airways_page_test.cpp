@@ -6,6 +6,7 @@
 
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/pages/page_airways.h"
+#include "fmgs/plan/corte_store.h"
 #include "tests/fmgs/pages/fpln_fixture.h"
 
 namespace {
@@ -65,6 +66,10 @@ TEST_F(AirwaysTest, ViaToAndAnIntersectionBuildTheTemporary) {
   EXPECT_EQ(device_->CurrentPageId(), kPageFPlanA);
   EXPECT_FALSE(hub_->tmpyOpen);
   EXPECT_EQ(Idents(hub_->activePlan()), "EDDF,ANEKI,KOMIB,OBOKA,SPESA,ETARU,NUB,RIDSU,EDDN,(6),(7)");
+  // The rows go into the MAIN company route, each from where the row before ended.
+  std::vector<std::string> memorized;
+  for (const auto& a : hub_->coRteMain->airways) memorized.push_back(std::string(a.from) + ">" + a.airway + ">" + a.to);
+  EXPECT_EQ(memorized, (std::vector<std::string>{"ANEKI>T161>OBOKA", "OBOKA>T161>SPESA", "SPESA>UN850>NUB"}));
 }
 
 TEST_F(AirwaysTest, Refusals) {

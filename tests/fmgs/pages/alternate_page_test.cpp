@@ -26,6 +26,13 @@ class AlternateTest : public FplnTest {
     device_->PushPage(kPageAlternate, 0);
     ASSERT_EQ(device_->CurrentPageId(), kPageAlternate);
   }
+  // Another airport shows its company routes first; RETURN comes back here.
+  void EnterOther(const std::string& ident) {
+    Enter(ident, kKeyLsk1L + 2);
+    ASSERT_EQ(device_->CurrentPageId(), kPageCoRteSelect);
+    Press(kKeyLsk1L + 5);
+    ASSERT_EQ(device_->CurrentPageId(), kPageAlternate);
+  }
   void ClearMessages() {
     while (device_->DismissOldestMessage()) {
     }
@@ -58,14 +65,14 @@ TEST_F(AlternateTest, AnotherAirportBecomesTheAlternate) {
   EXPECT_EQ(Altn().screenKind, 2);
 
   // The plan's own alternate: taken, but there is nothing to change.
-  Enter("EDDS", kKeyLsk1L + 2);
+  EnterOther("EDDS");
   EXPECT_TRUE(Altn().isPlanAltn);
   EXPECT_EQ(std::string(device_->scratchpad), "");
   Press(kKeyLsk1L + 2);
   EXPECT_EQ(Message(), "NOT ALLOWED");
   ClearMessages();
 
-  Enter("EDDF", kKeyLsk1L + 2);
+  EnterOther("EDDF");
   EXPECT_EQ(Altn().screenKind, 3);
   EXPECT_FALSE(Altn().isPlanAltn);
   // EDDN to EDDF: 101 NM on a true course of 289 degrees, the distance computed (small).
@@ -96,7 +103,7 @@ TEST_F(AlternateTest, AnotherAirportBecomesTheAlternate) {
 
 TEST_F(AlternateTest, TypedDistanceIsKeptAndNoAltnMarksThePlanOnce) {
   OpenAlternate();
-  Enter("EDDF", kKeyLsk1L + 2);
+  EnterOther("EDDF");
   Enter("45.7", kKeyLsk1R + 2);
   EXPECT_EQ(Altn().otherDist, 45);
   EXPECT_TRUE(Altn().distEntered);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "fmgs/mcdu/mcdu_keys.h"
+#include "fmgs/plan/corte_store.h"
 #include "tests/fmgs/mcdu/hub_mcdu_fixture.h"
 #include "tests/fmgs/mcdu/mcdu_fixture.h"
 
@@ -90,17 +92,30 @@ TEST_F(MenuTest, WithoutFlightDataThereIsNoPlanToStore) {
   EXPECT_STREQ(device->scratchpad, "EDDFEGLL");
 }
 
-// The module's own hub has no company-route store yet: a save is refused and the name stays typed.
+// On the module's own hub: no city pair, nothing to store (the name stays); with one, the route file is
+// written into the route folder, and the same name again already exists.
 class MenuOnHubTest : public mcdu_test::HubMcduTest {};
 
-TEST_F(MenuOnHubTest, SaveWithoutARouteStoreIsNotAllowed) {
+TEST_F(MenuOnHubTest, SavesTheActivePlanAsARouteFile) {
   Build();
   device_->KeyDispatch(kKeyMenu);
   SetScratchpad("EDDFEGLL");
   device_->KeyDispatch(kKeyLsk1L + 2);
   EXPECT_EQ(Message(), "NOT ALLOWED");
   EXPECT_STREQ(device_->scratchpad, "EDDFEGLL");
-  EXPECT_EQ(RowText(*device_->Page(kPageMenu), 6), std::string(10, '\\')) << "no route name";
+  EXPECT_STREQ(hub_->coRteMain->name, "EDDFEGLL") << "the store keeps the name";
+
+  std::snprintf(hub_->activePlan()->origin->ident, 20, "EDDF");
+  std::snprintf(hub_->activePlan()->destination->ident, 20, "EDDN");
+  device_->normalMessages.clear();
+  device_->KeyDispatch(kKeyLsk1L + 2);
+  EXPECT_EQ(Message(), "CO RTE SAVED");
+  EXPECT_TRUE(std::filesystem::exists(folders_.tessaro() / "FlightPlans" / "EDDFEGLL.flp"));
+  EXPECT_EQ(RowText(*device_->Page(kPageMenu), 6), "EDDFEGLL");
+  device_->normalMessages.clear();
+  SetScratchpad("EDDFEGLL");
+  device_->KeyDispatch(kKeyLsk1L + 2);
+  EXPECT_EQ(Message(), "ALREADY EXISTS");
 }
 
 TEST_F(MenuTest, FmgcLeadsToInitA) {
