@@ -3,6 +3,7 @@
 //   mcdu_pages [out folder]
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "fmgs/pages/page_prog.h"
 #include "fmgs/pages/page_stored_navaids.h"
 #include "fmgs/pages/page_stored_waypoints.h"
+#include "fmgs/plan/corte_store.h"
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/perf_init_data.h"
 #include "platform/draw/png_image.h"
@@ -561,6 +563,22 @@ int main(int argc, char** argv) {
     device->KeyDispatch(kKeyPerf);
     shot("mcdu_perf_go_around.png");
     hub->hooks.flightPhase = nullptr;
+  }
+
+  // The company routes of EDDF/EDDN: six route files, the second the MAIN route's current one (green).
+  {
+    const fs::path routes = fs::path(hub->documentsFolder) / "FlightPlans";
+    fs::create_directories(routes);
+    for (const char* name : {"EDDFEDDN01", "EDDFEDDN02", "EDDFEDDN03", "EDDFEDDN04", "EDDFEDDN05", "EDDFEDDN06"})
+      std::ofstream(routes / (std::string(name) + ".flp")) << "[CoRte]\r\nArptDep=EDDF\r\nArptArr=EDDN\r\n";
+    std::ofstream(routes / "EDDFEDDS01.flp") << "[CoRte]\r\nArptDep=EDDF\r\nArptArr=EDDS\r\n";
+    cFlightPlan* p = hub->activePlan();
+    std::snprintf(p->origin->ident, sizeof p->origin->ident, "EDDF");
+    std::snprintf(p->destination->ident, sizeof p->destination->ident, "EDDN");
+    hub->coRteMain->SetName("EDDFEDDN02");
+    device->SelectPage(kPageInitA, 0);
+    device->PushPage(kPageCoRteSelect, 0);
+    shot("mcdu_corte_select.png");
   }
 
   delete device;

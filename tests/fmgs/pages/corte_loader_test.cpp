@@ -2,8 +2,12 @@
 // the loader's thread; the edge cases of the file and of the pages it drives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <mutex>
 #include <vector>
 
 #include "fmgs/mcdu/mcdu_keys.h"
@@ -120,6 +124,133 @@ TEST_F(CoRteLoaderTest, ASavedRouteLoadsBackIntoTheSamePlan) {
   EXPECT_TRUE(SameExport(loaded.substr(loaded.find('\n')), built.substr(built.find('\n'))))
       << loaded << built;
   EXPECT_EQ(root_.busy.load(), 0);
+}
+
+// What a route file does to the plan: the items read, where they go, and files that change nothing.
+TEST_F(CoRteLoaderTest, RouteFileEdgeCases) {
+  std::string items39, items81;
+  for (int n = 1; n <= 81; ++n) {
+    char text[96];
+    std::snprintf(text, sizeof text, "DctWpt%d=W%02d\r\nDctWpt%dCoordinates=%f,%f\r\n", n, n, n,
+                  50.0 - n * 0.01, 8.6 + n * 0.03);
+    (n <= 39 ? items39 : items81) += text;
+  }
+  items81 = items39 + items81;
+  const std::string pair = "ArptDep=EDDF\r\nArptArr=EDDN\r\n";
+  struct Case {
+    const char* what;
+    std::string body;
+    const char* plan;  // the active plan's idents after the load; "" = as before
+    const char* log;   // a line the load logs
+    size_t count = 0;  // when not 0: the number of waypoints of the plan instead
+  };
+  const Case cases[] = {
+      {"no arrival airport: the load ends", "ArptDep=EDDF\r\nDctWpt1=KOMIB\r\n", "",
+       "CoRte [EDGE0001] loading started: [MAIN]."},
+      {"coordinates off the earth", pair + "DctWpt1=KOMIB\r\nDctWpt1Coordinates=91.0,8.0\r\n", "",
+       "CoRte [EDGE0001]: bad route file (DctWpt1), nothing loaded."},
+      {"coordinates that are no numbers", pair + "DctWpt1=KOMIB\r\nDctWpt1Coordinates=1e999,x\r\n", "",
+       "CoRte [EDGE0001]: bad route file (DctWpt1), nothing loaded."},
+      {"an ident that is no ident", pair + "DctWpt1=K'OM\r\n", "",
+       "CoRte [EDGE0001]: bad route file (DctWpt1), nothing loaded."},
+      {"an airport that is no ident", "ArptDep=../ED\r\nArptArr=EDDN\r\n", "",
+       "CoRte [EDGE0001]: bad route file (airport), nothing loaded."},
+      {"the items end at the first missing one", pair + "DctWpt1=ANEKI\r\nDctWpt2=KOMIB\r\nDctWpt4=OBOKA\r\n",
+       "EDDF,ANEKI,KOMIB,(5),EDDN,(6),(7)", "\t CoRte - new WPT [KOMIB, from 0 to 2] adding: OK."},
+      {"a linked waypoint already in the plan fails, the next is read",
+       pair +
+           "DctWpt1=ANEKI\r\nDctWptId1=ANEKI\r\nDctWptId1Nx=EDDN\r\nDctWptId2=RIDSU\r\nDctWptId2Nx=EDDN\r\n",
+       "EDDF,ANEKI,(5),RIDSU,EDDN,(6),(7)", "\t CoRte loading DirectWpt: [ANEKI] to [EDDN] failed (1)."},
+      {"a waypoint and a navaid at the same place: the waypoint", pair + "DctWpt1=TAU\r\n",
+       "EDDF,TAU,(5),EDDN,(6),(7)", "\t CoRte - new WPT [TAU, from 0 to 1] adding: OK."},
+      {"39 items", pair + items39, nullptr, "\t CoRte loading DirectWptCoord: [W39] (after W38) OK.", 39 + 5},
+      {"as many items as the writer writes, and no more", pair + items81, nullptr,
+       "\t CoRte loading DirectWptCoord: [W80] (after W79) OK.", 80 + 5},
+  };
+  // TAU is a navaid of the sample data; here it is a waypoint at the same place as well.
+  {
+    std::ifstream in(folders_.cartella() / "waypoints.txt");
+    std::string text, line;
+    while (std::getline(in, line)) {
+      if (line.rfind("TOBAK", 0) == 0) text += "TAU,50.217500,8.446667,ED\n";
+      text += line + "\n";
+    }
+    std::ofstream(folders_.cartella() / "waypoints.txt", std::ios::binary) << text;
+    hub_->navDb.Close();
+    hub_->navDb.Open(hub_->documentsFolder, false);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Press(kKeyInit);
+    Enter("EDDF/EDDN", kKeyLsk1R);
+    Press(kKeyLsk1L + 5);
+    {
+      std::lock_guard<os::CriticalSection> lock(hub_->fpLock);
+      hub_->coRteMain->MemorizeAirway("OBOKA", "T161", "ANEKI");
+    }
+    const std::string before = Idents(hub_->activePlan());
+    WriteRoute("EDGE0001", c.body);
+    folders_.Log();
+    ASSERT_TRUE(LoadMain("EDGE0001"));
+    if (c.count)
+      EXPECT_EQ(hub_->activePlan()->WptCount(), static_cast<int>(c.count));
+    else
+      EXPECT_EQ(Idents(hub_->activePlan()), c.plan[0] ? c.plan : before);
+    const auto log = folders_.Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), c.log), log.end()) << c.log;
+    if (c.plan && !c.plan[0] && std::string(c.log).find("bad route") != std::string::npos)
+      EXPECT_EQ(hub_->coRteMain->airways.size(), 1u) << "the store's lists are kept";
+    EXPECT_EQ(root_.busy.load(), 0);
+  }
+}
+
+// "PLEASE WAIT" while the painter still paints, then the busy flag keeps it away; both gone at the end.
+TEST_F(CoRteLoaderTest, PleaseWaitIsShownUntilTheLoadEnds) {
+  WriteRoute("WAIT0001", "ArptDep=EDDF\r\nArptArr=EDDN\r\nDctWpt1=KOMIB\r\n");
+  Press(kKeyInit);
+  os::VirtualClockScope clock;
+  root_.frameEvent = new os::Event(true, true);
+  hub_->coRteMain->SetName("WAIT0001");
+  folders_.Log();
+  ASSERT_TRUE(CoRteStartLoad(hub_->coRteMain));
+  EXPECT_FALSE(CoRteStartLoad(hub_->coRteMain)) << "one load at a time";
+  bool sawWait = false, sawBusy = false;
+  while (CoRteLoadRunning()) {
+    os::Sleep(
+        20);  // a frame of the painter: it paints (and sets the event) only while the loader is not busy
+    sawWait = sawWait || Message() == "PLEASE WAIT";
+    sawBusy = sawBusy || root_.busy.load() != 0;
+    if (root_.busy.load() == 0 && !root_.frameEvent->IsSignalled()) root_.frameEvent->Set();
+  }
+  CoRteStopLoad(false);
+  EXPECT_TRUE(sawWait);
+  EXPECT_EQ(Message(), "");
+  EXPECT_EQ(root_.busy.load(), 0);
+  EXPECT_EQ(Idents(hub_->activePlan()), "EDDF,KOMIB,(5),EDDN,(6),(7)");
+  for (const std::string& line : folders_.Log()) EXPECT_EQ(line.find("EventWait error"), std::string::npos);
+  delete root_.frameEvent;
+  root_.frameEvent = nullptr;
+}
+
+// The module's kill: a load waiting for its frame is woken, stops, and is gone before the event is deleted.
+TEST_F(CoRteLoaderTest, StoppedLoadChangesNothingAndReleasesItsFrameWait) {
+  WriteRoute("STOP0001", "ArptDep=EDDF\r\nArptArr=EDDN\r\nDctWpt1=KOMIB\r\n");
+  Press(kKeyInit);
+  Enter("EDDF/EDDS", kKeyLsk1R);
+  os::VirtualClockScope clock;
+  root_.frameEvent = new os::Event(true, false);
+  hub_->coRteMain->SetName("STOP0001");
+  ASSERT_TRUE(CoRteStartLoad(hub_->coRteMain));
+  os::Sleep(400);  // the loader now waits for a frame that never comes
+  const double start = os::ClockSeconds();
+  CoRteStopLoad();
+  EXPECT_LT(os::ClockSeconds() - start, 0.5) << "woken, not timed out";
+  EXPECT_FALSE(CoRteLoadRunning());
+  delete root_.frameEvent;
+  root_.frameEvent = nullptr;
+  EXPECT_EQ(Idents(hub_->activePlan()), "EDDF,(5),EDDS,(6),(7)");
+  EXPECT_EQ(root_.busy.load(), 0);
+  EXPECT_EQ(Message(), "");
 }
 
 }  // namespace
