@@ -567,7 +567,7 @@ int main(int argc, char** argv) {
 
   // The company routes of EDDF/EDDN: six route files, the second the MAIN route's current one (green).
   {
-    const fs::path routes = fs::path(hub->documentsFolder) / "FlightPlans";
+    const fs::path routes = os::MapPath(std::string(hub->documentsFolder) + "FlightPlans");
     fs::create_directories(routes);
     for (const char* name : {"EDDFEDDN01", "EDDFEDDN02", "EDDFEDDN03", "EDDFEDDN04", "EDDFEDDN05", "EDDFEDDN06"})
       std::ofstream(routes / (std::string(name) + ".flp")) << "[CoRte]\r\nArptDep=EDDF\r\nArptArr=EDDN\r\n";
