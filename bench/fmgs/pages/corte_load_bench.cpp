@@ -91,9 +91,10 @@ std::string RouteItems(const fs::path& set, std::string* dep, std::string* arr) 
   }
   {
     std::ifstream in(set / "airports.txt");
+    int seen = 0;
     for (std::string line; std::getline(in, line) && arr->empty();) {
       const auto f = Fields(line);
-      if (f.size() < 2 || f[0] != "A") continue;
+      if (f.size() < 2 || f[0] != "A" || seen++ == 0) continue;  // not the file's first airport
       (dep->empty() ? *dep : *arr) = f[1];
     }
   }
@@ -177,6 +178,7 @@ void BM_CompanyRouteLoad39(benchmark::State& state) {
     if (!CoRteLoad(f->hub->coRteMain)) return state.SkipWithError("load failed");
   }
   state.counters["waypoints"] = f->hub->activePlan()->WptCount();
+
   state.counters["airways"] = static_cast<double>(f->hub->coRteMain->airways.size());
 }
 BENCHMARK(BM_CompanyRouteLoad39)->Unit(benchmark::kMillisecond)->Iterations(3);
