@@ -50,6 +50,7 @@ struct cPathBuild {
                             double* inbound, double* outbound);
   bool TransitionAtTo();
   bool CfCapture();
+  bool ReaimedCapture(const cLatLon& entry, double inbound, double radius, int dir, double ant, double* outbound);
   void BuildTransitionGeometry(int type, double radius, int dir, double inbound, double outbound);
   bool OverflyForms(double radius, int dir, double inbound, double outbound);
   bool OvershootDecision(double radius, double angle);

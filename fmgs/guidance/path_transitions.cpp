@@ -356,7 +356,9 @@ bool cPathBuild::CfCapture() {
                               cur->legDist > 0.01 ? cur->legDist : 1e9);
   ClearTransition(cur);
   const cLatLon entry = Move(cur->fix, Wrap360(inbound + 180.0), ant);
-  JoinCourseLine(&cur->transition.segs, entry, inbound, radius, dir, next->fix, outbound);
+  double aimed = outbound;
+  if (!(FirstSidLeg(cur, prev) && ReaimedCapture(entry, inbound, radius, dir, ant, &aimed)))
+    JoinCourseLine(&cur->transition.segs, entry, inbound, radius, dir, next->fix, outbound);
   double len = 0.0;
   for (const cPathSegment& s : cur->transition.segs) len += s.length;
   cur->transition.code = 50 + k;
@@ -364,11 +366,25 @@ bool cPathBuild::CfCapture() {
   cur->transition.radius = radius;
   cur->transition.direction = dir;
   cur->transition.values[0] = inbound;
-  cur->transition.values[1] = outbound;
+  cur->transition.values[1] = aimed;
   cur->transition.values[2] = ant;
   cur->transition.values[3] = len;
   cur->transition.values[4] = angle;
   return cur->transition.kind != 0;
+}
+
+bool cPathBuild::ReaimedCapture(const cLatLon& entry, double inbound, double radius, int dir, double ant,
+                                double* outbound) {
+  // Off the runway there is no room for an intercept straight: one turn that rolls out heading for the fix.
+  const cLatLon centre = FlyByTurnCentre(dir, cur->fix, radius, ant, inbound);
+  double tb = 0.0;
+  if (Distance(centre, next->fix) + 0.2 <= radius || !TangentBearingToPoint(centre, radius, dir, next->fix, &tb))
+    return false;
+  cPathSegment arc = MakeArc(centre, radius, CentreBearing(inbound, dir), tb, dir);
+  arc.start = entry;
+  cur->transition.segs.Add(arc);
+  *outbound = Bearing(arc.end, next->fix);
+  return true;
 }
 
 bool cPathBuild::OvershootDecision(double radius, double angle) {

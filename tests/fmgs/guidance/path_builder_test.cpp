@@ -171,6 +171,35 @@ TEST_F(PathFixture, CfLegIsCapturedAnywhereInTheWalk) {
   EXPECT_TRUE(CheckPath(*plan()).empty()) << Dump(CheckPath(*plan()));
 }
 
+// A DF 1 NM off the runway, then a 100 degree turn onto a CF: the turn cannot reach the CF course line. Off
+// the runway it is one arc that rolls out heading for the CF fix; en route the same corner is an intercept.
+TEST_F(PathFixture, CfCaptureOffTheRunwayIsOneTurnAimedAtTheFix) {
+  for (int role : {kRoleSid, kRoleEnRoute}) {
+    const cLatLon d1 = At(kOrigin, 0.0, 1.0), cf = At(d1, 100.0, 8.0);
+    MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("D1", d1, kLegDF, role),
+              L("CFX", cf, kLegCF, role, 100.0), L("DEST", At(cf, 100.0, 20.0), kLegTF, kRoleDestination)});
+    SetAircraft(kOrigin.lat, kOrigin.lon);
+    ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+    const cFPWaypoint* w = W(1);
+    EXPECT_EQ(w->transition.code, 50) << role;
+    ASSERT_GT(w->transition.segs.Count(), 0) << role;
+    EXPECT_TRUE(CheckPath(*plan()).empty()) << role << "\n" << Dump(CheckPath(*plan()));
+    const cPathSegment& first = *w->transition.segs.At(0);
+    if (role == kRoleSid) {
+      ASSERT_EQ(w->transition.segs.Count(), 1);
+      EXPECT_EQ(first.kind, cPathSegment::kArc);
+      EXPECT_LT(std::fabs(AngleDiff180(EndCourse(first), Bearing(first.end, cf))), 0.5);
+      EXPECT_NEAR(w->transition.values[1], Bearing(first.end, cf), 1e-6);
+      // The CF leg is the straight from the roll-out to its fix.
+      ASSERT_EQ(W(2)->segs.Count(), 1);
+      EXPECT_LT(Distance(W(2)->segs.At(0)->start, first.end), 0.01);
+    } else {
+      EXPECT_GT(w->transition.segs.Count(), 1);
+      EXPECT_LT(std::fabs(CrossTrack(w->transition.segs.Last()->end, cf, Bearing(d1, cf))), 0.01);
+    }
+  }
+}
+
 TEST_F(PathFixture, RefusalsAndSettings) {
   MakePlan(Route({0.0, 90.0}));
   plan()->destination->airportSet = 0;
