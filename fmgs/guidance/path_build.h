@@ -51,6 +51,7 @@ struct cPathBuild {
   bool TransitionAtTo();
   bool CfCapture();
   bool ReaimedCapture(const cLatLon& entry, double inbound, double radius, int dir, double ant, double* outbound);
+  bool TurnAtFixToNextFix(double radius, int dir, double inbound);
   void BuildTransitionGeometry(int type, double radius, int dir, double inbound, double outbound);
   bool OverflyForms(double radius, int dir, double inbound, double outbound);
   bool OvershootDecision(double radius, double angle);

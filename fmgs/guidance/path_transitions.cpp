@@ -127,6 +127,27 @@ bool cPathBuild::TransitionAtTo() {
     inbound = EndCourse(*cur->segs.Last());
   }
   if (cur->segs.Count() > 0) inbound = EndCourse(*cur->segs.Last());
+  // The next leg is the straight to where the approach capture of the next waypoint begins: aim at that.
+  if (next->transition.code == 56 && cur->transition.code > 0 && cur->transition.segs.Count() == 1 &&
+      next->segs.Count() == 1 && IsSet(next->transition.point1) && Distance(cur->fix, next->transition.point1) > 0.01) {
+    outbound = Bearing(cur->fix, next->transition.point1);
+    if (cur->legType == kLegTF) dir = ShorterTurn(inbound, outbound, -1);
+  }
+  // A departure DF turning at its fix onto another DF flies direct from wherever its turn ends: the turn
+  // already built rolls out heading for the next fix instead of onto the line from this fix.
+  const double lineOutbound = outbound;
+  bool reAim = false;
+  if (cur->legType == kLegDF && cur->role == kRoleSid && next->legType == kLegDF && cur->transition.kind &&
+      cur->transition.code > 1 && cur->transition.segs.Count() > 0 &&
+      cur->transition.segs.Last()->kind == cPathSegment::kArc) {
+    const cPathSegment& arc = *cur->transition.segs.Last();
+    const double d = Distance(arc.centre, next->fix);
+    if (arc.radius > 0.0 && d > arc.radius) {
+      const double turn = Asin(arc.radius / d);
+      outbound = Wrap360(Bearing(arc.centre, next->fix) + (arc.direction == 1 ? turn : -turn));
+      reAim = true;
+    }
+  }
   angle = TurnAngle(inbound, outbound, dir);
   if (angle > 180.0 && cur->legType != kLegCD && cur->legType != kLegVD) {
     dir = ShorterTurn(inbound, outbound, -1);
@@ -210,6 +231,12 @@ bool cPathBuild::TransitionAtTo() {
     }
   }
   if (cur->legDist < 0.01 || RadialInForce()) type = 0;
+  // Only a turn started at the fix can be re-aimed; any other form joins the line from the fix.
+  if (reAim && type != 2 && type != 3) {
+    outbound = lineOutbound;
+    angle = TurnAngle(inbound, outbound, dir);
+    reAim = false;
+  }
 
   cur->transition.code = type;
   cur->transition.radius = radius;
@@ -228,6 +255,7 @@ bool cPathBuild::TransitionAtTo() {
     nav.leadCountdown = 2;
   }
   if ((type == 1 || type == 2 || type == 3) && OverflyForms(radius, dir, inbound, outbound)) return true;
+  if (reAim && TurnAtFixToNextFix(radius, dir, inbound)) return true;
   BuildTransitionGeometry(type, radius, dir, inbound, outbound);
   return cur->transition.segs.Count() > 0;
 }
@@ -371,6 +399,20 @@ bool cPathBuild::CfCapture() {
   cur->transition.values[3] = len;
   cur->transition.values[4] = angle;
   return cur->transition.kind != 0;
+}
+
+bool cPathBuild::TurnAtFixToNextFix(double radius, int dir, double inbound) {
+  const cPathSegment probe = ArcFrom(cur->fix, inbound, std::max(radius, 0.05), 0.0, dir);
+  double tb = probe.startBearing;
+  if (!TangentBearingToPoint(probe.centre, probe.radius, dir, next->fix, &tb)) return false;
+  ClearTransition(cur);
+  cPathSegment arc = MakeArc(probe.centre, probe.radius, probe.startBearing, tb, dir);
+  arc.start = cur->fix;
+  cur->transition.segs.Add(arc);
+  cur->transition.kind = 1;
+  cur->transition.values[1] = Bearing(arc.end, next->fix);
+  cur->transition.values[3] = arc.length;
+  return true;
 }
 
 bool cPathBuild::ReaimedCapture(const cLatLon& entry, double inbound, double radius, int dir, double ant,
@@ -596,6 +638,15 @@ void cPathBuild::TurnPoints(bool built) {
     cur->transition.point1 = cur->transition.point2 = cur->fix;
   } else if (prev2 && prev2->transition.code == 4 && prev2->transition.segs.Count() >= 3 && !built) {
     cur->transition.point2 = prev2->transition.point2;
+  } else if (prev && prev->legType != kLegNone) {
+    const cLegTransition& pt = prev->transition;
+    if (pt.kind && pt.code >= 50 && pt.segs.Count() == 4 && (prev->flags & kFlagShortLeg)) {
+      // The capture already flew this short leg to its end: the next leg starts where the capture ends.
+      if (!built) cur->transition.point2 = pt.segs.Last()->end;
+    } else if (cur->legType == kLegCI && cur->segs.Count() == 3) {
+      // The intercept ends with its own capture onto the next course.
+      cur->transition.point2 = cur->segs.Last()->end;
+    }
   }
   if (cur->legType == kLegVM && cur->segs.Count() > 0 && !built)
     cur->transition.point1 = cur->transition.point2 = cur->segs.Last()->end;

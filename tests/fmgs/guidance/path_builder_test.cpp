@@ -200,6 +200,54 @@ TEST_F(PathFixture, CfCaptureOffTheRunwayIsOneTurnAimedAtTheFix) {
   }
 }
 
+// A departure DF turning back 150 degrees onto another DF: the first build joins the line from the fix, the
+// next re-aims the turn so that it rolls out heading for the next fix, and stays so.
+TEST_F(PathFixture, DepartureTurnBackBetweenDirectLegsIsReaimedAtTheNextFix) {
+  const cLatLon d1 = At(kOrigin, 0.0, 6.0), d2 = At(d1, 150.0, 12.0);
+  MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("D1", d1, kLegDF, kRoleSid), L("D2", d2, kLegDF, kRoleSid),
+            L("DEST", At(d2, 150.0, 20.0), kLegTF, kRoleDestination)});
+  SetAircraft(At(kOrigin, 0.0, 1.0).lat, kOrigin.lon);
+  ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+  ASSERT_EQ(W(1)->transition.code, 2);
+  EXPECT_GT(W(1)->transition.segs.Count(), 1);
+  for (int build = 0; build < 2; ++build) {
+    ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+    const cFPWaypoint* w = W(1);
+    EXPECT_EQ(w->transition.code, 2);
+    ASSERT_EQ(w->transition.segs.Count(), 1) << build;
+    const cPathSegment& arc = *w->transition.segs.At(0);
+    EXPECT_LT(Distance(arc.start, d1), 0.01);
+    EXPECT_LT(std::fabs(AngleDiff180(EndCourse(arc), Bearing(arc.end, d2))), 0.5);
+    EXPECT_LT(std::fabs(AngleDiff180(w->transition.values[1], EndCourse(arc))), 0.5);
+    EXPECT_TRUE(CheckPath(*plan()).empty()) << Dump(CheckPath(*plan()));
+  }
+}
+
+// An intercept that captures the course of a DME arc ends the leg where its capture ends, in every build,
+// not where the previous build started the arc.
+TEST_F(PathFixture, InterceptCaptureOntoAnArcEndsTheLeg) {
+  const cLatLon navaid = At(kOrigin, 90.0, 30.0);
+  const double v = GetMagVarForTest(navaid);
+  const cLatLon wp1 = At(navaid, 300.0, 14.0);
+  MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("WP1", wp1, kLegTF),
+            L("INTCPT", {kUnsetPosition, kUnsetPosition}, kLegCI, kRoleEnRoute, 100.0),
+            L("ARCEND", At(navaid, 90.0 + v, 10.0), kLegAF), L("EAST", At(navaid, 150.0, 30.0), kLegTF),
+            L("DEST", At(navaid, 150.0, 50.0), kLegTF, kRoleDestination)});
+  cFPWaypoint* af = W(3);
+  af->centre = navaid;
+  af->radius = 10.0;
+  af->arcSense = 1;
+  af->angle1 = 0.0;
+  af->angle2 = 90.0;
+  SetAircraft(At(kOrigin, 90.0, 2.0).lat, At(kOrigin, 90.0, 2.0).lon);
+  for (int build = 0; build < 3; ++build) {
+    ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+    const cFPWaypoint* ci = W(2);
+    ASSERT_EQ(ci->segs.Count(), 3) << build;
+    EXPECT_LT(Distance(ci->transition.point2, ci->segs.Last()->end), 0.01) << build;
+  }
+}
+
 TEST_F(PathFixture, RefusalsAndSettings) {
   MakePlan(Route({0.0, 90.0}));
   plan()->destination->airportSet = 0;
