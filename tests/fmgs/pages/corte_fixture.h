@@ -52,7 +52,10 @@ class CoRteTest : public mcdu_test::HubMcduTest {
 
   // Names the MAIN route and runs its load on the loader's thread to its end.
   bool LoadMain(const char* name) {
-    hub_->coRteMain->SetName(name);
+    {
+      cMcduPageWork work(device_);  // the name is page state: keys read it
+      hub_->coRteMain->SetName(name);
+    }
     if (!CoRteStartLoad(hub_->coRteMain)) return false;
     CoRteStopLoad(false);
     return true;
