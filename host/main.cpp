@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   os::MakeFolders(os::DocumentsFolder() + "/Kestrane/Tessaro");
 
   os::SetClockMode(realtime ? os::ClockMode::Real : os::ClockMode::Virtual);
-  os::AttachThread();  // this thread is the simulator's gauge thread
+  os::AttachThreadRunningLast();  // this thread is the simulator's gauge thread
 
   int status;
   {

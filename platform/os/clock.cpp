@@ -17,6 +17,7 @@ struct Waiter {
   const std::function<bool()>* ready;
   int64_t deadline_ns;
   bool counted;
+  bool last;           // due at an instant, woken only once the others due then wait again
   bool woken = false;  // made runnable by the thread that advanced time; already counted as running
 };
 
@@ -36,6 +37,7 @@ Core& core() {
 }
 
 thread_local bool t_counted = false;
+thread_local bool t_last = false;
 
 int64_t NowNs(Core& c) {
   if (c.mode == ClockMode::Virtual) return c.virtual_ns;
@@ -59,11 +61,18 @@ void AdvanceIfIdle(Core& c) {
     if (!w->woken && w->deadline_ns < next) next = w->deadline_ns;
   if (next == kNever) return;  // everybody waits on something only another waiter could give
   if (next > c.virtual_ns) c.virtual_ns = next;
-  for (Waiter* w : c.waiters) {
-    if (!w->woken && w->deadline_ns <= c.virtual_ns) {
-      w->woken = true;
-      if (w->counted) ++c.running;
+  // Threads due at the same instant would otherwise race, and which of them sees the other's work of that
+  // instant would depend on the machine's load.
+  bool any = false;
+  for (bool last : {false, true}) {
+    for (Waiter* w : c.waiters) {
+      if (!w->woken && w->last == last && w->deadline_ns <= c.virtual_ns) {
+        w->woken = true;
+        any = true;
+        if (w->counted) ++c.running;
+      }
     }
+    if (any) break;
   }
   c.cv.notify_all();
 }
@@ -93,7 +102,7 @@ bool ClockWait(std::unique_lock<std::mutex>& lock, const std::function<bool()>& 
     return ready();
   }
 
-  Waiter self{&ready, deadline, t_counted};
+  Waiter self{&ready, deadline, t_counted, t_last};
   c.waiters.push_back(&self);
   if (self.counted) --c.running;
   bool result = false;
@@ -102,7 +111,7 @@ bool ClockWait(std::unique_lock<std::mutex>& lock, const std::function<bool()>& 
       result = true;
       break;
     }
-    if (c.virtual_ns >= deadline) break;
+    // A waiter whose time has come waits on until it is woken: the others due at that instant go first.
     AdvanceIfIdle(c);
     if (self.woken) {
       result = ready();
@@ -152,6 +161,7 @@ void SetClockMode(ClockMode mode) {
   c.running = 0;
   c.real_start = std::chrono::steady_clock::now();
   t_counted = false;
+  t_last = false;
 }
 
 ClockMode GetClockMode() {
@@ -186,8 +196,15 @@ void AttachThread() {
   ++core().running;
 }
 
+void AttachThreadRunningLast() {
+  AttachThread();
+  auto lock = detail::LockClock();
+  t_last = t_counted;
+}
+
 void DetachThread() {
   auto lock = detail::LockClock();
+  t_last = false;
   detail::ThreadEnded();
 }
 
@@ -212,7 +229,7 @@ IdleScope::~IdleScope() {
 
 VirtualClockScope::VirtualClockScope() {
   SetClockMode(ClockMode::Virtual);
-  AttachThread();
+  AttachThreadRunningLast();
 }
 
 VirtualClockScope::~VirtualClockScope() {

@@ -26,6 +26,10 @@ void Sleep(uint32_t ms);
 // The calling thread takes part in virtual time: while it runs, virtual time stands still. Threads started
 // with os::Thread are attached from their creation; the host's gauge thread and tests attach themselves.
 void AttachThread();
+// Attaches the calling thread (the host's gauge thread) so that at every instant of virtual time it runs
+// only after the other threads due then have gone back to waiting: it sees their work of that instant, and
+// they see its own at their next wake-up, however the machine schedules them.
+void AttachThreadRunningLast();
 void DetachThread();
 bool IsThreadAttached();
 
@@ -41,7 +45,8 @@ class IdleScope {
   bool counted_;
 };
 
-// Virtual mode for the life of the scope, with the calling thread attached; real mode afterwards.
+// Virtual mode for the life of the scope, with the calling thread attached to run last at each instant, as the
+// host's gauge thread does; real mode afterwards.
 class VirtualClockScope {
  public:
   VirtualClockScope();

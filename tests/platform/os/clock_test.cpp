@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "platform/os/sync.h"
@@ -91,6 +92,45 @@ TEST(VirtualClock, JoinWaitsForAThreadThatSleeps) {
   t.Join();
   EXPECT_EQ(passes, 100);
   EXPECT_DOUBLE_EQ(os::ClockSeconds(), 5.0);
+}
+
+// The host's gauge thread and a module's update thread both wake every 50 ms. The update thread works a
+// little (real time, while virtual time stands still) before it publishes its pass; the gauge thread must
+// still see every pass of the instant it wakes at, and the update thread only the gauge thread's work of the
+// instants before.
+TEST(VirtualClock, ThreadRunningLastSeesTheOthersWorkOfTheSameInstant) {
+  os::SetClockMode(os::ClockMode::Virtual);
+  os::AttachThreadRunningLast();
+  constexpr int kPasses = 40;
+  std::atomic<int> passes{0};
+  std::atomic<int> frames{0};
+  std::vector<int> frames_seen;
+  os::Thread update;
+  update.Start([&] {
+    for (int i = 0; i < kPasses; ++i) {
+      os::Sleep(50);
+      frames_seen.push_back(frames.load());
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      passes.store(i + 1);
+    }
+  });
+  os::Sleep(10);  // an earlier deadline is still met first
+  EXPECT_DOUBLE_EQ(os::ClockSeconds(), 0.010);
+  os::Sleep(40);
+  std::vector<int> passes_seen;
+  for (int i = 0; i < kPasses; ++i) {
+    passes_seen.push_back(passes.load());
+    frames.store(i + 1);
+    os::Sleep(50);
+  }
+  update.Join();
+  os::DetachThread();
+  os::SetClockMode(os::ClockMode::Real);
+  std::vector<int> expected(kPasses);
+  for (int i = 0; i < kPasses; ++i) expected[i] = i + 1;
+  EXPECT_EQ(passes_seen, expected);
+  for (int& e : expected) --e;
+  EXPECT_EQ(frames_seen, expected);
 }
 
 TEST(RealClock, SleepTakesAboutTheTime) {
