@@ -160,6 +160,12 @@ void BM_SevenHourFlight(benchmark::State& state) {
     });
     g_fmgsLog = nullptr;
     std::fclose(log);
+    // CI runs this flight as a test: it fails unless every phase came in order and the gate was reached.
+    if (sim.phases != std::vector<int>{0, 1, 2, 3, 4, 5, 7, 0}) {
+      std::string seen;
+      for (int p : sim.phases) seen += std::to_string(p) + " ";
+      state.SkipWithError(("flight phases " + seen + "instead of 0 1 2 3 4 5 7 0").c_str());
+    }
     state.counters["sim_hours"] = sim.elapsed / 3600.0;
     state.counters["wall_s"] = wall;
     state.counters["passes"] = static_cast<double>(passes.size());
