@@ -126,6 +126,36 @@ TEST_F(CoRteLoaderTest, ASavedRouteLoadsBackIntoTheSamePlan) {
   EXPECT_EQ(root_.busy.load(), 0);
 }
 
+// Full-route mode: a route file's runways and procedures go back through the DEPARTURE and ARRIVAL pages,
+// and saving the loaded plan writes the same file again.
+TEST_F(CoRteLoaderTest, FullRouteProceduresLoadBackAndSaveTheSameFile) {
+  FullRoute(true);
+  const std::string route =
+      "ArptDep=EDDF\r\nArptArr=EDDN\r\nRwyDep=EDDF18\r\nRwyArr=EDDN28\r\nRwyArrFINAL=ILS28\r\n"
+      "SID=OBOK1S\r\nSTAR=ETAR1N\r\nSID_Trans=TOBAK\r\nAPPR_Trans=ETARU\r\n";
+  WriteRoute("FULL0001", route);
+  Press(kKeyInit);
+  Enter("EDDF/EDDN", kKeyLsk1R);
+  Press(kKeyLsk1L + 5);
+  folders_.Log();
+  ASSERT_TRUE(LoadMain("FULL0001"));
+  for (const std::string& line : folders_.Log()) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(line.find("failed"), std::string::npos);
+  }
+  const cFlightPlan* plan = hub_->activePlan();
+  EXPECT_STREQ(plan->origin->sid, "OBOK1S");
+  EXPECT_STREQ(plan->origin->sidTrans, "TOBAK");
+  EXPECT_STREQ(plan->destination->star, "ETAR1N");
+  EXPECT_EQ(Idents(plan),
+            "EDDF,FFM/08,RID020,RID,RID,INTCPT,OBOKA,TOBAK,(5),ETARU,DN410,CF28,EDDN,2500,NUB,(6),(7)");
+  Press(kKeyMenu);
+  Enter("FULL0002", kKeyLsk1L + 2);
+  ASSERT_EQ(Message(), "CO RTE SAVED");
+  EXPECT_EQ(ReadFile(RouteFolder() / "FULL0002.flp"), "[CoRte]\r\n" + route);
+  EXPECT_EQ(root_.busy.load(), 0);
+}
+
 // What a route file does to the plan: the items read, where they go, and files that change nothing.
 TEST_F(CoRteLoaderTest, RouteFileEdgeCases) {
   std::string items39, items81;
