@@ -127,33 +127,64 @@ TEST_F(CoRteLoaderTest, ASavedRouteLoadsBackIntoTheSamePlan) {
 }
 
 // Full-route mode: a route file's runways and procedures go back through the DEPARTURE and ARRIVAL pages,
-// and saving the loaded plan writes the same file again.
+// and saving the loaded plan writes the same file again; also with the SID transition and the STAR beyond
+// the first screen of their lists, so that the loader has to scroll to them.
 TEST_F(CoRteLoaderTest, FullRouteProceduresLoadBackAndSaveTheSameFile) {
   FullRoute(true);
   const std::string route =
       "ArptDep=EDDF\r\nArptArr=EDDN\r\nRwyDep=EDDF18\r\nRwyArr=EDDN28\r\nRwyArrFINAL=ILS28\r\n"
       "SID=OBOK1S\r\nSTAR=ETAR1N\r\nSID_Trans=TOBAK\r\nAPPR_Trans=ETARU\r\n";
-  WriteRoute("FULL0001", route);
-  Press(kKeyInit);
-  Enter("EDDF/EDDN", kKeyLsk1R);
-  Press(kKeyLsk1L + 5);
-  folders_.Log();
-  ASSERT_TRUE(LoadMain("FULL0001"));
-  for (const std::string& line : folders_.Log()) {
-    SCOPED_TRACE(line);
-    EXPECT_EQ(line.find("failed"), std::string::npos);
+  // Inserts `copies` of `block` (with X replaced by A, B, ...) before the line `before` of a procedure file.
+  auto crowd = [this](const char* icao, const std::string& before, const std::string& block) {
+    const auto path = folders_.cartella() / "Proc" / (std::string(icao) + ".txt");
+    std::string text = ReadFile(path), extra;
+    for (char c = 'A'; c < 'E'; ++c) {
+      std::string b = block;
+      for (size_t at; (at = b.find('X')) != std::string::npos;) b[at] = c;
+      extra += b;
+    }
+    const size_t at = text.find(before);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at, extra);
+    std::ofstream(path, std::ios::binary) << text;
+  };
+  for (const bool crowded : {false, true}) {
+    SCOPED_TRACE(crowded ? "beyond the first screen" : "on the first screen");
+    if (crowded) {
+      crowd("EDDF", "SID,OBOK1S,TOBAK,3",
+            "SID,OBOK1S,TRNX,3\nTF,TOBAK,50.450000,8.300000,0,TAU,330.0,15.0,0,0.0,0,0,0,0,0,0,0,0\n");
+      crowd("EDDN", "STAR,ETAR1N,ALL,2",
+            "STAR,XXXX1N,ALL,2\nIF,ETARU,49.640000,9.950000,NUB,280.0,42.7,3,10000,0,0,0,0,0,0\n"
+            "TF,DN410,49.520000,11.300000,0,NUB,96.0,17.0,0,0.0,2,4000,0,0,0,0,0,0\n");
+      hub_->navDb.Close();
+      hub_->navDb.Open(hub_->documentsFolder, false);
+    }
+    WriteRoute("FULL0001", route);
+    Press(kKeyInit);
+    Enter("EDDF/EDDN", kKeyLsk1R);
+    Press(kKeyLsk1L + 5);
+    folders_.Log();
+    ASSERT_TRUE(LoadMain("FULL0001"));
+    const auto log = folders_.Log();
+    for (const std::string& line : log) EXPECT_EQ(line.find("failed"), std::string::npos) << line;
+    // The transition's index among its SID's, the STAR's row on the screen it is found on.
+    for (const char* line :
+         {crowded ? "\t CoRte loading SID_Trans: [TOBAK]/[5]: OK."
+                  : "\t CoRte loading SID_Trans: [TOBAK]/[1]: OK.",
+          crowded ? "\t CoRte loading STAR: [ETAR1N]/[1]: OK." : "\t CoRte loading STAR: [ETAR1N]/[0]: OK."})
+      EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+    const cFlightPlan* plan = hub_->activePlan();
+    EXPECT_STREQ(plan->origin->sidTrans, "TOBAK");
+    EXPECT_STREQ(plan->destination->star, "ETAR1N");
+    EXPECT_EQ(Idents(plan),
+              "EDDF,FFM/08,RID020,RID,RID,INTCPT,OBOKA,TOBAK,(5),ETARU,DN410,CF28,EDDN,2500,NUB,(6),(7)");
+    Press(kKeyMenu);
+    Enter(crowded ? "FULL0003" : "FULL0002", kKeyLsk1L + 2);
+    ASSERT_EQ(Message(), "CO RTE SAVED");
+    ClearMessages();
+    EXPECT_EQ(ReadFile(RouteFolder() / (crowded ? "FULL0003.flp" : "FULL0002.flp")), "[CoRte]\r\n" + route);
+    EXPECT_EQ(root_.busy.load(), 0);
   }
-  const cFlightPlan* plan = hub_->activePlan();
-  EXPECT_STREQ(plan->origin->sid, "OBOK1S");
-  EXPECT_STREQ(plan->origin->sidTrans, "TOBAK");
-  EXPECT_STREQ(plan->destination->star, "ETAR1N");
-  EXPECT_EQ(Idents(plan),
-            "EDDF,FFM/08,RID020,RID,RID,INTCPT,OBOKA,TOBAK,(5),ETARU,DN410,CF28,EDDN,2500,NUB,(6),(7)");
-  Press(kKeyMenu);
-  Enter("FULL0002", kKeyLsk1L + 2);
-  ASSERT_EQ(Message(), "CO RTE SAVED");
-  EXPECT_EQ(ReadFile(RouteFolder() / "FULL0002.flp"), "[CoRte]\r\n" + route);
-  EXPECT_EQ(root_.busy.load(), 0);
 }
 
 // What a route file does to the plan: the items read, where they go, and files that change nothing.
