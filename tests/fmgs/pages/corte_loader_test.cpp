@@ -134,7 +134,7 @@ TEST_F(CoRteLoaderTest, FullRouteProceduresLoadBackAndSaveTheSameFile) {
   const std::string route =
       "ArptDep=EDDF\r\nArptArr=EDDN\r\nRwyDep=EDDF18\r\nRwyArr=EDDN28\r\nRwyArrFINAL=ILS28\r\n"
       "SID=OBOK1S\r\nSTAR=ETAR1N\r\nSID_Trans=TOBAK\r\nAPPR_Trans=ETARU\r\n";
-  // Inserts `copies` of `block` (with X replaced by A, B, ...) before the line `before` of a procedure file.
+  // Inserts four copies of `block` (X replaced by A to D) before the line `before` of a procedure file.
   auto crowd = [this](const char* icao, const std::string& before, const std::string& block) {
     const auto path = folders_.cartella() / "Proc" / (std::string(icao) + ".txt");
     std::string text = ReadFile(path), extra;
