@@ -526,8 +526,12 @@ bool cMCDUPage_InitA::EnterFromTo(cMCDUPage_InitA* page, const char* fromText, c
     else
       page->device->PushPage(kPageCoRteSelect, alternate ? 99 : 0);
   }
-  if (hub->hooks.writeFplData) hub->hooks.writeFplData(*hub, plan);
-  if (cLNav* lnav = hub->root ? hub->root->lnav : nullptr) lnav->Services()->WriteCstrLVars(false);
+  {
+    // The export reads the plan's pieces, which the FMGC cycle rebuilds under this lock.
+    std::lock_guard<os::CriticalSection> lock(hub->fpLock);
+    if (hub->hooks.writeFplData) hub->hooks.writeFplData(*hub, plan);
+    if (cLNav* lnav = hub->root ? hub->root->lnav : nullptr) lnav->Services()->WriteCstrLVars(false);
+  }
   LogLine(g_fmgsLog, "DEP/ARR: %s/%s; %d.\n", fromText, toText, alternate ? 1 : 0);
   if (page->perf && page->perf->flightPhase == 7) page->perf->ResetFlightPhase();
   if (!alternate) {
