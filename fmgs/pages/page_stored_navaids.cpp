@@ -29,17 +29,6 @@ int MeritRange(int merit) {
   return merit >= 0 && merit <= 3 ? kRange[merit] : 0;
 }
 
-int RoundedElevation(int feet) { return static_cast<int>(std::floor(feet / 10.0 + 0.5)) * 10; }
-
-void PutPosition(CMCDUPage* page, int item, int row, int colour, double lat, double lon) {
-  cDegMinTenths a, b;
-  ToDegMinTenths(&a, lat);
-  ToDegMinTenths(&b, lon);
-  page->SetTextItemF(kColumnLeft, item, row, colour, false, "%02d%02d.%01d%c/%03d%02d.%01d%c", a.degrees,
-                     a.minutes, a.tenths, a.positive ? 'N' : 'S', b.degrees, b.minutes, b.tenths,
-                     b.positive ? 'E' : 'W');
-}
-
 }  // namespace
 
 // ---- NEW NAVAID ----
@@ -152,7 +141,7 @@ void cMCDUPage_NewNavaid::Draw() {
     boxes(0, 4, "\\\\\\\\\\\\");
   label(0, 5, "  LAT / LON");
   if (Has(2))
-    PutPosition(this, item++, 6, kMcduCyan, work.latitude, work.longitude);
+    PutLatLon(this, item++, 6, kMcduCyan, false, work.latitude, work.longitude);
   else
     boxes(0, 6, "\\\\\\\\.\\/\\\\\\\\\\.\\");
   if (Has(1) || runwayIls) {
@@ -373,97 +362,19 @@ void cMCDUPage_NewNavaid::OnKey(int key, uint32_t flags) {
 
 // ---- STORED NAVAID ----
 
-void cMCDUPage_StoredNavaids::Activate(int argument) {
-  if (argument == 0 && device->historyIndex >= 1) {
-    device->Return(0);
-    return;
-  }
-  int count = 0;
-  if (fmgc) {
-    std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
-    count = fmgc->stored.navaidCount;
-  }
-  if (count == 0) {
-    device->PushPage(kPageNewNavaid, 0);
-    return;
-  }
-  if (argument >= 1 && argument <= count) shownIndex = argument - 1;
-  Draw();
-}
+cMCDUPage_StoredNavaids::cMCDUPage_StoredNavaids(cMCDU_Device* device)
+    : cMCDUPage_StoredList(device, {&cStoredData::navaidCount, &cStoredData::DeleteNavaid, kPageNewNavaid,
+                                    true, "STORED NAVAID", 5, "NAVAID>"}) {}
 
-void cMCDUPage_StoredNavaids::Draw() {
-  if (!fmgc) return;
-  if (items[0].row == kMcduEndRow) SetTextItem(0, 0, 13, kMcduWhite, false, " ");
-  std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
-  const cStoredData& store = fmgc->stored;
-  const int count = store.navaidCount;
-  if (count < 1) return;
-  if (shownIndex >= count) shownIndex = count - 1;
-  if (shownIndex < 0) shownIndex = 0;
-  const cStoredNavaid& n = store.navaids[shownIndex];
-  int item = 1;
-  SetTextItem(5, item++, 0, kMcduWhite, false, "STORED NAVAID");
-  SetTextItemF(kColumnRight, item++, 0, kMcduWhite, true, "%02d/%02d", shownIndex + 1, count);
-  SetTextItemF(kColumnRight, item++, 13, kMcduWhite, false, "%c%c", shownIndex > 0 ? '$' : ' ',
-               shownIndex + 1 < count ? '&' : ' ');
+int cMCDUPage_StoredNavaids::DrawEntry(const cStoredData& store, int index, int item) {
+  const cStoredNavaid& n = store.navaids[index];
   SetTextItem(0, item++, 1, kMcduWhite, true, "IDENT");
   SetTextItem(kColumnLeft, item++, 2, kMcduGreen, false, n.ident);
   SetTextItem(0, item++, 3, kMcduWhite, true, "CLASS");
   SetTextItem(kColumnLeft, item++, 4, kMcduGreen, false, NavaidClassName(n.navaidClass));
   SetTextItem(0, item++, 5, kMcduWhite, true, "  LAT / LON");
-  PutPosition(this, item++, 6, kMcduGreen, n.latitude, n.longitude);
+  PutLatLon(this, item++, 6, kMcduGreen, false, n.latitude, n.longitude);
   SetTextItem(0, item++, 7, kMcduWhite, true, " FREQ");
   SetTextItemF(kColumnLeft, item++, 8, kMcduGreen, false, "%.1lf", n.frequency);
-  SetTextItem(20, item++, 7, kMcduWhite, true, "NEW ");
-  SetTextItem(17, item++, 8, kMcduWhite, false, "NAVAID>");
-  SetTextItem(13, item++, 10, kMcduCyan, false, "DELETE ALL#");
-  items[item].row = kMcduEndRow;
-}
-
-void cMCDUPage_StoredNavaids::OnKey(int key, uint32_t flags) {
-  CMCDUPage::OnKey(key, flags);
-  if (!fmgc) return;
-  int left = 0;
-  bool retained = false;
-  switch (key) {
-    case kKeyArrowUp:
-    case kKeyArrowDown: {
-      std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
-      const int next = shownIndex + (key == kKeyArrowDown ? 1 : -1);
-      if (next < 0 || next >= fmgc->stored.navaidCount) return;
-      shownIndex = next;
-      break;
-    }
-    case kKeyLsk1L: {
-      if (!(*clrFlag != 0 && scratchpad[0] == '\0')) {
-        device->ShowMessage(0, "NOT ALLOWED");
-        return;
-      }
-      *clrFlag = 0;
-      // Under the flight-plan lock: a deletion renumbers the keys the plans hold.
-      std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
-      retained = !fmgc->stored.DeleteNavaid(shownIndex);
-      left = fmgc->stored.navaidCount;
-      break;
-    }
-    case kKeyLsk1R + 3:
-      device->PushPage(kPageNewNavaid, 0);
-      return;
-    case kKeyLsk1R + 4: {
-      std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
-      for (int i = fmgc->stored.navaidCount - 1; i >= 0; --i)
-        retained = !fmgc->stored.DeleteNavaid(i) || retained;
-      left = fmgc->stored.navaidCount;
-      shownIndex = 0;
-      break;
-    }
-    default:
-      return;
-  }
-  if (retained) device->ShowMessage(0, "F-PLN ELEMENT RETAINED");
-  if (key != kKeyArrowUp && key != kKeyArrowDown && left == 0) {
-    device->PushPage(kPageNewNavaid, 0);
-    return;
-  }
-  Draw();
+  return item;
 }

@@ -9,6 +9,7 @@
 #include "fmgs/mcdu/mcdu_page.h"
 #include "fmgs/navdata/nav_records.h"
 #include "fmgs/navdata/pilot_stored.h"
+#include "fmgs/pages/page_stored_list.h"
 
 class cMCDUPage_NewNavaid : public CMCDUPage {
  public:
@@ -32,14 +33,10 @@ class cMCDUPage_NewNavaid : public CMCDUPage {
   void Store();
 };
 
-class cMCDUPage_StoredNavaids : public CMCDUPage {
+class cMCDUPage_StoredNavaids : public cMCDUPage_StoredList {
  public:
-  explicit cMCDUPage_StoredNavaids(cMCDU_Device* device) : CMCDUPage(device) {}
+  explicit cMCDUPage_StoredNavaids(cMCDU_Device* device);
 
-  void OnKey(int key, uint32_t flags) override;
-  void Activate(int argument) override;
-  void Draw() override;
-  void AirportKey(int) override {}
-
-  int shownIndex = 0;
+ protected:
+  int DrawEntry(const cStoredData& store, int index, int item) override;
 };

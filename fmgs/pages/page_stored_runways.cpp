@@ -16,17 +16,6 @@ namespace {
 
 constexpr int kRunwaySlots = cStoredData::kRunwaySlots;
 
-int RoundedElevation(int feet) { return static_cast<int>(std::floor(feet / 10.0 + 0.5)) * 10; }
-
-void PutPosition(CMCDUPage* page, int item, int row, int colour, double lat, double lon) {
-  cDegMinTenths a, b;
-  ToDegMinTenths(&a, lat);
-  ToDegMinTenths(&b, lon);
-  page->SetTextItemF(kColumnLeft, item, row, colour, false, "%02d%02d.%01d%c/%03d%02d.%01d%c", a.degrees,
-                     a.minutes, a.tenths, a.positive ? 'N' : 'S', b.degrees, b.minutes, b.tenths,
-                     b.positive ? 'E' : 'W');
-}
-
 // The page directly above the current history entry (the one a return comes from); -1 for none.
 int PageAbove(const cMCDU_Device* device) {
   const int above = device->historyIndex + 1;
@@ -78,7 +67,7 @@ void cMCDUPage_RunwayLookup::Draw() {
   }
   SetTextItem(kColumnLeft, item++, 2, kMcduCyan, false, runway.name);
   SetTextItem(0, item++, 3, kMcduWhite, true, "  LAT / LON");
-  PutPosition(this, item++, 4, kMcduGreen, runway.latitude, runway.longitude);
+  PutLatLon(this, item++, 4, kMcduGreen, false, runway.latitude, runway.longitude);
   SetTextItem(0, item++, 7, kMcduWhite, true, " LENGTH");
   SetTextItemF(kColumnLeft, item++, 8, kMcduGreen, false, "%dFT", runway.length);
   SetTextItem(0, item++, 9, kMcduWhite, true, " ELV");
@@ -199,7 +188,7 @@ void cMCDUPage_NewRunway::Draw() {
     boxes(2, "\\\\\\\\\\\\\\");
   label(0, 3, "  LAT / LON");
   if (work.latitude > -200.0)
-    PutPosition(this, item++, 4, kMcduCyan, work.latitude, work.longitude);
+    PutLatLon(this, item++, 4, kMcduCyan, false, work.latitude, work.longitude);
   else
     boxes(4, "\\\\\\\\.\\/\\\\\\\\\\.\\");
   label(0, 7, " LENGTH");
@@ -342,43 +331,16 @@ void cMCDUPage_NewRunway::OnKey(int key, uint32_t flags) {
 
 // ---- STORED RUNWAYS ----
 
-void cMCDUPage_StoredRunways::Activate(int argument) {
-  if (argument == 0 && device->historyIndex >= 1) {
-    device->Return(0);
-    return;
-  }
-  int count = 0;
-  if (fmgc) {
-    std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
-    count = fmgc->stored.runwayCount;
-  }
-  if (count == 0) {
-    device->PushPage(kPageNewRunway, 0);
-    return;
-  }
-  shownIndex = argument >= 1 && argument <= count ? argument - 1 : 0;
-  Draw();
-}
+cMCDUPage_StoredRunways::cMCDUPage_StoredRunways(cMCDU_Device* device)
+    : cMCDUPage_StoredList(device, {&cStoredData::runwayCount, &cStoredData::DeleteRunway, kPageNewRunway,
+                                    false, "STORED RUNWAYS", 4, "RUNWAY>"}) {}
 
-void cMCDUPage_StoredRunways::Draw() {
-  if (!fmgc) return;
-  if (items[0].row == kMcduEndRow) SetTextItem(0, 0, 13, kMcduWhite, false, " ");
-  std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
-  const cStoredData& store = fmgc->stored;
-  const int count = store.runwayCount;
-  if (count < 1) return;
-  if (shownIndex >= count) shownIndex = count - 1;
-  if (shownIndex < 0) shownIndex = 0;
-  const cStoredRunway& r = store.runways[shownIndex];
-  int item = 1;
-  SetTextItem(4, item++, 0, kMcduWhite, false, "STORED RUNWAYS");
-  SetTextItemF(kColumnRight, item++, 0, kMcduWhite, true, "%02d/%02d", shownIndex + 1, count);
-  SetTextItemF(kColumnRight, item++, 13, kMcduWhite, false, "%c%c", shownIndex > 0 ? '$' : ' ',
-               shownIndex + 1 < count ? '&' : ' ');
+int cMCDUPage_StoredRunways::DrawEntry(const cStoredData& store, int index, int item) {
+  const cStoredRunway& r = store.runways[index];
   SetTextItem(0, item++, 1, kMcduWhite, true, " IDENT");
   SetTextItem(kColumnLeft, item++, 2, kMcduGreen, false, r.name);
   SetTextItem(0, item++, 3, kMcduWhite, true, "  LAT / LON");
-  PutPosition(this, item++, 4, kMcduGreen, r.latitude, r.longitude);
+  PutLatLon(this, item++, 4, kMcduGreen, false, r.latitude, r.longitude);
   SetTextItem(0, item++, 7, kMcduWhite, true, " LENGTH");
   SetTextItemF(kColumnLeft, item++, 8, kMcduGreen, false, "%dFT", r.length);
   SetTextItem(0, item++, 9, kMcduWhite, true, " ELV");
@@ -390,57 +352,5 @@ void cMCDUPage_StoredRunways::Draw() {
     SetTextItem(kColumnRight, item++, 1, kMcduWhite, true, "ILS IDENT ");
     SetTextItem(kColumnRight, item++, 2, kMcduGreen, false, ils.ident);
   }
-  SetTextItem(20, item++, 7, kMcduWhite, true, "NEW ");
-  SetTextItem(17, item++, 8, kMcduWhite, false, "RUNWAY>");
-  SetTextItem(13, item++, 10, kMcduCyan, false, "DELETE ALL#");
-  items[item].row = kMcduEndRow;
-}
-
-void cMCDUPage_StoredRunways::OnKey(int key, uint32_t flags) {
-  CMCDUPage::OnKey(key, flags);
-  if (!fmgc) return;
-  int left = 0;
-  bool retained = false;
-  switch (key) {
-    case kKeyArrowUp:
-    case kKeyArrowDown: {
-      std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
-      const int next = shownIndex + (key == kKeyArrowDown ? 1 : -1);
-      if (next < 0 || next >= fmgc->stored.runwayCount) return;
-      shownIndex = next;
-      Draw();
-      return;
-    }
-    case kKeyLsk1L: {
-      if (!(*clrFlag != 0 && scratchpad[0] == '\0')) {
-        device->ShowMessage(0, "NOT ALLOWED");
-        return;
-      }
-      *clrFlag = 0;
-      // Under the flight-plan lock: a deletion renumbers the keys the plans and the navaids hold.
-      std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
-      retained = !fmgc->stored.DeleteRunway(shownIndex);
-      left = fmgc->stored.runwayCount;
-      break;
-    }
-    case kKeyLsk1R + 3:
-      device->PushPage(kPageNewRunway, 0);
-      return;
-    case kKeyLsk1R + 4: {
-      std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
-      for (int i = fmgc->stored.runwayCount - 1; i >= 0; --i)
-        retained = !fmgc->stored.DeleteRunway(i) || retained;
-      left = fmgc->stored.runwayCount;
-      shownIndex = 0;
-      break;
-    }
-    default:
-      return;
-  }
-  if (retained) device->ShowMessage(0, "F-PLN ELEMENT RETAINED");
-  if (left == 0) {
-    device->PushPage(kPageNewRunway, 0);
-    return;
-  }
-  Draw();
+  return item;
 }

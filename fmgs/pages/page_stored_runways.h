@@ -12,6 +12,7 @@
 #include "fmgs/mcdu/mcdu_page.h"
 #include "fmgs/navdata/nav_records.h"
 #include "fmgs/navdata/pilot_stored.h"
+#include "fmgs/pages/page_stored_list.h"
 
 class cMCDUPage_RunwayLookup : public CMCDUPage {
  public:
@@ -56,14 +57,10 @@ class cMCDUPage_NewRunway : public CMCDUPage {
   void EnterIls();
 };
 
-class cMCDUPage_StoredRunways : public CMCDUPage {
+class cMCDUPage_StoredRunways : public cMCDUPage_StoredList {
  public:
-  explicit cMCDUPage_StoredRunways(cMCDU_Device* device) : CMCDUPage(device) {}
+  explicit cMCDUPage_StoredRunways(cMCDU_Device* device);
 
-  void OnKey(int key, uint32_t flags) override;
-  void Activate(int argument) override;
-  void Draw() override;
-  void AirportKey(int) override {}
-
-  int shownIndex = 0;
+ protected:
+  int DrawEntry(const cStoredData& store, int index, int item) override;
 };

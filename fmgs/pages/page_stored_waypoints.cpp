@@ -35,15 +35,6 @@ int EntryKindOf(int type) {
   }
 }
 
-void PutPosition(CMCDUPage* page, int item, int row, int colour, bool small, double lat, double lon) {
-  cDegMinTenths a, b;
-  ToDegMinTenths(&a, lat);
-  ToDegMinTenths(&b, lon);
-  page->SetTextItemF(kColumnLeft, item, row, colour, small, "%02d%02d.%01d%c/%03d%02d.%01d%c", a.degrees,
-                     a.minutes, a.tenths, a.positive ? 'N' : 'S', b.degrees, b.minutes, b.tenths,
-                     b.positive ? 'E' : 'W');
-}
-
 int WholeDegrees(double x) { return static_cast<int>(x) % 360; }
 
 }  // namespace
@@ -83,7 +74,7 @@ void cMCDUPage_WaypointLookup::DrawPage() {
   } else {
     SetTextItem(kColumnLeft, item++, 2, kMcduCyan, false, shown.name);
     SetTextItem(0, item++, 3, kMcduWhite, true, "  LAT / LON");
-    PutPosition(this, item++, 4, kMcduGreen, false, shown.latitude, shown.longitude);
+    PutLatLon(this, item++, 4, kMcduGreen, false, shown.latitude, shown.longitude);
   }
   items[item].row = kMcduEndRow;
 }
@@ -208,8 +199,8 @@ void cMCDUPage_NewWaypoint::Draw() {
   if (none)
     SetTextItem(0, item++, 4, kMcduAmber, false, "\\\\.\\/\\\\\\.\\");
   else
-    PutPosition(this, item++, 4, kMcduCyan, type != cStoredWaypoint::kLatLon, record.latitude,
-                record.longitude);
+    PutLatLon(this, item++, 4, kMcduCyan, type != cStoredWaypoint::kLatLon, record.latitude,
+              record.longitude);
   if (none || type == cStoredWaypoint::kPlaceBrgDist) {
     SetTextItem(0, item++, 5, kMcduWhite, true, "  PLACE/BRG/DIST");
     if (none)
@@ -413,46 +404,16 @@ void cMCDUPage_NewWaypoint::OnKey(int key, uint32_t flags) {
 
 // ---- STORED WAYPOINT ----
 
-void cMCDUPage_StoredWaypoints::Activate(int argument) {
-  if (argument == 0) {
-    if (device->historyIndex >= 1) {
-      device->Return(0);
-      return;
-    }
-    argument = 1;
-  }
-  int count = 0;
-  if (fmgc) {
-    std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
-    count = fmgc->stored.waypointCount;
-  }
-  if (count == 0) {
-    device->PushPage(kPageNewWaypoint, 0);
-    return;
-  }
-  shownIndex = argument - 1 >= 0 && argument - 1 < count ? argument - 1 : 0;
-  Draw();
-}
+cMCDUPage_StoredWaypoints::cMCDUPage_StoredWaypoints(cMCDU_Device* device)
+    : cMCDUPage_StoredList(device, {&cStoredData::waypointCount, &cStoredData::DeleteWaypoint,
+                                    kPageNewWaypoint, false, "   STORED WAYPOINT", 0, "WAYPOINT>"}) {}
 
-void cMCDUPage_StoredWaypoints::Draw() {
-  if (!fmgc) return;
-  if (items[0].row == kMcduEndRow) SetTextItem(0, 0, 13, kMcduWhite, false, " ");
-  std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
-  const cStoredData& store = fmgc->stored;
-  const int count = store.waypointCount;
-  if (count < 1) return;
-  if (shownIndex >= count) shownIndex = count - 1;
-  if (shownIndex < 0) shownIndex = 0;
-  const cStoredWaypoint& w = store.waypoints[shownIndex];
-  int item = 1;
-  SetTextItem(0, item++, 0, kMcduWhite, false, "   STORED WAYPOINT");
-  SetTextItemF(kColumnRight, item++, 0, kMcduWhite, true, "%02d/%02d", shownIndex + 1, count);
-  SetTextItemF(kColumnRight, item++, 13, kMcduWhite, false, "%c%c", shownIndex > 0 ? '$' : ' ',
-               shownIndex + 1 < count ? '&' : ' ');
+int cMCDUPage_StoredWaypoints::DrawEntry(const cStoredData& store, int index, int item) {
+  const cStoredWaypoint& w = store.waypoints[index];
   SetTextItem(0, item++, 1, kMcduWhite, true, " IDENT");
   SetTextItem(kColumnLeft, item++, 2, kMcduGreen, false, w.ident);
   SetTextItem(0, item++, 3, kMcduWhite, true, "  LAT / LON");
-  PutPosition(this, item++, 4, kMcduGreen, false, w.latitude, w.longitude);
+  PutLatLon(this, item++, 4, kMcduGreen, false, w.latitude, w.longitude);
   if (w.type == cStoredWaypoint::kPlaceBrgDist) {
     SetTextItem(0, item++, 5, kMcduWhite, true, "  PLACE/BRG/DIST");
     SetTextItemF(kColumnLeft, item++, 6, kMcduGreen, false, "%-7s/%03d'/%4.1lf", w.place1,
@@ -462,62 +423,5 @@ void cMCDUPage_StoredWaypoints::Draw() {
     SetTextItemF(kColumnLeft, item++, 6, kMcduGreen, false, "%-5s-%03d'/%-5s-%03d'", w.place1,
                  WholeDegrees(w.bearing1), w.place2, WholeDegrees(w.bearing2));
   }
-  SetTextItem(20, item++, 7, kMcduWhite, true, "NEW ");
-  SetTextItem(15, item++, 8, kMcduWhite, false, "WAYPOINT>");
-  SetTextItem(13, item++, 10, kMcduCyan, false, "DELETE ALL#");
-  items[item].row = kMcduEndRow;
-}
-
-void cMCDUPage_StoredWaypoints::OnKey(int key, uint32_t flags) {
-  CMCDUPage::OnKey(key, flags);
-  if (!fmgc) return;
-  int left;
-  bool retained = false;
-  switch (key) {
-    case kKeyArrowUp:
-    case kKeyArrowDown: {
-      std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
-      const int next = shownIndex + (key == kKeyArrowDown ? 1 : -1);
-      if (next < 0 || next >= fmgc->stored.waypointCount) return;
-      shownIndex = next;
-    }
-      Draw();
-      return;
-    case kKeyLsk1L: {
-      if (!(*clrFlag != 0 && scratchpad[0] == '\0')) {
-        device->ShowMessage(0, "NOT ALLOWED");
-        return;
-      }
-      *clrFlag = 0;
-      {
-        std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
-        retained = !fmgc->stored.DeleteWaypoint(shownIndex);
-        left = fmgc->stored.waypointCount;
-      }
-      if (retained) device->ShowMessage(0, "F-PLN ELEMENT RETAINED");
-      break;
-    }
-    case kKeyLsk1R + 3:
-      device->PushPage(kPageNewWaypoint, 0);
-      return;
-    case kKeyLsk1R + 4: {
-      {
-        std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
-        // From the end, so that a deletion moves none of the slots still to visit.
-        for (int i = fmgc->stored.waypointCount - 1; i >= 0; --i)
-          retained = !fmgc->stored.DeleteWaypoint(i) || retained;
-        left = fmgc->stored.waypointCount;
-      }
-      if (retained) device->ShowMessage(0, "F-PLN ELEMENT RETAINED");
-      shownIndex = 0;
-      break;
-    }
-    default:
-      return;
-  }
-  if (left == 0) {
-    device->PushPage(kPageNewWaypoint, 0);
-    return;
-  }
-  Draw();
+  return item;
 }

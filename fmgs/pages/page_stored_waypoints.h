@@ -12,6 +12,7 @@
 #include "fmgs/mcdu/mcdu_page.h"
 #include "fmgs/navdata/nav_records.h"
 #include "fmgs/navdata/pilot_stored.h"
+#include "fmgs/pages/page_stored_list.h"
 
 class cMCDUPage_WaypointLookup : public CMCDUPage {
  public:
@@ -62,16 +63,12 @@ class cMCDUPage_NewWaypoint : public CMCDUPage {
   void DefaultIdent(const char* prefix);
 };
 
-class cMCDUPage_StoredWaypoints : public CMCDUPage {
+class cMCDUPage_StoredWaypoints : public cMCDUPage_StoredList {
  public:
-  explicit cMCDUPage_StoredWaypoints(cMCDU_Device* device) : CMCDUPage(device) {}
+  explicit cMCDUPage_StoredWaypoints(cMCDU_Device* device);
 
-  void OnKey(int key, uint32_t flags) override;
-  void Activate(int argument) override;
-  void Draw() override;
-  void AirportKey(int) override {}
-
-  int shownIndex = 0;
+ protected:
+  int DrawEntry(const cStoredData& store, int index, int item) override;
 };
 
 // A stored waypoint as an identifier candidate, with its slot's key and the entry kind it was defined by.

@@ -2,35 +2,18 @@
 // can be stored, the ILS's runway link, the runway-ILS mode NEW RUNWAY opens, browsing and deleting.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/pages/page_stored_navaids.h"
-#include "tests/fmgs/pages/fpln_fixture.h"
+#include "tests/fmgs/pages/stored_pages_fixture.h"
 
 namespace {
 
-using fpln_test::FplnTest;
-
-class StoredNavaidPages : public FplnTest {
+class StoredNavaidPages : public stored_test::StoredPagesTest {
  protected:
-  cStoredData& Store() { return hub_->stored; }
   cMCDUPage_NewNavaid& NewNavaid() {
     return *static_cast<cMCDUPage_NewNavaid*>(device_->Page(kPageNewNavaid));
-  }
-  void Open(int page, int argument) {
-    device_->SelectPage(kPageMenu, 0);
-    ASSERT_TRUE(device_->PushPage(page, argument));
-  }
-  bool StoreShown() { return Text(12).find("STORE") != std::string::npos; }
-  void AddRunway(const char* name) {
-    cStoredRunway r;
-    std::snprintf(r.name, sizeof r.name, "%s", name);
-    r.latitude = 50.0;
-    r.longitude = 8.0;
-    r.course = 250;
-    Store().SetRunway(Store().runwayCount, r);
   }
 };
 
@@ -61,7 +44,7 @@ TEST_F(StoredNavaidPages, NewVorNeedsItsFieldsBeforeStore) {
   // A VOR has no elevation; a category belongs to an ILS.
   Enter("400", kKeyLsk1L + 4);
   EXPECT_EQ(Message(), "NOT ALLOWED");
-  device_->normalMessages.clear();
+  ClearMessages();
   Enter("1", kKeyLsk1R + 1);
   EXPECT_EQ(Message(), "NOT ALLOWED");
   // STORE without a figure of merit stores 2 and returns with the slot number.
@@ -80,7 +63,7 @@ TEST_F(StoredNavaidPages, IlsAndItsRunway) {
   // ILSDME belongs to the runway-ILS mode only.
   Enter("ILSDME", kKeyLsk1L + 1);
   EXPECT_EQ(Message(), "NOT ALLOWED");
-  device_->normalMessages.clear();
+  ClearMessages();
   Enter("IXX", kKeyLsk1L);
   Enter("ILS", kKeyLsk1L + 1);
   Enter("N5000.0/E00800.0", kKeyLsk1L + 2);
@@ -123,7 +106,7 @@ TEST_F(StoredNavaidPages, RunwayIlsModeAndTheRunwaysAnswer) {
   EXPECT_EQ(NewNavaid().work.runwayLink, cStoredData::RunwayKey(1));
   Enter("ABC", kKeyLsk1L);
   EXPECT_EQ(Message(), "NOT ALLOWED") << "the ident is the runway's";
-  device_->normalMessages.clear();
+  ClearMessages();
   Enter("VOR", kKeyLsk1L + 1);
   EXPECT_EQ(Message(), "NOT ALLOWED");
   Enter("ILSDME", kKeyLsk1L + 1);
@@ -141,15 +124,7 @@ TEST_F(StoredNavaidPages, RunwayIlsModeAndTheRunwaysAnswer) {
 TEST_F(StoredNavaidPages, StoredNavaidBrowseAndDelete) {
   Open(kPageStoredNavaids, 1);
   EXPECT_EQ(device_->CurrentPageId(), kPageNewNavaid) << "none stored";
-  for (const char* ident : {"AAA", "KOMIB", "CCC"}) {
-    cStoredNavaid n;
-    std::snprintf(n.ident, sizeof n.ident, "%s", ident);
-    n.navaidClass = kNavaidNdb;
-    n.latitude = 49.855;
-    n.longitude = 8.15;
-    n.frequency = 350.0;
-    Store().SetNavaid(Store().navaidCount, n);
-  }
+  for (const char* ident : {"AAA", "KOMIB", "CCC"}) AddNavaid(ident);
   MakePlan(hub_->activePlan(), "EDDF", {"KOMIB"}, "EDDN");
   Open(kPageStoredNavaids, 2);
   EXPECT_EQ(Text(0), "     STORED NAVAID 02/03");

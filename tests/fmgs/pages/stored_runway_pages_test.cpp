@@ -9,32 +9,14 @@
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/pages/page_stored_navaids.h"
 #include "fmgs/pages/page_stored_runways.h"
-#include "tests/fmgs/pages/fpln_fixture.h"
+#include "tests/fmgs/pages/stored_pages_fixture.h"
 
 namespace {
 
-using fpln_test::FplnTest;
-
-class StoredRunwayPages : public FplnTest {
+class StoredRunwayPages : public stored_test::StoredPagesTest {
  protected:
-  cStoredData& Store() { return hub_->stored; }
   cMCDUPage_NewRunway& NewRunway() {
     return *static_cast<cMCDUPage_NewRunway*>(device_->Page(kPageNewRunway));
-  }
-  void Open(int page, int argument) {
-    device_->SelectPage(kPageMenu, 0);
-    ASSERT_TRUE(device_->PushPage(page, argument));
-  }
-  bool StoreShown() { return Text(12).find("STORE") != std::string::npos; }
-  void AddRunway(const char* name) {
-    cStoredRunway r;
-    std::snprintf(r.name, sizeof r.name, "%s", name);
-    r.latitude = 50.0;
-    r.longitude = 8.0;
-    r.length = 8000;
-    r.elevation = 300;
-    r.course = 250;
-    Store().SetRunway(Store().runwayCount, r);
   }
   // Fills the fields NEW RUNWAY needs besides its ident.
   void FillRunway() {
@@ -43,7 +25,6 @@ class StoredRunwayPages : public FplnTest {
     Enter("-400", kKeyLsk1L + 4);
     Enter("250", kKeyLsk1L + 5);
   }
-  void ClearMessages() { device_->normalMessages.clear(); }
 };
 
 TEST_F(StoredRunwayPages, UnknownRunwayIsDefinedFieldByFieldStoredAndFoundAgain) {

@@ -8,37 +8,21 @@
 
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/pages/page_stored_waypoints.h"
-#include "tests/fmgs/pages/fpln_fixture.h"
+#include "tests/fmgs/pages/stored_pages_fixture.h"
 
 namespace {
 
-using fpln_test::FplnTest;
-
-class StoredWaypointPages : public FplnTest {
+class StoredWaypointPages : public stored_test::StoredPagesTest {
  protected:
-  cStoredData& Store() { return hub_->stored; }
-  void AddStored(const char* ident, double lat, double lon) {
-    cStoredWaypoint w;
-    std::snprintf(w.ident, sizeof w.ident, "%s", ident);
-    w.latitude = lat;
-    w.longitude = lon;
-    w.type = cStoredWaypoint::kLatLon;
-    Store().SetWaypoint(Store().waypointCount, w);
-  }
   cMCDUPage_NewWaypoint& NewWpt() {
     return *static_cast<cMCDUPage_NewWaypoint*>(device_->Page(kPageNewWaypoint));
-  }
-  // A page reached from DATA INDEX: pushed over MCDU MENU.
-  void Open(int page, int argument) {
-    device_->SelectPage(kPageMenu, 0);
-    ASSERT_TRUE(device_->PushPage(page, argument));
   }
 };
 
 TEST_F(StoredWaypointPages, NewWaypointDefinitions) {
-  AddStored("AAA", 1, 1);
-  AddStored("BBB", 2, 2);
-  AddStored("CCC", 3, 3);
+  AddWaypoint("AAA", 1, 1);
+  AddWaypoint("BBB", 2, 2);
+  AddWaypoint("CCC", 3, 3);
   Open(kPageNewWaypoint, 0);
   EXPECT_EQ(Text(0), "      NEW WAYPOINT");
   EXPECT_EQ(Text(2), "\\\\\\\\\\\\");
@@ -92,12 +76,12 @@ TEST_F(StoredWaypointPages, NewWaypointDefinitions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
-    device_->normalMessages.clear();
+    ClearMessages();
     Enter(c.entry, c.key);
     EXPECT_EQ(Message(), c.message);
   }
   NewWpt().record = cStoredWaypoint{};
-  device_->normalMessages.clear();
+  ClearMessages();
   Enter("XYZZY/090/10", kKeyLsk1L + 2);
   EXPECT_EQ(Message(), "NOT IN DATABASE");
   EXPECT_EQ(Store().waypointCount, 6);
@@ -128,7 +112,7 @@ TEST_F(StoredWaypointPages, FullStoreRefusesNewWaypoints) {
   for (int i = 0; i < cStoredData::kWaypointSlots; ++i) {
     char name[8];
     std::snprintf(name, sizeof name, "W%02d", i);
-    AddStored(name, 1 + i, 1);
+    AddWaypoint(name, 1 + i, 1);
   }
   // Every one used by the active plan: nothing can be replaced.
   MakePlan(hub_->activePlan(), "EDDF", {"ANEKI"}, "EDDN");
@@ -146,9 +130,9 @@ TEST_F(StoredWaypointPages, StoredWaypointBrowseAndDelete) {
   Open(kPageStoredWaypoints, 1);
   EXPECT_EQ(device_->CurrentPageId(), kPageNewWaypoint);
 
-  AddStored("AAA", 50.5, 8.25);
-  AddStored("KOMIB", 49.855, 8.15);
-  AddStored("CCC", 51, 9);
+  AddWaypoint("AAA", 50.5, 8.25);
+  AddWaypoint("KOMIB", 49.855, 8.15);
+  AddWaypoint("CCC", 51, 9);
   MakePlan(hub_->activePlan(), "EDDF", {"KOMIB"}, "EDDN");
   Open(kPageStoredWaypoints, 1);
   EXPECT_EQ(Text(0), "   STORED WAYPOINT 01/03");
@@ -169,19 +153,19 @@ TEST_F(StoredWaypointPages, StoredWaypointBrowseAndDelete) {
   // Delete needs CLR; CCC goes.
   Press(kKeyLsk1L);
   EXPECT_EQ(Message(), "NOT ALLOWED");
-  device_->normalMessages.clear();
+  ClearMessages();
   Press(kKeyClr);
   Press(kKeyLsk1L);
   EXPECT_EQ(Store().waypointCount, 2);
   EXPECT_EQ(Text(2), "KOMIB");
   // The plan's KOMIB stays.
-  device_->normalMessages.clear();
+  ClearMessages();
   Press(kKeyClr);
   Press(kKeyLsk1L);
   EXPECT_EQ(Message(), "F-PLN ELEMENT RETAINED");
   EXPECT_EQ(Store().waypointCount, 2);
   // DELETE ALL leaves the plan's one, shown first.
-  device_->normalMessages.clear();
+  ClearMessages();
   Press(kKeyLsk1R + 4);
   EXPECT_EQ(Message(), "F-PLN ELEMENT RETAINED");
   ASSERT_EQ(Store().waypointCount, 1);
@@ -195,7 +179,7 @@ TEST_F(StoredWaypointPages, StoredWaypointBrowseAndDelete) {
 }
 
 TEST_F(StoredWaypointPages, WaypointLookup) {
-  AddStored("MYWPT", 50.5, 8.25);
+  AddWaypoint("MYWPT", 50.5, 8.25);
   Open(kPageWaypointLookup, 0);
   EXPECT_EQ(Text(0), "        WAYPOINT");
   EXPECT_EQ(Text(2), "\\\\\\\\");
@@ -216,7 +200,7 @@ TEST_F(StoredWaypointPages, WaypointLookup) {
   Enter("NOWPT", kKeyLsk1L);
   ASSERT_EQ(device_->CurrentPageId(), kPageNewWaypoint);
   EXPECT_STREQ(NewWpt().record.ident, "NOWPT");
-  device_->normalMessages.clear();
+  ClearMessages();
   Enter("ABC.D", kKeyLsk1L);
   EXPECT_EQ(Message(), "BAD FORMAT");
 }
@@ -298,7 +282,7 @@ TEST_F(StoredWaypointPages, InitACityPairWithAnUnknownIdentGoesThroughNewWaypoin
   ASSERT_EQ(device_->CurrentPageId(), kPageNewWaypoint);
   EXPECT_EQ(Message(), "NOT IN DATABASE");
   EXPECT_STREQ(NewWpt().record.ident, "ABCD");
-  device_->normalMessages.clear();
+  ClearMessages();
   Enter("N4530.0/E00830.0", kKeyLsk1L + 1);
   ASSERT_EQ(device_->CurrentPageId(), kPageInitA);
   ASSERT_EQ(Store().waypointCount, 1);
