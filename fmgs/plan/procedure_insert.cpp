@@ -564,7 +564,10 @@ bool cFlightPlan::InsertApproachVia(bool reinsert, cFlightPlan* source, int viaI
 
   // Where the via starts: the last waypoint with its first fix, searching back from the last STAR leg
   // (before the go-around phase, from the last en-route waypoint when there is no STAR).
+  // A STAR whose fixes all merged into the route and the approach keeps no leg: its transition, which
+  // lies after the en-route part, is then where the arrival ends.
   int from = IndexOfRole(kRoleStar, true);
+  if (from < 0) from = IndexOfRole(kRoleStarTrans, true);
   if (from < 0 && FlightPhaseOf() < 6) from = IndexOfRole(kRoleEnRoute, true);
   const int join = FindJoin(firstLeg.fixIdent, from, "sav error 01.\n");
   const int approach = IndexOfRole(kRoleApproach, false);

@@ -310,6 +310,24 @@ TEST_F(Procedures, StarAndApproachMeetAtOneFix) {
   }
 }
 
+// The STAR's fixes both merge elsewhere (its first with the route, its last with the approach), so its
+// transition ends the arrival part: a via from that transition's last fix starts there, not after a
+// discontinuity with the fix a second time.
+TEST_F(Procedures, AViaJoinsTheStarTransitionWhenTheStarKeepsNoLegOfItsOwn) {
+  Route("EDDF", "18", "EDDN", "28", {{"SPESA", {49.8625, 9.548611}}, {"ETARU", {49.64, 9.95}}});
+  ASSERT_TRUE(plan_->InsertArrivalProc(plan_, ProcIndex("EDDN", "I28", "28"), kRoleApproach, "ILS28"));
+  ASSERT_TRUE(plan_->InsertArrivalProc(plan_, ProcIndex("EDDN", "ETAR1N", "ALL"), kRoleStar, ""));
+  ASSERT_TRUE(plan_->InsertArrivalProc(plan_, ProcIndex("EDDN", "ETAR1N", "SPESA"), kRoleStarTrans, "SPESA"));
+  EXPECT_EQ(PlanText(*plan_, true),
+            "EDDF/IF:3 SPESA/TF:1 ETARU/TF:9 DN410/IF:19 CF28/CF:19 EDDN/TF:4 2500/CA:10 NUB/DF:10 [END] "
+            "[NOALTN]");
+  ASSERT_TRUE(plan_->InsertApproachVia(false, plan_, ProcIndex("EDDN", "I28", "ETARU")));
+  EXPECT_EQ(PlanText(*plan_, true),
+            "EDDF/IF:3 SPESA/TF:1 ETARU/TF:9 DN410/IF:19 CF28/CF:19 EDDN/TF:4 2500/CA:10 NUB/DF:10 [END] "
+            "[NOALTN]");
+  EXPECT_EQ(folders_.Log("FP change: APPR"), Lines{"FP change: APPR added: [ETARU] #5 at [ETARU]."});
+}
+
 TEST_F(Procedures, AStarStartingOnTheRouteReplacesWhatLiesBetween) {
   Route("EDDN", "28", "EDDF", "25C", {{"SPESA", {49.8625, 9.548611}}, {"XYZ", {50.0, 9.0}}});
   ASSERT_TRUE(plan_->InsertArrivalProc(plan_, ProcIndex("EDDF", "SPES2A", "ALL"), kRoleStar, ""));
