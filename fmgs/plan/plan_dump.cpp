@@ -327,6 +327,28 @@ void WptFixedLayout(Io& io, W& p) {
   io.Field(t.code);
 }
 
+// The pilot's overfly mark and hold exit or resume request live beside the flags word in memory; the file
+// has no field of its own for them, so they ride in bits of the flags word that nothing else uses.
+constexpr uint32_t kFileFlagOverfly = 0x40000;
+constexpr int kFileHoldExitShift = 19;
+constexpr uint32_t kFileFlagsHoldExit = 0x3u << kFileHoldExitShift;
+
+uint32_t FileFlags(const cFPWaypoint& p) {
+  uint32_t flags = p.flags & ~(kFileFlagOverfly | kFileFlagsHoldExit);
+  if (p.overfly) flags |= kFileFlagOverfly;
+  flags |= (static_cast<uint32_t>(p.holdExit) << kFileHoldExitShift) & kFileFlagsHoldExit;
+  return flags;
+}
+
+bool TakeFileFlags(cFPWaypoint* p, std::string* error) {
+  const uint32_t holdExit = (p->flags & kFileFlagsHoldExit) >> kFileHoldExitShift;
+  if (holdExit > 2) return *error = "bad hold exit state " + std::to_string(holdExit), false;
+  p->holdExit = static_cast<uint8_t>(holdExit);
+  p->overfly = (p->flags & kFileFlagOverfly) ? 1 : 0;
+  p->flags &= ~(kFileFlagOverfly | kFileFlagsHoldExit);
+  return true;
+}
+
 bool ValidRole(int32_t role) {
   return (role >= kRoleSid && role <= kRoleMissedApproach) || role == kRoleApproachVia ||
          role == kRoleApproach || role == kRolePseudo;
@@ -415,7 +437,7 @@ std::vector<uint8_t> EncodeDump(const cFlightPlan& plan, const cDumpExtras& extr
     assert(w.bytes.size() - fixed == kDumpWptFixedSize);  // the layout is the format
     (void)fixed;
     WriteSegments(w, p->transition.segs);
-    w.Field(p->flags);
+    w.Field(FileFlags(*p));
     w.Field(p->procAngle);
     LogLine(g_fmgsLog, "[DMPw] %d items written so far, last WPT: %s%c.\n", w.items, p->ident, WptMark(*p));
   }
@@ -470,6 +492,7 @@ bool DecodeDump(const uint8_t* data, size_t size, cDumpContent* out, std::string
     if (!ReadSegments(r, &w->transition.segs, error)) return false;
     if (!r.Has(4 + 8)) return *error = "truncated waypoint " + std::to_string(i), false;
     r.Field(w->flags);
+    if (!TakeFileFlags(w.get(), error)) return false;
     r.Field(w->procAngle);
     if (w->id > out->maxId) out->maxId = w->id;
     out->itemsAfterWpt.push_back(r.items);

@@ -99,6 +99,29 @@ TEST_F(PlanDumpTest, RoundTripIsByteExactAndRestoresValuesAsComputed) {
   EXPECT_STREQ(back.origin->runway.name, "EDDF25C");
 }
 
+// The pilot's overfly mark and a hold exit or resume request change the path that is flown: a saved flight
+// comes back with them, while the flags word in memory stays the path builder's alone.
+TEST_F(PlanDumpTest, OverflyAndHoldExitRequestsComeBack) {
+  Fill(&plan_);
+  plan_.WptAt(2)->overfly = 1;
+  plan_.WptAt(3)->legType = kLegHF;
+  plan_.WptAt(3)->holdExit = 1;
+  plan_.WptAt(5)->holdExit = 2;
+  const std::vector<uint8_t> first = EncodeDump(plan_, Extras(), nullptr);
+  cDumpContent content;
+  std::string error;
+  ASSERT_TRUE(DecodeDump(first.data(), first.size(), &content, &error)) << error;
+  cFlightPlan back(nullptr, true);
+  ApplyDump(&content, &back);
+  for (int i = 0; i < back.WptCount(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(back.WptAt(i)->overfly, plan_.WptAt(i)->overfly);
+    EXPECT_EQ(back.WptAt(i)->holdExit, plan_.WptAt(i)->holdExit);
+    EXPECT_EQ(back.WptAt(i)->flags, plan_.WptAt(i)->flags);
+  }
+  EXPECT_EQ(EncodeDump(back, Extras(), nullptr), first);
+}
+
 TEST_F(PlanDumpTest, CountLargerThanTheEntriesEndsTheListAtTheFirstMissingMarker) {
   Fill(&plan_);
   std::vector<uint8_t> bytes = EncodeDump(plan_, Extras(), nullptr);
@@ -149,6 +172,8 @@ TEST_F(PlanDumpTest, HostileContentIsRefusedWithAReason) {
       {"leg type 99", [&](auto* b) { PutI32(b, fixed1 + 63, 99); }, "bad leg type 99"},
       {"role 77", [&](auto* b) { PutI32(b, fixed1 + 59, 77); }, "bad waypoint role 77"},
       {"segment kind 5", [&](auto* b) { PutI32(b, 631 + 2 * 526 + 8, 5); }, "bad segment kind 5"},
+      {"hold exit state 3", [&](auto* b) { PutI32(b, fixed1 + 502 + 4, 0x3 << 19); },
+       "bad hold exit state 3"},
       {"unterminated ident", [&](auto* b) { std::memset(b->data() + fixed1 + 1, 'A', 20); },
        "unterminated waypoint text"},
       {"unterminated airport", [](auto* b) { std::memset(b->data() + 4 + 41, 'X', 20); },
