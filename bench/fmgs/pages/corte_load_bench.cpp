@@ -91,10 +91,10 @@ std::string RouteItems(const fs::path& set, std::string* dep, std::string* arr) 
   }
   {
     std::ifstream in(set / "airports.txt");
-    int seen = 0;
+    // Only about 8,000 of the 13,000 airports get a procedure file; the others fail their lookup.
     for (std::string line; std::getline(in, line) && arr->empty();) {
       const auto f = Fields(line);
-      if (f.size() < 2 || f[0] != "A" || seen++ == 0) continue;  // not the file's first airport
+      if (f.size() < 2 || f[0] != "A" || !fs::exists(set / "Proc" / (f[1] + ".txt"))) continue;
       (dep->empty() ? *dep : *arr) = f[1];
     }
   }
