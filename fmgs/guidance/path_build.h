@@ -4,6 +4,7 @@
 #include "fmgs/guidance/lnav.h"
 #include "fmgs/guidance/path_geometry.h"
 
+#include <cmath>
 #include <initializer_list>
 
 inline bool In(int value, std::initializer_list<int> set) {
@@ -66,6 +67,11 @@ struct cPathBuild {
   static bool IsSet(const cLatLon& p) { return p.lat > -200.0 && p.lon > -200.0; }
   static cLatLon Entry(const cFPWaypoint* w) { return IsSet(w->transition.point1) ? w->transition.point1 : w->fix; }
   static cLatLon Exit(const cFPWaypoint* w) { return IsSet(w->transition.point2) ? w->transition.point2 : w->fix; }
+  // The leg's path ends on the circle of the DME arc that follows it.
+  static bool EndsOnArcCircle(const cFPWaypoint* w, const cFPWaypoint* af) {
+    return w->segs.Count() > 1 && af->legType == kLegAF && IsSet(af->centre) && af->radius > 0.0 &&
+           std::fabs(guidance::Distance(af->centre, w->segs.Last()->end) - af->radius) < 0.01;
+  }
   static double OutCourse(const cFPWaypoint* w) { return w->legType == kLegRF ? w->refCourse : w->course; }
   // 1 right when the procedure direction is 2, else the shorter turn (the procedure direction breaks a
   // reversal).

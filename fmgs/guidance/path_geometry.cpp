@@ -282,6 +282,58 @@ bool DmePointOnCourse(const cLatLon& t, double course, const cLatLon& navaid, do
   return true;
 }
 
+bool CaptureOntoCircle(cList<cPathSegment>* out, const cLatLon& start, double course, double r,
+                       const cLatLon& centre, double R, int dir, double fromBearing, double toBearing,
+                       cLatLon* crossing) {
+  if (r <= 0.0 || R <= 0.0) return false;
+  const double p = AlongTrack(centre, start, course), h = CrossTrack(centre, start, course);
+  if (std::fabs(h) >= R) return false;
+  const double q = std::sqrt(R * R - h * h);
+  const double span = TurnAngle(fromBearing, toBearing, dir);
+  for (const bool entering : {true, false}) {
+    const double sx = entering ? p - q : p + q;
+    if (sx <= 0.0) continue;
+    const int cdir = entering ? 1 - dir : dir;
+    const double ring = entering ? R + r : R - r;
+    const double k = cdir == 1 ? r : -r;
+    if (ring <= 0.0 || std::fabs(k - h) >= ring) continue;
+    // Plane estimate of where the turn begins, refined on the sphere on the distance of its centre.
+    const double s0 = entering ? p - std::sqrt(ring * ring - (k - h) * (k - h))
+                               : p + std::sqrt(ring * ring - (k - h) * (k - h));
+    auto turnStart = [&](double s) { return Move(start, course, s); };
+    auto centreAt = [&](double s) {
+      const cLatLon t = turnStart(s);
+      const double c = s > 1e-6 ? EndCourse(MakeStraight(start, t)) : course;
+      return Move(t, Wrap360(cdir == 1 ? c + 90.0 : c - 90.0), r);
+    };
+    double x0 = s0, f0 = Distance(centreAt(x0), centre) - ring;
+    double x1 = s0 + 0.01, f1 = Distance(centreAt(x1), centre) - ring;
+    for (int i = 0; i < 8 && std::fabs(f1) > 1e-9 && f1 != f0; ++i) {
+      const double x2 = x1 - f1 * (x1 - x0) / (f1 - f0);
+      x0 = x1;
+      f0 = f1;
+      x1 = std::isfinite(x2) ? x2 : x1;
+      f1 = Distance(centreAt(x1), centre) - ring;
+    }
+    if (x1 < -1e-6 || std::fabs(f1) > 1e-6) continue;
+    const double s = std::max(0.0, x1);
+    const cLatLon t = turnStart(s);
+    const cLatLon c = centreAt(s);
+    // The circles touch on the line through both centres: between them from outside, beyond the turn's
+    // centre from inside.
+    const double touch = entering ? Bearing(c, centre) : Wrap360(Bearing(c, centre) + 180.0);
+    cPathSegment turn = MakeArc(c, r, Bearing(c, t), touch, cdir);
+    turn.start = t;
+    const double landing = Bearing(centre, turn.end);
+    if (TurnAngle(fromBearing, landing, dir) > span + 1e-6) continue;
+    if (s > 1e-3) out->Add(MakeStraight(start, t));
+    out->Add(turn);
+    *crossing = turnStart(sx);
+    return true;
+  }
+  return false;
+}
+
 void HoldRacetrack(cList<cPathSegment>* out, const cLatLon& fix, double inbound, double radius, double legNm,
                    int dir) {
   const cPathSegment a1 = ArcFrom(fix, inbound, radius, 180.0, dir);

@@ -62,6 +62,16 @@ bool TangentBearingFromPoint(const cLatLon& start, const cLatLon& centre, double
 bool TangentBearingToPoint(const cLatLon& centre, double radius, int dir, const cLatLon& target,
                            double* bearingFromCentre);
 
+// From `start` flying `course`, a turn of radius r onto the circle (centre, R) that is then flown in dir: at
+// the first crossing of the course line ahead whose turn can begin ahead of start and lands on the circle
+// between the bearings `fromBearing` and `toBearing` (from the centre, in dir). Where the line enters the
+// circle the turn goes against dir and touches it from outside; where it leaves, with dir from inside.
+// Appends the straight up to the turn (when there is one) and the turn, and gives the crossing; false, with
+// nothing appended, when no crossing fits.
+bool CaptureOntoCircle(cList<cPathSegment>* out, const cLatLon& start, double course, double r,
+                       const cLatLon& centre, double R, int dir, double fromBearing, double toBearing,
+                       cLatLon* crossing);
+
 // End of a course line from T at DME distance D from navaid N (law of sines); the first crossing ahead of T
 // when T is inside the circle, else the nearer one ahead. false when the line misses the circle: then the
 // point at D from N on the bearing from N through T.

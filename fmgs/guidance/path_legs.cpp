@@ -265,8 +265,39 @@ void cPathBuild::LegCIVI() {
   cur->angle2 = arc.endBearing;
   cur->refFix = arc.end;
   const double legCourse = EndCourse(arc);
+  // A DME arc is intercepted on its circle, where the leg course crosses it within the arc; the capture
+  // turn, when one is flown, lands on the circle.
+  cList<cPathSegment> ontoArc;
+  cLatLon arcCrossing = {kUnsetPosition, kUnsetPosition};
+  // The capture radius is held to the next leg's length; an arc's own length is taken from its radials,
+  // as its built length depends on where this capture lands.
+  double nextLen = next->legDist;
+  if (next->legType == kLegAF && !IsSet(cur->pathPoint)) {
+    if (!IsSet(next->centre) && hub) {
+      cLatLon c;
+      NearestNavaidPos(&hub->navDb, next->navaidIdent, &c, 1, next->fix.lat, next->fix.lon);
+      if (c.lat > -200.0) next->centre = c;
+    }
+    if (IsSet(next->centre) && next->radius > 0.0) {
+      const int adir = next->arcSense ? 1 : 0;
+      const double var = GetMagVar(next->centre.lat, next->centre.lon);
+      const double from = Wrap360(next->angle1 + var), to = Wrap360(next->angle2 + var);
+      nextLen = TurnAngle(from, to, adir) * kPi / 180.0 * next->radius;
+      const double r = std::clamp(Radius(spdB), kMinCaptureRadius, std::max(nextLen, 0.1));
+      const bool turn =
+          prev->legType != kLegCD && prev->legType != kLegVD && !set.avoidCurves && !(next->flags & kFlagFaf);
+      if (CaptureOntoCircle(&ontoArc, cur->refFix, legCourse, r, next->centre, next->radius, adir, from, to,
+                            &arcCrossing) &&
+          !turn) {
+        // No turn of our own: straight on to the circle.
+        ontoArc.Clear();
+        ontoArc.Add(MakeStraight(cur->refFix, arcCrossing));
+      }
+    }
+  }
   // The intercept of the leg course with the next leg's course line.
   cLatLon ip = cur->pathPoint;
+  if (IsSet(arcCrossing)) ip = arcCrossing;
   if (!IsSet(ip)) RadialIntersectionAhead(next->fix, &ip, cur->refFix, legCourse, nextCourse);
   if (IsSet(ip) && IsSet(cur->pathPoint)) nextCourse = Bearing(ip, next->fix);
   if (!IsSet(ip)) ip = Move(cur->refFix, legCourse, 0.5);
@@ -286,9 +317,14 @@ void cPathBuild::LegCIVI() {
   cur->predFuel = prev->predFuel - 100.0;
   cur->segs.Clear();
   cur->segs.Add(arc);
+  if (IsSet(arcCrossing) && !(cur->flags & kFlagCiBehind)) {
+    for (const cPathSegment& p : ontoArc) cur->segs.Add(p);
+    cur->transition.point1 = cur->segs.Last()->end;
+    return;
+  }
   if (Distance(cur->refFix, cur->fix) < 1e-3) return;
   // The capture onto the next course: leave the leg course tangentially and end on the next course line.
-  double r = std::clamp(Radius(spdB), kMinCaptureRadius, std::max(next->legDist, 0.1));
+  double r = std::clamp(Radius(spdB), kMinCaptureRadius, std::max(nextLen, 0.1));
   double change = AngleDiff180(nextCourse, legCourse);
   if ((prev->legType == kLegCR || prev->legType == kLegVR) && std::fabs(change) >= 135.0)
     change = AngleDiff180(Wrap360(nextCourse + 180.0), legCourse);
@@ -376,8 +412,10 @@ void cPathBuild::LegAF() {
   const double var = GetMagVar(cur->centre.lat, cur->centre.lon);
   double startBrg = Wrap360(cur->angle1 + var);
   const double endBrg = Wrap360(cur->angle2 + var);
-  if (prev->legType == kLegCI && prev->segs.Count() == 3) startBrg = Bearing(cur->centre, Exit(prev));
   const double r = cur->radius;
+  // An intercept that already reached the circle: the arc goes on from there.
+  const bool captured = (prev->legType == kLegCI || prev->legType == kLegVI) && EndsOnArcCircle(prev, cur);
+  if (captured) startBrg = Bearing(cur->centre, prev->segs.Last()->end);
   cur->segs.Clear();
   cPathSegment arc = MakeArc(cur->centre, r, startBrg, endBrg, dir);
   cur->legDist = arc.length;
@@ -389,7 +427,7 @@ void cPathBuild::LegAF() {
   const double entryTurn = TurnAngle(inCourse, tangentIn, entryDir);
   const cLatLon from = Exit(prev);
   bool entry = false;
-  if (prev->legType != kLegAF && entryTurn > 30.0 && entryTurn < 180.0 && !set.avoidCurves) {
+  if (prev->legType != kLegAF && !captured && entryTurn > 30.0 && entryTurn < 180.0 && !set.avoidCurves) {
     double jr = Radius(std::max(spdC, 130.0));
     jr = std::max(std::min(jr, 0.75 * std::min(Distance(prev->fix, cur->centre), r)), kMinReducedRadius);
     // The joining circle runs at R -/+ r from the DME centre, tangent to the incoming course line.

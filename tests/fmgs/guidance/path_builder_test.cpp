@@ -223,28 +223,78 @@ TEST_F(PathFixture, DepartureTurnBackBetweenDirectLegsIsReaimedAtTheNextFix) {
   }
 }
 
-// An intercept that captures the course of a DME arc ends the leg where its capture ends, in every build,
-// not where the previous build started the arc.
-TEST_F(PathFixture, InterceptCaptureOntoAnArcEndsTheLeg) {
+// An intercept followed by a DME arc is captured onto the arc's circle: the intercept ends on the circle,
+// where the arc begins, and (with a turn of its own) tangent to it; the same in every build. A course that
+// misses the circle still joins the arc without a gap.
+TEST_F(PathFixture, InterceptOntoADmeArcEndsOnItsCircle) {
+  struct Case {
+    const char* what;
+    int legType;
+    double ciCourse, radial1, radial2;  // the arc flown clockwise between the radials, 10 NM about the navaid
+    const char* ini;
+    int pieces;  // of the intercept leg; 2: straight onto the circle, no turn
+    bool onCircle;
+  } cases[] = {
+      {"CI leaving the circle from inside", kLegCI, 100.0, 0.0, 90.0, "AvoidCurves=0\n", 3, true},
+      {"VI leaving the circle from inside", kLegVI, 100.0, 0.0, 90.0, "AvoidCurves=0\n", 3, true},
+      {"CI entering the circle from outside", kLegCI, 100.0, 270.0, 359.0, "AvoidCurves=0\n", 3, true},
+      {"CI without curves", kLegCI, 100.0, 0.0, 90.0, "AvoidCurves=1\n", 2, true},
+      {"CI missing the circle", kLegCI, 70.0, 0.0, 90.0, "AvoidCurves=0\n", 3, false},
+  };
   const cLatLon navaid = At(kOrigin, 90.0, 30.0);
   const double v = GetMagVarForTest(navaid);
-  const cLatLon wp1 = At(navaid, 300.0, 14.0);
-  MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("WP1", wp1, kLegTF),
-            L("INTCPT", {kUnsetPosition, kUnsetPosition}, kLegCI, kRoleEnRoute, 100.0),
-            L("ARCEND", At(navaid, 90.0 + v, 10.0), kLegAF), L("EAST", At(navaid, 150.0, 30.0), kLegTF),
-            L("DEST", At(navaid, 150.0, 50.0), kLegTF, kRoleDestination)});
-  cFPWaypoint* af = W(3);
-  af->centre = navaid;
-  af->radius = 10.0;
-  af->arcSense = 1;
-  af->angle1 = 0.0;
-  af->angle2 = 90.0;
-  SetAircraft(At(kOrigin, 90.0, 2.0).lat, At(kOrigin, 90.0, 2.0).lon);
-  for (int build = 0; build < 3; ++build) {
-    ASSERT_TRUE(nav_->FPUpdate(plan(), true));
-    const cFPWaypoint* ci = W(2);
-    ASSERT_EQ(ci->segs.Count(), 3) << build;
-    EXPECT_LT(Distance(ci->transition.point2, ci->segs.Last()->end), 0.01) << build;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ini(c.ini);
+    const cLatLon arcEnd = At(navaid, c.radial2 + v, 10.0);
+    const cLatLon after = At(arcEnd, c.radial2 + v + 60.0, 20.0);
+    MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("WP1", At(navaid, 300.0, 14.0), kLegTF),
+              L("INTCPT", {kUnsetPosition, kUnsetPosition}, c.legType, kRoleEnRoute, c.ciCourse),
+              L("ARCEND", arcEnd, kLegAF), L("NEXT", after, kLegTF),
+              L("DEST", At(after, c.radial2 + v + 60.0, 20.0), kLegTF, kRoleDestination)});
+    cFPWaypoint* af = W(3);
+    af->centre = navaid;
+    af->radius = 10.0;
+    af->arcSense = 1;
+    af->angle1 = c.radial1;
+    af->angle2 = c.radial2;
+    SetAircraft(At(kOrigin, 90.0, 2.0).lat, At(kOrigin, 90.0, 2.0).lon);
+    cLatLon firstEnd{};
+    for (int build = 0; build < 3; ++build) {
+      ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+      const cFPWaypoint* ci = W(2);
+      ASSERT_EQ(ci->segs.Count(), c.pieces) << build;
+      const cPathSegment& last = *ci->segs.Last();
+      ASSERT_GT(af->segs.Count(), 0) << build;
+      EXPECT_LT(Distance(ci->transition.point2, last.end), 0.01) << build;
+      const cPathSegment& arc = *af->segs.At(0);
+      if (c.onCircle) {
+        EXPECT_EQ(arc.kind, cPathSegment::kArc) << build;
+        EXPECT_NEAR(Distance(navaid, last.end), 10.0, 0.01) << build;
+        // The arc begins within its radials.
+        const double landing = Bearing(navaid, arc.start);
+        EXPECT_LE(TurnAngle(c.radial1 + v, landing, 1), TurnAngle(c.radial1 + v, c.radial2 + v, 1)) << build;
+      }
+      if (c.onCircle && c.pieces == 3) {
+        EXPECT_LT(std::fabs(AngleDiff180(EndCourse(last), StartCourse(arc))), 0.5) << build;
+      }
+      const auto bad = CheckPath(*plan());
+      EXPECT_TRUE(bad.empty()) << build << "\n" << Dump(bad);
+      if (build == 0) firstEnd = last.end;
+      EXPECT_LT(Distance(firstEnd, last.end), 1e-3) << build;
+    }
+    // Fly on: the intercept becomes the TO leg, then the leg just flown with the arc active.
+    for (int step = 0; step < 2; ++step) {
+      SetAircraft(W(1)->fix.lat, W(1)->fix.lon);
+      plan()->DeleteWpt(0, true);
+      for (int build = 0; build < 2; ++build) {
+        ASSERT_TRUE(nav_->FPUpdate(plan(), false));
+        const cFPWaypoint* ci = W(1 - step);
+        EXPECT_LT(Distance(ci->segs.Last()->end, firstEnd), 1e-3) << step << " " << build;
+        const auto bad = CheckPath(*plan());
+        EXPECT_TRUE(bad.empty()) << step << " " << build << "\n" << Dump(bad);
+      }
+    }
   }
 }
 
