@@ -130,3 +130,10 @@ void cMCDUPage_DuplicateName::OnKey(int key, uint32_t flags) {
     }
   }
 }
+
+void AskDuplicateNames(cMCDU_Device* device, const cList<cLookupCandidate>& candidates) {
+  cList<cLookupCandidate>& list = device->candidates[0];
+  list.Clear();
+  for (const cLookupCandidate& c : candidates) list.Add(c);
+  device->PushPage(kPageDuplicateName, 0);
+}

@@ -25,3 +25,6 @@ class cMCDUPage_DuplicateName : public CMCDUPage {
  private:
   void BuildScreen();
 };
+
+// Puts the candidates of an entry in the device's first list and pushes DUPLICATE NAMES to choose one.
+void AskDuplicateNames(cMCDU_Device* device, const cList<cLookupCandidate>& candidates);

@@ -10,6 +10,7 @@
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/navdata/mag_var.h"
 #include "fmgs/navdata/nav_database.h"
+#include "fmgs/pages/page_duplicate_names.h"
 
 namespace {
 
@@ -113,8 +114,5 @@ void cMCDUPage_NavaidLookup::OnKey(int key, uint32_t flags) {
     Draw();
     return;
   }
-  cList<cLookupCandidate>& list = device->candidates[0];
-  list.Clear();
-  for (const cLookupCandidate& c : found) list.Add(c);
-  device->PushPage(kPageDuplicateName, 0);
+  AskDuplicateNames(device, found);
 }

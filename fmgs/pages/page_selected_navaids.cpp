@@ -8,6 +8,7 @@
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/navdata/nav_database.h"
+#include "fmgs/pages/page_duplicate_names.h"
 #include "fmgs/pages/page_navaid_lookup.h"
 
 void cMCDUPage_SelectedNavaids::Update() {
@@ -103,10 +104,7 @@ void cMCDUPage_SelectedNavaids::DeselectLine(int line) {
     Activate(1);
     return;
   }
-  cList<cLookupCandidate>& list = device->candidates[0];
-  list.Clear();
-  for (const cLookupCandidate& c : found) list.Add(c);
-  device->PushPage(kPageDuplicateName, 0);
+  AskDuplicateNames(device, found);
 }
 
 void cMCDUPage_SelectedNavaids::OnKey(int key, uint32_t flags) {

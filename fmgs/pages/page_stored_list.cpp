@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "fmgs/hub/fmgc_data.h"
+#include "fmgs/mcdu/entry_parsers.h"
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 
@@ -101,6 +102,16 @@ void cMCDUPage_StoredList::OnKey(int key, uint32_t flags) {
     return;
   }
   Draw();
+}
+
+bool ParseLatLonEntry(CMCDUPage* page, double* lat, double* lon) {
+  char latText[25] = {};
+  char lonText[25] = {};
+  if (SplitEntry(page, page->scratchpad, '/', latText, lonText) != 3) {
+    page->device->ShowMessage(0, "BAD FORMAT");
+    return false;
+  }
+  return ParseLatitude(latText, page, lat) && ParseLongitude(lonText, page, lon);
 }
 
 void PutLatLon(CMCDUPage* page, int item, int row, int colour, bool small, double lat, double lon) {

@@ -6,6 +6,8 @@
 //
 // The list changes under the flight-plan lock: plans name stored elements by key, and a deletion renumbers
 // the keys.
+//
+// Below the class, the entry and display pieces the pages that define and look up stored elements share.
 #include <cstdint>
 
 #include "fmgs/mcdu/mcdu_page.h"
@@ -43,6 +45,9 @@ class cMCDUPage_StoredList : public CMCDUPage {
 
   const Kind kind_;
 };
+
+// A LAT/LON entry from the scratchpad of a NEW page; false, with the message shown, when it is not one.
+bool ParseLatLonEntry(CMCDUPage* page, double* lat, double* lon);
 
 // A position as "DDMM.MX/DDDMM.MX" on the left of a row.
 void PutLatLon(CMCDUPage* page, int item, int row, int colour, bool small, double lat, double lon);

@@ -11,6 +11,7 @@
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/navdata/nav_database.h"
+#include "fmgs/pages/page_duplicate_names.h"
 #include "fmgs/pages/page_stored_runways.h"
 
 namespace {
@@ -282,17 +283,11 @@ void cMCDUPage_NewNavaid::OnKey(int key, uint32_t flags) {
       break;
     }
     case kKeyLsk1L + 2: {
-      char latText[25] = {}, lonText[25] = {};
       double lat = 0.0, lon = 0.0;
-      if (SplitEntry(this, scratchpad, '/', latText, lonText) != 3) {
-        device->ShowMessage(0, "BAD FORMAT");
-        return;
-      }
-      if (ParseLatitude(latText, this, &lat) && ParseLongitude(lonText, this, &lon)) {
-        work.latitude = lat;
-        work.longitude = lon;
-        taken = true;
-      }
+      if (!ParseLatLonEntry(this, &lat, &lon)) return;
+      work.latitude = lat;
+      work.longitude = lon;
+      taken = true;
       break;
     }
     case kKeyLsk1L + 3:
@@ -331,10 +326,7 @@ void cMCDUPage_NewNavaid::OnKey(int key, uint32_t flags) {
           Draw();
           return;
         }
-        cList<cLookupCandidate>& list = device->candidates[0];
-        list.Clear();
-        for (const cLookupCandidate& r : runwayCandidates) list.Add(r);
-        device->PushPage(kPageDuplicateName, 0);
+        AskDuplicateNames(device, runwayCandidates);
         return;
       } else {
         allowed = false;

@@ -10,6 +10,7 @@
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/navdata/nav_database.h"
+#include "fmgs/pages/page_duplicate_names.h"
 #include "fmgs/pages/page_stored_navaids.h"
 
 namespace {
@@ -97,10 +98,7 @@ void cMCDUPage_RunwayLookup::OnKey(int key, uint32_t flags) {
     Draw();
     return;
   }
-  cList<cLookupCandidate>& list = device->candidates[0];
-  list.Clear();
-  for (const cLookupCandidate& c : found) list.Add(c);
-  device->PushPage(kPageDuplicateName, 0);
+  AskDuplicateNames(device, found);
 }
 
 // ---- NEW RUNWAY ----
@@ -257,10 +255,7 @@ void cMCDUPage_NewRunway::EnterIls() {
     Draw();
     return;
   }
-  cList<cLookupCandidate>& list = device->candidates[0];
-  list.Clear();
-  for (const cLookupCandidate& c : ilsCandidates) list.Add(c);
-  device->PushPage(kPageDuplicateName, 0);
+  AskDuplicateNames(device, ilsCandidates);
 }
 
 void cMCDUPage_NewRunway::OnKey(int key, uint32_t flags) {
@@ -292,17 +287,11 @@ void cMCDUPage_NewRunway::OnKey(int key, uint32_t flags) {
       break;
     }
     case kKeyLsk1L + 1: {
-      char latText[25] = {}, lonText[25] = {};
       double lat = 0.0, lon = 0.0;
-      if (SplitEntry(this, scratchpad, '/', latText, lonText) != 3) {
-        device->ShowMessage(0, "BAD FORMAT");
-        return;
-      }
-      if (ParseLatitude(latText, this, &lat) && ParseLongitude(lonText, this, &lon)) {
-        work.latitude = lat;
-        work.longitude = lon;
-        taken = true;
-      }
+      if (!ParseLatLonEntry(this, &lat, &lon)) return;
+      work.latitude = lat;
+      work.longitude = lon;
+      taken = true;
       break;
     }
     case kKeyLsk1L + 3:

@@ -14,6 +14,7 @@
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/navdata/mag_var.h"
 #include "fmgs/navdata/nav_database.h"
+#include "fmgs/pages/page_duplicate_names.h"
 #include "fmgs/pages/page_fpln_a.h"
 #include "fmgs/pages/page_lat_rev.h"
 
@@ -97,10 +98,7 @@ void cMCDUPage_WaypointLookup::OnKey(int key, uint32_t flags) {
     DrawPage();
     return;
   }
-  cList<cLookupCandidate>& list = device->candidates[0];
-  list.Clear();
-  for (const cLookupCandidate& c : found) list.Add(c);
-  device->PushPage(kPageDuplicateName, 0);
+  AskDuplicateNames(device, found);
 }
 
 // ---- NEW WAYPOINT ----
@@ -332,14 +330,8 @@ void cMCDUPage_NewWaypoint::OnKey(int key, uint32_t flags) {
         device->ShowMessage(0, "NOT ALLOWED");
         return;
       }
-      char latText[25] = {};
-      char lonText[25] = {};
       double lat = 0.0, lon = 0.0;
-      if (SplitEntry(this, scratchpad, '/', latText, lonText) != 3) {
-        device->ShowMessage(0, "BAD FORMAT");
-        return;
-      }
-      if (!ParseLatitude(latText, this, &lat) || !ParseLongitude(lonText, this, &lon)) return;
+      if (!ParseLatLonEntry(this, &lat, &lon)) return;
       record.type = cStoredWaypoint::kLatLon;
       record.latitude = lat;
       record.longitude = lon;
