@@ -49,6 +49,8 @@ class NavDataFolders {
     static int counter = 0;
     root_ = fs::temp_directory_path() /
             ("fmgs_navdata_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    // A killed run may have left a folder of this name under a pid now used again.
+    fs::remove_all(root_);
     const fs::path source = fs::path(TEST_DATA_DIR) / "navdata";
     for (const auto& entry : fs::recursive_directory_iterator(source)) {
       const fs::path target = sim() / "navdata" / fs::relative(entry.path(), source);

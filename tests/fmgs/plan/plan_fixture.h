@@ -29,6 +29,8 @@ class Folders {
     static int counter = 0;
     root_ = fs::temp_directory_path() /
             ("fmgs_plan_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    // A killed run may have left a folder of this name under a pid now used again.
+    fs::remove_all(root_);
     fs::create_directories(tessaro());
     os::SetDocumentsFolder((root_ / "docs").string());
     if (sampleNavData) {
