@@ -11,6 +11,7 @@
 #include "fmgs/navdata/mag_var.h"
 #include "fmgs/navdata/nav_database.h"
 #include "fmgs/pages/page_duplicate_names.h"
+#include "fmgs/pages/page_stored_list.h"
 
 namespace {
 
@@ -59,12 +60,7 @@ void cMCDUPage_NavaidLookup::Draw() {
   SetTextItem(0, item++, 3, kMcduWhite, true, " CLASS");
   SetTextItem(kColumnLeft, item++, 4, kMcduGreen, false, NavaidClassName(navClass));
   SetTextItem(0, item++, 5, kMcduWhite, true, "  LAT / LON");
-  cDegMinTenths lat, lon;
-  ToDegMinTenths(&lat, navaid.latitude);
-  ToDegMinTenths(&lon, navaid.longitude);
-  SetTextItemF(kColumnLeft, item++, 6, kMcduGreen, false, "%02d%02d.%01d%c/%03d%02d.%01d%c", lat.degrees,
-               lat.minutes, lat.tenths, lat.positive ? 'N' : 'S', lon.degrees, lon.minutes, lon.tenths,
-               lon.positive ? 'E' : 'W');
+  PutLatLon(this, item++, 6, kMcduGreen, false, navaid.latitude, navaid.longitude);
   SetTextItem(0, item++, 7, kMcduWhite, true, " FREQ");
   SetTextItemF(kColumnLeft, item++, 8, kMcduGreen, false, navClass == kNavaidNdb ? "%.1lf" : "%.2lf",
                static_cast<double>(navaid.frequency));
