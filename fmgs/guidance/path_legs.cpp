@@ -163,7 +163,8 @@ void cPathBuild::LegCDVD() {
   const double prevCourse = OriginWithRunway(plan, prev) ? cur->course : prev->course;
   const bool checkable = plan->predictedValid && !(cur->flags & (kFlagOverfly | kFlagCdTrans)) && cur->radius > 0.0;
   bool reduce = false;
-  if (checkable && next) {
+  // A radius already at its floor cannot be reduced: checking it again would only log and rebuild every time.
+  if (checkable && next && cur->radius > kMinReducedRadius + 1e-6) {
     int n2i = nextIndex + 1;
     cFPWaypoint* after = plan->RealWptAt(&n2i, 0, '+');
     if (after && cur->transition.code > 0 && cur->transition.segs.Count() > 0 && next->segs.Count() > 0 &&
@@ -179,8 +180,9 @@ void cPathBuild::LegCDVD() {
   if (cur->radius <= 0.0 || nav.rebuildRequest == 3 || !IsSet(cur->centre)) {
     const int dir = ResolveDir(cur, prevCourse, cur->course);
     cur->pathState = static_cast<uint8_t>(dir);
+    // A radius reduced once stays while the check applies, whether or not it fires again.
     const unsigned stored = cur->flags >> 26;
-    double r = reduce && stored > 0 ? cur->radius : Radius(spdB);
+    double r = checkable && stored > 0 ? cur->radius : Radius(spdB);
     if (reduce) {
       r = std::max(0.75 * r, kMinReducedRadius);
       cur->flags = (cur->flags & 0x03FFFFFFu) | (static_cast<uint32_t>(std::min(std::lround(r * 10.0), 63L)) << 26);
@@ -227,6 +229,8 @@ void cPathBuild::LegCIVI() {
   if (prev->legType == kLegAF && prev->segs.Count() > 0) inbound = EndCourse(*prev->segs.Last());
   if (OriginWithRunway(plan, prev)) inbound = AddAngle360(plan->origin->runway.course, GetSimMagVar());
   if (!next) return;
+  // The intercept point lasts while the turn stands; a turn to be computed afresh looks for it again.
+  if (cur->radius <= 0.0) cur->pathPoint = {kUnsetPosition, kUnsetPosition};
   // Special combination: the IF after an intercept is dropped and the intercept aims at the leg after it.
   if (cur->radius > 0.0 && !IsSet(cur->pathPoint) &&
       (next->legType == kLegIF || (next->legType == kLegTF && (next->flags & kWptFlagIfTurnedTf)))) {
@@ -248,7 +252,6 @@ void cPathBuild::LegCIVI() {
       Request();
     }
   }
-  if (cur->radius <= 0.0) cur->pathPoint = {kUnsetPosition, kUnsetPosition};
   double nextCourse = next->course;
   if (next->legType == kLegAF) nextCourse = Wrap360(next->angle2 + (next->arcSense ? 90.0 : -90.0));
   const cLatLon start = Exit(prev);
@@ -295,11 +298,15 @@ void cPathBuild::LegCIVI() {
       }
     }
   }
-  // The intercept of the leg course with the next leg's course line.
-  cLatLon ip = cur->pathPoint;
-  if (IsSet(arcCrossing)) ip = arcCrossing;
+  // The intercept of the leg course with the next leg's course line; after the special combination that
+  // line runs from the dropped IF to the next fix.
+  cLatLon ip = arcCrossing;
+  if (!IsSet(ip) && IsSet(cur->pathPoint)) {
+    RadialIntersectionAhead(next->fix, &ip, cur->refFix, legCourse,
+                            Wrap360(Bearing(next->fix, cur->pathPoint) + 180.0));
+    if (IsSet(ip)) nextCourse = Bearing(ip, next->fix);
+  }
   if (!IsSet(ip)) RadialIntersectionAhead(next->fix, &ip, cur->refFix, legCourse, nextCourse);
-  if (IsSet(ip) && IsSet(cur->pathPoint)) nextCourse = Bearing(ip, next->fix);
   if (!IsSet(ip)) ip = Move(cur->refFix, legCourse, 0.5);
   cur->fix = ip;
   if (plan->predictedValid && In(prev->legType, {kLegCD, kLegVD, kLegAF, kLegCF})) {

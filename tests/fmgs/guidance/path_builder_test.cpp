@@ -298,6 +298,136 @@ TEST_F(PathFixture, InterceptOntoADmeArcEndsOnItsCircle) {
   }
 }
 
+// An intercept before an IF that starts a TF drops the IF and intercepts the TF's course line, once, and
+// keeps doing so in the later builds.
+TEST_F(PathFixture, InterceptDropsTheIfBeforeATrack) {
+  const cLatLon wp1 = At(kOrigin, 90.0, 10.0);
+  const cLatLon ifx = At(wp1, 0.0, 10.0), tfx = At(ifx, 90.0, 30.0);
+  MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("WP1", wp1, kLegTF),
+            L("INTCPT", {kUnsetPosition, kUnsetPosition}, kLegCI, kRoleSid, 45.0),
+            L("IFX", ifx, kLegIF, kRoleSid), L("TFX", tfx, kLegTF, kRoleSid),
+            L("DEST", At(tfx, 90.0, 20.0), kLegTF, kRoleDestination)});
+  SetAircraft(At(kOrigin, 90.0, 2.0).lat, At(kOrigin, 90.0, 2.0).lon);
+  folders_.Log();
+  const double line = Bearing(ifx, tfx);
+  cLatLon firstEnd{};
+  for (int build = 0; build < 4; ++build) {
+    ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+    const auto bad = CheckPath(*plan());
+    EXPECT_TRUE(bad.empty()) << build << "\n" << Dump(bad);
+    // The first build computes the turn; the second finds the combination.
+    const std::vector<std::string> logged = folders_.Log("Special leg combination happened: ");
+    if (build != 1) {
+      EXPECT_TRUE(logged.empty()) << build;
+    } else {
+      ASSERT_EQ(logged.size(), 1u);
+      EXPECT_EQ(logged[0].rfind("Special leg combination happened: [INTCPT => IFX => TFX]; Crs=", 0), 0u);
+    }
+    if (build == 0) continue;
+    ASSERT_EQ(plan()->WptCount(), 6) << build;  // the end marker included
+    EXPECT_STREQ(W(3)->ident, "TFX") << build;
+    const cPathSegment& end = *W(2)->segs.Last();
+    EXPECT_LT(std::fabs(CrossTrack(end.end, ifx, line)), 0.01) << build;
+    EXPECT_LT(std::fabs(AngleDiff180(EndCourse(end), Bearing(end.end, tfx))), 0.5) << build;
+    if (build == 1) firstEnd = end.end;
+    EXPECT_LT(Distance(firstEnd, end.end), 1e-3) << build;
+  }
+}
+
+// A course or heading to a radial ahead of the approach capture of the next waypoint becomes a TF named after
+// its course, from the cruise phase on.
+TEST_F(PathFixture, RadialLegBeforeTheApproachCaptureBecomesATrack) {
+  struct Case {
+    int legType, phase;
+    double course;
+    const char* proc;  // empty: not transformed
+  } cases[] = {
+      {kLegVR, 3, 45.7, "H045'"},
+      {kLegCR, 4, 60.2, "H060'"},
+      {kLegVR, 2, 45.7, ""},
+  };
+  const cLatLon navaid = At(kOrigin, 90.0, 20.0);
+  Ini("ActCurve_Alternate=1\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.legType) + " in phase " + std::to_string(c.phase));
+    const cLatLon x = At(navaid, 40.0, 25.0), faf = At(x, 150.0, 8.0);
+    MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("WP1", At(kOrigin, 90.0, 5.0), kLegTF),
+              L("RAD", {kUnsetPosition, kUnsetPosition}, c.legType, kRoleEnRoute, c.course),
+              L("X", x, kLegTF, kRoleApproach), L("FAF", faf, kLegCF, kRoleApproach, 150.0),
+              L("DEST", At(faf, 150.0, 6.0), kLegTF, kRoleDestination)});
+    W(2)->navaidPos = navaid;
+    W(2)->radial = 10.0;
+    W(4)->procFlag = 2;
+    phase_ = c.phase;
+    SetAircraft(At(kOrigin, 90.0, 1.0).lat, At(kOrigin, 90.0, 1.0).lon);
+    folders_.Log();
+    std::vector<std::string> logged;
+    for (int build = 0; build < 3; ++build) {
+      ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+      for (const std::string& l : folders_.Log("Transformation ")) logged.push_back(l);
+      const auto bad = CheckPath(*plan());
+      EXPECT_TRUE(bad.empty()) << build << "\n" << Dump(bad);
+    }
+    EXPECT_EQ(W(3)->transition.code, 56);
+    EXPECT_STREQ(W(2)->proc, c.proc);
+    if (c.proc[0] == 0) {
+      EXPECT_EQ(W(2)->legType, c.legType);
+      EXPECT_TRUE(logged.empty());
+      continue;
+    }
+    EXPECT_EQ(W(2)->legType, kLegTF);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], "Transformation (" + std::to_string(c.legType) + "): [RAD, X].");
+  }
+}
+
+// A CD turn too wide for the capture onto the CF leg after it: its radius is cut by a quarter, build after
+// build, until the capture fits or the floor is reached, and then stays.
+TEST_F(PathFixture, CdRadiusIsReducedUntilTheCaptureFits) {
+  const double full = TurnRadius(300.0, DegToRad(25.0));
+  struct Case {
+    const char* what;
+    double cfX, cfY;  // NM east and north of the CD's start
+    bool predicted;
+    int reductions;
+  } cases[] = {
+      {"reduced to the floor", 4.0, 6.0, true, 5},
+      {"reduced until the capture fits", 8.0, 6.0, true, 4},
+      {"a capture that fits", 10.0, 2.0, true, 0},
+      {"no predictions: no check", 4.0, 6.0, false, 0},
+  };
+  const cLatLon p0 = At(kOrigin, 0.0, 10.0);
+  auto xy = [&](double x, double y) { return At(At(p0, 90.0, x), 0.0, y); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("P", p0, kLegTF),
+              L("CDX", {kUnsetPosition, kUnsetPosition}, kLegCD, kRoleEnRoute, 90.0),
+              L("F", xy(c.cfX, c.cfY), kLegCF), L("A", xy(5.0, 20.0), kLegTF),
+              L("DEST", xy(5.0, 40.0), kLegTF, kRoleDestination)});
+    cFPWaypoint* cd = W(2);
+    cd->navaidPos = p0;
+    cd->dmeDist = 10.0;
+    plan()->predictedValid = c.predicted ? 1 : 0;
+    for (cFPWaypoint* w : plan()->wpts) w->predGs = w->predTas = 300.0;
+    SetAircraft(At(kOrigin, 0.0, 2.0).lat, At(kOrigin, 0.0, 2.0).lon);
+    folders_.Log();
+    std::vector<std::string> logged;
+    double last = 1e9;
+    for (int build = 0; build < 14; ++build) {
+      ASSERT_TRUE(nav_->FPUpdate(plan(), build % 2 == 0));
+      for (const std::string& l : folders_.Log("CD RADIUS TOO BIG: ")) logged.push_back(l);
+      EXPECT_LE(cd->radius, last + 1e-9) << build;  // never back up
+      last = cd->radius;
+    }
+    const double expected = std::max(full * std::pow(0.75, c.reductions), 0.7071000746158332);
+    EXPECT_NEAR(cd->radius, expected, 1e-6);
+    ASSERT_EQ(logged.size(), static_cast<size_t>(c.reductions));
+    if (c.reductions == 0) continue;
+    EXPECT_EQ(logged[0], "CD RADIUS TOO BIG: [CDX to F]; [2.83,2.83].");
+    EXPECT_EQ(cd->flags >> 26, static_cast<uint32_t>(std::lround(expected * 10.0)));
+  }
+}
+
 TEST_F(PathFixture, RefusalsAndSettings) {
   MakePlan(Route({0.0, 90.0}));
   plan()->destination->airportSet = 0;
