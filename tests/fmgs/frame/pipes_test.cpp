@@ -185,15 +185,20 @@ TEST_F(PipesTest, FlyByWireRecordsAreFramedWholeAndNeverTorn) {
       ++replies;
     }
   });
-  // The writer sends as fast as it can, in pieces that do not follow the record boundaries.
+  // The writer sends as fast as it can, in pieces that do not follow the record boundaries. Halfway it waits
+  // for a first sample: on a fast machine the whole stream can pass between two samples.
+  std::atomic<bool> sampled{false};
   std::thread writer([&] {
     std::vector<uint8_t> stream;
     for (int i = 0; i < kRecords; ++i) {
       const cFbwRecord r = Record(1000.0 + i);
       stream.insert(stream.end(), r.bytes, r.bytes + kFbwRecordSize);
     }
-    for (size_t at = 0; at < stream.size(); at += 100)
+    const size_t half = stream.size() / 2;
+    for (size_t at = 0; at < stream.size(); at += 100) {
+      if (at >= half && at < half + 100) Eventually([&] { return sampled.load(); });
       client.Write(stream.data() + at, std::min<size_t>(100, stream.size() - at));
+    }
   });
   int samples = 0;
   while (replies.load() < kRecords && samples < 1000000) {
@@ -202,6 +207,7 @@ TEST_F(PipesTest, FlyByWireRecordsAreFramedWholeAndNeverTorn) {
     if (seen.Double(0) != 0.0) {
       ASSERT_TRUE(Consistent(seen)) << seen.Double(0);
       ++samples;
+      sampled = true;
     }
     os::Sleep(1);  // the update thread runs meanwhile
   }
