@@ -27,6 +27,17 @@ bool OriginWithRunway(const cFlightPlan* plan, const cFPWaypoint* w) {
 cLatLon Threshold(const cPlanAirport* a) { return {a->runway.latitude, a->runway.longitude}; }
 double RunwayNm(const cPlanAirport* a) { return a->runway.length * kNmPerFoot; }
 bool IsAltitudeLeg(int t) { return t == kLegCA || t == kLegVA || t == kLegFA; }
+// From start flying course, a turn of radius r in dir that rolls out heading straight for the target; false
+// when the target lies inside the turn's circle.
+bool TurnTowards(const cLatLon& start, double course, double r, int dir, const cLatLon& target, cPathSegment* out) {
+  const cLatLon centre = Move(start, Wrap360(dir == 1 ? course + 90.0 : course - 90.0), r);
+  double b = 0.0;
+  if (!TangentBearingToPoint(centre, r, dir, target, &b)) return false;
+  double sweep = TurnAngle(Bearing(centre, start), b, dir);
+  if (sweep > 359.9) sweep = 0.0;
+  *out = ArcFrom(start, course, r, sweep, dir);
+  return true;
+}
 }  // namespace
 
 void cPathBuild::LegCF() {
@@ -262,7 +273,7 @@ void cPathBuild::LegCIVI() {
     if (cur->radius < 1.0) cur->radius = Radius(angle < 90.0 ? spdB : std::max(spdB, 300.0));
   }
   dir = cur->pathState ? 1 : 0;
-  const cPathSegment arc = ArcFrom(start, inbound, cur->radius, TurnAngle(inbound, cur->course, dir), dir);
+  cPathSegment arc = ArcFrom(start, inbound, cur->radius, TurnAngle(inbound, cur->course, dir), dir);
   cur->centre = arc.centre;
   cur->angle1 = arc.startBearing;
   cur->angle2 = arc.endBearing;
@@ -309,14 +320,43 @@ void cPathBuild::LegCIVI() {
   if (!IsSet(ip)) RadialIntersectionAhead(next->fix, &ip, cur->refFix, legCourse, nextCourse);
   if (!IsSet(ip)) ip = Move(cur->refFix, legCourse, 0.5);
   cur->fix = ip;
+  // Only a turn of the final approach cut short ends where it rolls out: the next leg starts there.
+  bool turnOnly = false;
   if (plan->predictedValid && In(prev->legType, {kLegCD, kLegVD, kLegAF, kLegCF})) {
-    if (!(cur->flags & kFlagCiBehind) && Distance(prev->fix, ip) < Distance(cur->fix, ip)) {
+    // Behind: the turn carries the aircraft past the intercept, so the previous fix lies nearer to it than
+    // the turn's end. The leg then ends just after its turn and the next leg takes over.
+    if (!(cur->flags & kFlagCiBehind) && Distance(prev->fix, ip) < Distance(cur->refFix, ip)) {
       cur->flags |= kFlagCiBehind;
       LogLine(g_fmgsLog, "CI_BEHIND SET: [%s to %s].\n", cur->ident, next->ident);
       Request();
     }
-    if (cur->flags & kFlagCiBehind) cur->fix = Move(cur->refFix, legCourse, 0.5);
+    if (cur->flags & kFlagCiBehind) {
+      cur->fix = Move(cur->refFix, legCourse, 0.5);
+      int n2i = nextIndex + 1;
+      const cFPWaypoint* after = plan->RealWptAt(&n2i, 0, '+');
+      if (prev->legType == kLegAF && (next->flags & kFlagFaf) && after) {
+        // Off a DME arc onto the final approach: a short turn from the arc's end that rolls out heading for
+        // the next fix; the fix lies just short of the arc's end on the final course.
+        cur->fix = cur->refFix = Move(prev->fix, Wrap360(after->course + 180.0), 0.5);
+        const double r = std::min(Radius(std::max(spdB, 300.0)), Distance(start, cur->fix));
+        if (r > 0.0) cur->radius = r;
+        cPathSegment toNext;
+        if (TurnTowards(start, inbound, cur->radius, dir, next->fix, &toNext)) {
+          arc = toNext;
+          turnOnly = true;
+        } else {
+          arc = ArcFrom(start, inbound, cur->radius, TurnAngle(inbound, cur->course, dir), dir);
+        }
+        cur->centre = arc.centre;
+        cur->angle1 = arc.startBearing;
+        cur->angle2 = arc.endBearing;
+      }
+    }
   }
+  // A next leg not built yet has no length: take the one it will have, so that the first build's capture
+  // is the one of the builds after it.
+  if (nextLen <= 0.0 && IsSet(next->fix) && !In(next->legType, {kLegAF, kLegVM, kLegFM}))
+    nextLen = Distance(cur->fix, next->fix);
   cur->legDist = arc.length + Distance(cur->refFix, cur->fix);
   cur->predTime = spdB > 0.0 ? cur->legDist / spdB * 3600.0 : 0.0;
   cur->timeValid = 1;
@@ -324,14 +364,28 @@ void cPathBuild::LegCIVI() {
   cur->predFuel = prev->predFuel - 100.0;
   cur->segs.Clear();
   cur->segs.Add(arc);
+  if (turnOnly) {
+    cur->transition.point1 = arc.end;
+    return;
+  }
   if (IsSet(arcCrossing) && !(cur->flags & kFlagCiBehind)) {
     for (const cPathSegment& p : ontoArc) cur->segs.Add(p);
     cur->transition.point1 = cur->segs.Last()->end;
     return;
   }
   if (Distance(cur->refFix, cur->fix) < 1e-3) return;
-  // The capture onto the next course: leave the leg course tangentially and end on the next course line.
   double r = std::clamp(Radius(spdB), kMinCaptureRadius, std::max(nextLen, 0.1));
+  if ((cur->flags & kFlagCiBehind) && next->legType != kLegAF) {
+    // Cut short behind the intercept: the straight, then a turn that rolls out heading for the next fix, so
+    // that the next leg's straight from here joins without a corner.
+    cur->segs.Add(MakeStraight(cur->refFix, cur->fix));
+    const int cdir = ShorterTurn(legCourse, Bearing(cur->fix, next->fix), -1);
+    cPathSegment toNext;
+    if (TurnTowards(cur->fix, legCourse, r, cdir, next->fix, &toNext) && toNext.length > 1e-3) cur->segs.Add(toNext);
+    cur->transition.point1 = cur->segs.Last()->end;
+    return;
+  }
+  // The capture onto the next course: leave the leg course tangentially and end on the next course line.
   double change = AngleDiff180(nextCourse, legCourse);
   if ((prev->legType == kLegCR || prev->legType == kLegVR) && std::fabs(change) >= 135.0)
     change = AngleDiff180(Wrap360(nextCourse + 180.0), legCourse);
@@ -474,9 +528,9 @@ void cPathBuild::LegAF() {
   if (!entry && Distance(from, arc.start) > 1e-3) cur->segs.Add(MakeStraight(from, arc.start));
   cur->segs.Add(arc);
   cur->transition.point2 = arc.end;
-  // Exit curve onto the next leg's course line.
+  // Exit curve onto the next leg's course line; an intercept not built yet has no fix to aim at.
   if (next && next->legType != kLegNone && next->legType != kLegAF && !set.avoidCurves &&
-      !(next->flags & kFlagCiBehind)) {
+      !(next->flags & kFlagCiBehind) && IsSet(next->fix)) {
     const double endTangent = EndCourse(arc);
     const double nextCourse = Bearing(cur->fix, next->fix);
     const double turn = std::fabs(AngleDiff180(nextCourse, endTangent));

@@ -21,6 +21,8 @@ Leg L(const char* ident, const cLatLon& p, int type, int role = kRoleEnRoute, do
   return {ident, p.lat, p.lon, type, role, course};
 }
 double GetMagVarForTest(const cLatLon& p) { return GetMagVar(p.lat, p.lon); }
+// Where a waypoint's path ends: its turn's exit, else its fix.
+cLatLon Exit(const cFPWaypoint* w) { return w->transition.point2.lat > -200.0 ? w->transition.point2 : w->fix; }
 std::string Dump(const std::vector<std::string>& v) {
   std::string s;
   for (const auto& x : v) s += x + "\n";
@@ -331,6 +333,119 @@ TEST_F(PathFixture, InterceptDropsTheIfBeforeATrack) {
     EXPECT_LT(std::fabs(AngleDiff180(EndCourse(end), Bearing(end.end, tfx))), 0.5) << build;
     if (build == 1) firstEnd = end.end;
     EXPECT_LT(Distance(firstEnd, end.end), 1e-3) << build;
+  }
+}
+
+// An intercept whose own turn carries the aircraft past the intercept point (the previous fix lies nearer to
+// it than the turn's end) is marked once and ends 0.5 NM after its turn, rolling out heading for the next
+// fix; off a DME arc onto the final approach it is one short turn from the arc's end. An intercept ahead of
+// its turn, or one without predictions, keeps its capture onto the next course.
+TEST_F(PathFixture, InterceptBehindItsTurnEndsAfterTheTurn) {
+  struct Case {
+    const char* what;
+    bool afterArc;  // else after a CF
+    int turnDir;    // 2: right whatever the angle, a 270 degree turn here
+    bool predicted, behind;
+  } cases[] = {
+      {"CF, turn past the intercept", false, 2, true, true},
+      {"CF, intercept ahead", false, 0, true, false},
+      {"CF, turn past the intercept, no predictions", false, 2, false, false},
+      {"DME arc onto the final approach", true, 2, true, true},
+  };
+  const cLatLon p0 = At(kOrigin, 0.0, 10.0);
+  auto xy = [](const cLatLon& o, double x, double y) { return At(At(o, 90.0, x), 0.0, y); };
+  const cLatLon navaid = At(p0, 90.0, 10.0);
+  const double v = GetMagVarForTest(navaid);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // S: where the previous leg ends, flying `in`; the next course line crosses 5 NM on.
+    const cLatLon s = c.afterArc ? At(navaid, v, 10.0) : p0;
+    const double in = c.afterArc ? Wrap360(90.0 + v) : 0.0;
+    const double ciCourse = Wrap360(in + (c.turnDir == 2 ? 270.0 : -90.0));
+    std::vector<Leg> legs = {L("ORIG", kOrigin, kLegIF, kRoleOrigin)};
+    cLatLon nxt, after;
+    if (c.afterArc) {
+      legs.push_back(L("WP1", At(navaid, 270.0 + v, 10.0), kLegTF));
+      legs.push_back(L("ARCEND", s, kLegAF));
+      nxt = At(At(s, in - 90.0, 5.0), in + 180.0, 8.0);  // the final approach fix, the final course 5 NM aside
+      after = At(nxt, in + 180.0, 7.0);
+      legs.push_back(L("INTCPT", {kUnsetPosition, kUnsetPosition}, kLegCI, kRoleApproach, ciCourse));
+      legs.push_back(L("FAF", nxt, kLegCF, kRoleApproach, Wrap360(in + 180.0)));
+      legs.push_back(L("RW", after, kLegCF, kRoleApproach, Wrap360(in + 180.0)));
+    } else {
+      legs.push_back(L("WP1", At(kOrigin, 0.0, 5.0), kLegTF));
+      legs.push_back(L("CFX", p0, kLegCF, kRoleEnRoute, 0.0));
+      nxt = xy(p0, -10.0, -15.0);
+      after = xy(p0, -10.0, -35.0);
+      legs.push_back(L("INTCPT", {kUnsetPosition, kUnsetPosition}, kLegCI, kRoleEnRoute, ciCourse));
+      legs.push_back(L("NXT", nxt, kLegCF, kRoleEnRoute, 180.0));
+      legs.push_back(L("AFT", after, kLegTF));
+    }
+    legs.push_back(L("DEST", At(after, 180.0, 20.0), kLegTF, kRoleDestination));
+    MakePlan(legs);
+    if (c.afterArc) {
+      cFPWaypoint* af = W(2);
+      af->centre = navaid;
+      af->radius = 10.0;
+      af->arcSense = 1;
+      af->angle1 = 270.0;
+      af->angle2 = 360.0;
+      W(4)->flags |= kFlagFaf;
+    }
+    cFPWaypoint* ci = W(3);
+    ci->turnDir = c.turnDir;
+    plan()->predictedValid = c.predicted ? 1 : 0;
+    for (cFPWaypoint* w : plan()->wpts) w->predGs = w->predTas = 300.0;
+    SetAircraft(At(kOrigin, 0.0, 2.0).lat, At(kOrigin, 0.0, 2.0).lon);
+    folders_.Log();
+    std::vector<std::string> logged;
+    cLatLon firstEnd{};
+    for (int build = 0; build < 4; ++build) {
+      ASSERT_TRUE(nav_->FPUpdate(plan(), build % 2 == 0));
+      for (const std::string& l : folders_.Log("CI_BEHIND SET: ")) logged.push_back(l);
+      const auto bad = CheckPath(*plan());
+      EXPECT_TRUE(bad.empty()) << build << "\n" << Dump(bad);
+      ASSERT_EQ(W(3), ci);
+      EXPECT_EQ((ci->flags & kFlagCiBehind) != 0, c.behind) << build;
+      // Joined and tangent from the arc of the leg's own turn into the next leg.
+      std::vector<cPathSegment> run(ci->segs.begin(), ci->segs.end());
+      ASSERT_GT(W(4)->segs.Count(), 0) << build;
+      run.push_back(*W(4)->segs.At(0));
+      EXPECT_LT(Distance(run[0].start, Exit(W(2))), 0.01) << build;
+      for (size_t k = 0; k + 1 < run.size(); ++k) {
+        EXPECT_LT(Distance(run[k].end, run[k + 1].start), 0.01) << build << " piece " << k;
+        if (run[k].length > 0.05 && run[k + 1].length > 0.05)
+          EXPECT_LT(std::fabs(AngleDiff180(EndCourse(run[k]), StartCourse(run[k + 1]))), 0.5)
+              << build << " piece " << k;
+      }
+      const cPathSegment& last = *ci->segs.Last();
+      if (build == 0) firstEnd = last.end;
+      EXPECT_LT(Distance(firstEnd, last.end), 1e-3) << build;
+      if (!c.behind) {
+        // The capture onto the next course, well past the turn.
+        ASSERT_EQ(ci->segs.Count(), 3) << build;
+        EXPECT_EQ(last.kind, cPathSegment::kArc) << build;
+        EXPECT_GT(Distance(ci->refFix, ci->fix), 5.0) << build;
+        EXPECT_LT(std::fabs(AngleDiff180(EndCourse(last), 180.0)), 0.5) << build;
+      } else if (!c.afterArc) {
+        EXPECT_NEAR(Distance(ci->refFix, ci->fix), 0.5, 1e-3) << build;
+        EXPECT_NEAR(Bearing(ci->refFix, ci->fix), ciCourse, 0.5) << build;
+        ASSERT_EQ(ci->segs.Count(), 3) << build;
+        EXPECT_LT(std::fabs(AngleDiff180(EndCourse(last), Bearing(last.end, nxt))), 0.5) << build;
+      } else {
+        const cLatLon f = At(s, in, 0.5);  // back along the final course from the arc's end
+        EXPECT_LT(Distance(ci->fix, f), 1e-3) << build;
+        EXPECT_LT(Distance(ci->refFix, f), 1e-3) << build;
+        EXPECT_NEAR(ci->radius, Distance(Exit(W(2)), f), 1e-3) << build;
+        ASSERT_EQ(ci->segs.Count(), 1) << build;
+        EXPECT_NEAR(Distance(last.centre, Exit(W(2))), ci->radius, 1e-3) << build;
+        EXPECT_LT(std::fabs(AngleDiff180(EndCourse(last), Bearing(last.end, nxt))), 0.5) << build;
+      }
+    }
+    ASSERT_EQ(logged.size(), c.behind ? 1u : 0u);
+    if (c.behind) {
+      EXPECT_EQ(logged[0], std::string("CI_BEHIND SET: [INTCPT to ") + (c.afterArc ? "FAF" : "NXT") + "].");
+    }
   }
 }
 
