@@ -442,6 +442,19 @@ TEST_F(PathFixture, InterceptBehindItsTurnEndsAfterTheTurn) {
         EXPECT_LT(std::fabs(AngleDiff180(EndCourse(last), Bearing(last.end, nxt))), 0.5) << build;
       }
     }
+    // Fly on: the leg before the intercept becomes the TO leg, then the intercept itself.
+    for (int step = 0; step < 2; ++step) {
+      SetAircraft(W(1)->fix.lat, W(1)->fix.lon);
+      plan()->DeleteWpt(0, true);
+      for (int build = 0; build < 2; ++build) {
+        ASSERT_TRUE(nav_->FPUpdate(plan(), false));
+        for (const std::string& l : folders_.Log("CI_BEHIND SET: ")) logged.push_back(l);
+        ASSERT_EQ(W(2 - step), ci);
+        EXPECT_LT(Distance(ci->segs.Last()->end, firstEnd), 1e-3) << step << " " << build;
+        const auto bad = CheckPath(*plan());
+        EXPECT_TRUE(bad.empty()) << step << " " << build << "\n" << Dump(bad);
+      }
+    }
     ASSERT_EQ(logged.size(), c.behind ? 1u : 0u);
     if (c.behind) {
       EXPECT_EQ(logged[0], std::string("CI_BEHIND SET: [INTCPT to ") + (c.afterArc ? "FAF" : "NXT") + "].");
