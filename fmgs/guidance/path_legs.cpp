@@ -391,18 +391,33 @@ void cPathBuild::LegCIVI() {
     change = AngleDiff180(Wrap360(nextCourse + 180.0), legCourse);
   const double lead = std::fabs(r * std::tan(DegToRad(change) / 2.0));
   const double straightLen = Distance(cur->refFix, cur->fix) - lead;
-  const bool oneArc = prev->legType != kLegCD && prev->legType != kLegVD && !set.avoidCurves &&
-                      !(next->flags & kFlagFaf) && straightLen > 0.0 && std::fabs(change) < 135.0 &&
-                      std::fabs(change) > 1.0;
-  if (oneArc) {
+  const bool capture = prev->legType != kLegCD && prev->legType != kLegVD && !set.avoidCurves &&
+                       !(next->flags & kFlagFaf) && std::fabs(change) < 135.0 && std::fabs(change) > 1.0;
+  const int cdir = change > 0.0 ? 1 : 0;
+  if (capture && straightLen > 0.0) {
     const cLatLon turnStart = Move(cur->refFix, legCourse, straightLen);
     cur->segs.Add(MakeStraight(cur->refFix, turnStart));
-    const int cdir = change > 0.0 ? 1 : 0;
     cur->segs.Add(ArcFrom(turnStart, legCourse, r, std::fabs(change), cdir));
-  } else {
+  } else if (!capture || !CaptureTooLate(r, cdir, legCourse, Wrap360(legCourse + change))) {
     cur->segs.Add(MakeStraight(cur->refFix, cur->fix));
   }
   cur->transition.point1 = cur->segs.Last()->end;
+}
+
+// The capture would have to begin before the leg's own turn ends: it begins there instead, overshoots the
+// course line and comes back onto it (an S-turn or an intercept straight and a turn), so that the leg still
+// ends on the line flying it. The line is the one from the intercept point to the next fix, which the next
+// leg flies. Not taken when the return would end beyond the next fix.
+bool cPathBuild::CaptureTooLate(double r, int dir, double legCourse, double nextCourse) {
+  if (!IsSet(next->fix) || Distance(cur->fix, next->fix) < 0.01) return false;
+  const double line = Bearing(cur->fix, next->fix);
+  if (std::fabs(AngleDiff180(line, nextCourse)) > 5.0) return false;
+  cList<cPathSegment> join;
+  if (!JoinCourseLine(&join, cur->refFix, legCourse, r, dir, cur->fix, line) || join.Count() == 0 ||
+      AlongTrack(join.Last()->end, cur->fix, line) >= Distance(cur->fix, next->fix))
+    return false;
+  for (const cPathSegment& p : join) cur->segs.Add(p);
+  return true;
 }
 
 void cPathBuild::LegCRVR() {

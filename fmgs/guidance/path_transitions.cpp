@@ -644,7 +644,7 @@ void cPathBuild::TurnPoints(bool built) {
     if (pt.kind && pt.code >= 50 && pt.segs.Count() == 4 && (prev->flags & kFlagShortLeg)) {
       // The capture already flew this short leg to its end: the next leg starts where the capture ends.
       if (!built) cur->transition.point2 = pt.segs.Last()->end;
-    } else if ((cur->legType == kLegCI || cur->legType == kLegVI) && cur->segs.Count() == 3) {
+    } else if ((cur->legType == kLegCI || cur->legType == kLegVI) && cur->segs.Count() >= 3) {
       // The intercept ends with its own capture onto the next course.
       cur->transition.point2 = cur->segs.Last()->end;
     }

@@ -462,6 +462,85 @@ TEST_F(PathFixture, InterceptBehindItsTurnEndsAfterTheTurn) {
   }
 }
 
+// When the capture's lead is longer than the straight left after the intercept's own turn, the capture still
+// leaves the turn tangentially, turns with its radius and direction, and ends on the next course line.
+TEST_F(PathFixture, InterceptCaptureLongerThanItsStraightStillJoinsTheNextCourse) {
+  struct Case {
+    const char* what;
+    int type;
+    double aside;  // NM from the previous leg's end to the next course line, to the west
+    bool fits;
+  } cases[] = {
+      {"lead just fits", kLegCI, 5.8, true},
+      {"misses by a little", kLegCI, 5.5, false},
+      {"misses by a lot", kLegCI, 3.5, false},
+      {"heading to intercept", kLegVI, 4.5, false},
+  };
+  const cLatLon p0 = At(kOrigin, 0.0, 10.0);
+  auto xy = [](const cLatLon& o, double x, double y) { return At(At(o, 90.0, x), 0.0, y); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const cLatLon nxt = xy(p0, -c.aside, -15.0), after = xy(p0, -c.aside, -35.0);
+    MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("WP1", At(kOrigin, 0.0, 5.0), kLegTF),
+              L("CFX", p0, kLegCF, kRoleEnRoute, 0.0),
+              L("INTCPT", {kUnsetPosition, kUnsetPosition}, c.type, kRoleEnRoute, 270.0),
+              L("NXT", nxt, kLegCF, kRoleEnRoute, 180.0), L("AFT", after, kLegTF),
+              L("DEST", At(after, 180.0, 20.0), kLegTF, kRoleDestination)});
+    cFPWaypoint* ci = W(3);
+    plan()->predictedValid = 1;
+    for (cFPWaypoint* w : plan()->wpts) w->predGs = w->predTas = 300.0;
+    SetAircraft(At(kOrigin, 0.0, 2.0).lat, At(kOrigin, 0.0, 2.0).lon);
+    cLatLon firstEnd{};
+    auto check = [&](const std::string& at, int ciIndex, bool first) {
+      ASSERT_EQ(W(ciIndex), ci) << at;
+      const auto bad = CheckPath(*plan());
+      EXPECT_TRUE(bad.empty()) << at << "\n" << Dump(bad);
+      // The capture starts after a straight when it fits, else right at the turn's end.
+      ASSERT_GE(ci->segs.Count(), 3) << at;
+      const int capture = c.fits ? 2 : 1;
+      if (c.fits) EXPECT_EQ(ci->segs.Count(), 3) << at;
+      EXPECT_EQ(ci->segs.At(1)->kind, c.fits ? cPathSegment::kStraight : cPathSegment::kArc) << at;
+      // Joined and tangent from the leg's own turn into the next leg's first piece.
+      std::vector<cPathSegment> run(ci->segs.begin(), ci->segs.end());
+      const cFPWaypoint* nw = W(ciIndex + 1);
+      ASSERT_GT(nw->segs.Count(), 0) << at;
+      run.push_back(*nw->segs.At(0));
+      for (size_t k = 0; k + 1 < run.size(); ++k) {
+        EXPECT_LT(Distance(run[k].end, run[k + 1].start), 0.01) << at << " piece " << k;
+        if (run[k].length > 0.05 && run[k + 1].length > 0.05)
+          EXPECT_LT(std::fabs(AngleDiff180(EndCourse(run[k]), StartCourse(run[k + 1]))), 0.5)
+              << at << " piece " << k;
+      }
+      // A left turn of the capture radius first, every turn after it of that radius, the end on the line from
+      // the intercept point to the next fix, flying it.
+      const cPathSegment& turn = *ci->segs.At(capture);
+      EXPECT_EQ(turn.kind, cPathSegment::kArc) << at;
+      EXPECT_EQ(turn.direction, 0) << at;
+      for (int k = capture + 1; k < ci->segs.Count(); ++k)
+        if (ci->segs.At(k)->kind == cPathSegment::kArc)
+          EXPECT_NEAR(ci->segs.At(k)->radius, turn.radius, 1e-6) << at;
+      const cPathSegment& last = *ci->segs.Last();
+      EXPECT_LT(std::fabs(CrossTrack(last.end, ci->fix, Bearing(ci->fix, nxt))), 0.01) << at;
+      EXPECT_LT(std::fabs(AngleDiff180(EndCourse(last), Bearing(last.end, nxt))), 0.5) << at;
+      if (first) firstEnd = last.end;
+      EXPECT_LT(Distance(firstEnd, last.end), 1e-3) << at;
+    };
+    for (int build = 0; build < 4; ++build) {
+      ASSERT_TRUE(nav_->FPUpdate(plan(), build % 2 == 0));
+      check("build " + std::to_string(build), 3, build == 0);
+    }
+    // Fly on: the leg before the intercept becomes the TO leg, then the intercept itself.
+    for (int step = 0; step < 2; ++step) {
+      SetAircraft(W(1)->fix.lat, W(1)->fix.lon);
+      plan()->DeleteWpt(0, true);
+      for (int build = 0; build < 2; ++build) {
+        ASSERT_TRUE(nav_->FPUpdate(plan(), false));
+        check("step " + std::to_string(step) + " build " + std::to_string(build), 2 - step, false);
+      }
+    }
+  }
+}
+
 // A course or heading to a radial ahead of the approach capture of the next waypoint becomes a TF named after
 // its course, from the cruise phase on.
 TEST_F(PathFixture, RadialLegBeforeTheApproachCaptureBecomesATrack) {
