@@ -468,24 +468,27 @@ TEST_F(PathFixture, InterceptCaptureLongerThanItsStraightStillJoinsTheNextCourse
   struct Case {
     const char* what;
     int type;
-    double aside;  // NM from the previous leg's end to the next course line, to the west
+    double aside;   // NM west of the previous leg's end where the next course line crosses the leg course
+    double course;  // of the next leg
     bool fits;
   } cases[] = {
-      {"lead just fits", kLegCI, 5.8, true},
-      {"misses by a little", kLegCI, 5.5, false},
-      {"misses by a lot", kLegCI, 3.5, false},
-      {"heading to intercept", kLegVI, 4.5, false},
+      {"lead just fits", kLegCI, 5.8, 180.0, true},
+      {"misses by a little", kLegCI, 5.5, 180.0, false},
+      {"misses by a lot", kLegCI, 3.5, 180.0, false},
+      {"heading to intercept", kLegVI, 4.5, 180.0, false},
+      {"right turn of 60 degrees", kLegCI, 3.3, 330.0, false},
   };
   const cLatLon p0 = At(kOrigin, 0.0, 10.0);
   auto xy = [](const cLatLon& o, double x, double y) { return At(At(o, 90.0, x), 0.0, y); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const cLatLon nxt = xy(p0, -c.aside, -15.0), after = xy(p0, -c.aside, -35.0);
+    // The leg's own turn ends about 2.8 NM west and north of the previous leg's end.
+    const cLatLon nxt = At(xy(p0, -c.aside, 2.8), c.course, 15.0), after = At(nxt, c.course, 20.0);
     MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("WP1", At(kOrigin, 0.0, 5.0), kLegTF),
               L("CFX", p0, kLegCF, kRoleEnRoute, 0.0),
               L("INTCPT", {kUnsetPosition, kUnsetPosition}, c.type, kRoleEnRoute, 270.0),
-              L("NXT", nxt, kLegCF, kRoleEnRoute, 180.0), L("AFT", after, kLegTF),
-              L("DEST", At(after, 180.0, 20.0), kLegTF, kRoleDestination)});
+              L("NXT", nxt, kLegCF, kRoleEnRoute, c.course), L("AFT", after, kLegTF),
+              L("DEST", At(after, c.course, 20.0), kLegTF, kRoleDestination)});
     cFPWaypoint* ci = W(3);
     plan()->predictedValid = 1;
     for (cFPWaypoint* w : plan()->wpts) w->predGs = w->predTas = 300.0;
@@ -511,11 +514,11 @@ TEST_F(PathFixture, InterceptCaptureLongerThanItsStraightStillJoinsTheNextCourse
           EXPECT_LT(std::fabs(AngleDiff180(EndCourse(run[k]), StartCourse(run[k + 1]))), 0.5)
               << at << " piece " << k;
       }
-      // A left turn of the capture radius first, every turn after it of that radius, the end on the line from
-      // the intercept point to the next fix, flying it.
+      // A turn of the capture radius towards the next course first, every turn after it of that radius, the
+      // end on the line from the intercept point to the next fix, flying it.
       const cPathSegment& turn = *ci->segs.At(capture);
       EXPECT_EQ(turn.kind, cPathSegment::kArc) << at;
-      EXPECT_EQ(turn.direction, 0) << at;
+      EXPECT_EQ(turn.direction, c.course > 270.0 ? 1 : 0) << at;
       for (int k = capture + 1; k < ci->segs.Count(); ++k)
         if (ci->segs.At(k)->kind == cPathSegment::kArc)
           EXPECT_NEAR(ci->segs.At(k)->radius, turn.radius, 1e-6) << at;
