@@ -38,7 +38,7 @@ struct cPathBuild {
   void LegVM();
   void LegCDVD();
   void LegCIVI();
-  bool CaptureTooLate(double r, int dir, double legCourse, double nextCourse);
+  bool LateCapture(double r, int dir, double legCourse, double nextCourse);
   void LegCRVR();
   void LegAF();
   void LegRF();

@@ -398,7 +398,7 @@ void cPathBuild::LegCIVI() {
     const cLatLon turnStart = Move(cur->refFix, legCourse, straightLen);
     cur->segs.Add(MakeStraight(cur->refFix, turnStart));
     cur->segs.Add(ArcFrom(turnStart, legCourse, r, std::fabs(change), cdir));
-  } else if (!capture || !CaptureTooLate(r, cdir, legCourse, Wrap360(legCourse + change))) {
+  } else if (!capture || !LateCapture(r, cdir, legCourse, Wrap360(legCourse + change))) {
     cur->segs.Add(MakeStraight(cur->refFix, cur->fix));
   }
   cur->transition.point1 = cur->segs.Last()->end;
@@ -407,16 +407,20 @@ void cPathBuild::LegCIVI() {
 // The capture would have to begin before the leg's own turn ends: it begins there instead, overshoots the
 // course line and comes back onto it (an S-turn or an intercept straight and a turn), so that the leg still
 // ends on the line flying it. The line is the one from the intercept point to the next fix, which the next
-// leg flies. Not taken when the return would end beyond the next fix.
-bool cPathBuild::CaptureTooLate(double r, int dir, double legCourse, double nextCourse) {
+// leg flies. When that return would end beyond the next fix, the turn rolls out heading for the fix instead.
+bool cPathBuild::LateCapture(double r, int dir, double legCourse, double nextCourse) {
   if (!IsSet(next->fix) || Distance(cur->fix, next->fix) < 0.01) return false;
   const double line = Bearing(cur->fix, next->fix);
   if (std::fabs(AngleDiff180(line, nextCourse)) > 5.0) return false;
   cList<cPathSegment> join;
-  if (!JoinCourseLine(&join, cur->refFix, legCourse, r, dir, cur->fix, line) || join.Count() == 0 ||
-      AlongTrack(join.Last()->end, cur->fix, line) >= Distance(cur->fix, next->fix))
-    return false;
-  for (const cPathSegment& p : join) cur->segs.Add(p);
+  if (JoinCourseLine(&join, cur->refFix, legCourse, r, dir, cur->fix, line) && join.Count() > 0 &&
+      AlongTrack(join.Last()->end, cur->fix, line) < Distance(cur->fix, next->fix)) {
+    for (const cPathSegment& p : join) cur->segs.Add(p);
+    return true;
+  }
+  cPathSegment toFix;
+  if (!TurnTowards(cur->refFix, legCourse, r, dir, next->fix, &toFix) || toFix.length < 1e-3) return false;
+  cur->segs.Add(toFix);
   return true;
 }
 

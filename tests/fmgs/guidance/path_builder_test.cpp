@@ -470,20 +470,23 @@ TEST_F(PathFixture, InterceptCaptureLongerThanItsStraightStillJoinsTheNextCourse
     int type;
     double aside;   // NM west of the previous leg's end where the next course line crosses the leg course
     double course;  // of the next leg
+    double nextNm;  // from that crossing to the next fix
     bool fits;
+    bool onLine;  // else too short a next leg for the return: the turn rolls out heading for its fix
   } cases[] = {
-      {"lead just fits", kLegCI, 5.8, 180.0, true},
-      {"misses by a little", kLegCI, 5.5, 180.0, false},
-      {"misses by a lot", kLegCI, 3.5, 180.0, false},
-      {"heading to intercept", kLegVI, 4.5, 180.0, false},
-      {"right turn of 60 degrees", kLegCI, 3.3, 330.0, false},
+      {"lead just fits", kLegCI, 5.8, 180.0, 15.0, true, true},
+      {"misses by a little", kLegCI, 5.5, 180.0, 15.0, false, true},
+      {"misses by a lot", kLegCI, 3.5, 180.0, 15.0, false, true},
+      {"heading to intercept", kLegVI, 4.5, 180.0, 15.0, false, true},
+      {"right turn of 60 degrees", kLegCI, 3.3, 330.0, 15.0, false, true},
+      {"next leg too short for the return", kLegCI, 3.5, 180.0, 7.0, false, false},
   };
   const cLatLon p0 = At(kOrigin, 0.0, 10.0);
   auto xy = [](const cLatLon& o, double x, double y) { return At(At(o, 90.0, x), 0.0, y); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // The leg's own turn ends about 2.8 NM west and north of the previous leg's end.
-    const cLatLon nxt = At(xy(p0, -c.aside, 2.8), c.course, 15.0), after = At(nxt, c.course, 20.0);
+    const cLatLon nxt = At(xy(p0, -c.aside, 2.8), c.course, c.nextNm), after = At(nxt, c.course, 20.0);
     MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("WP1", At(kOrigin, 0.0, 5.0), kLegTF),
               L("CFX", p0, kLegCF, kRoleEnRoute, 0.0),
               L("INTCPT", {kUnsetPosition, kUnsetPosition}, c.type, kRoleEnRoute, 270.0),
@@ -499,7 +502,7 @@ TEST_F(PathFixture, InterceptCaptureLongerThanItsStraightStillJoinsTheNextCourse
       const auto bad = CheckPath(*plan());
       EXPECT_TRUE(bad.empty()) << at << "\n" << Dump(bad);
       // The capture starts after a straight when it fits, else right at the turn's end.
-      ASSERT_GE(ci->segs.Count(), 3) << at;
+      ASSERT_GE(ci->segs.Count(), c.fits ? 3 : 2) << at;
       const int capture = c.fits ? 2 : 1;
       if (c.fits) EXPECT_EQ(ci->segs.Count(), 3) << at;
       EXPECT_EQ(ci->segs.At(1)->kind, c.fits ? cPathSegment::kStraight : cPathSegment::kArc) << at;
@@ -515,7 +518,7 @@ TEST_F(PathFixture, InterceptCaptureLongerThanItsStraightStillJoinsTheNextCourse
               << at << " piece " << k;
       }
       // A turn of the capture radius towards the next course first, every turn after it of that radius, the
-      // end on the line from the intercept point to the next fix, flying it.
+      // end on the line from the intercept point to the next fix, heading for the fix.
       const cPathSegment& turn = *ci->segs.At(capture);
       EXPECT_EQ(turn.kind, cPathSegment::kArc) << at;
       EXPECT_EQ(turn.direction, c.course > 270.0 ? 1 : 0) << at;
@@ -523,7 +526,7 @@ TEST_F(PathFixture, InterceptCaptureLongerThanItsStraightStillJoinsTheNextCourse
         if (ci->segs.At(k)->kind == cPathSegment::kArc)
           EXPECT_NEAR(ci->segs.At(k)->radius, turn.radius, 1e-6) << at;
       const cPathSegment& last = *ci->segs.Last();
-      EXPECT_LT(std::fabs(CrossTrack(last.end, ci->fix, Bearing(ci->fix, nxt))), 0.01) << at;
+      if (c.onLine) EXPECT_LT(std::fabs(CrossTrack(last.end, ci->fix, Bearing(ci->fix, nxt))), 0.01) << at;
       EXPECT_LT(std::fabs(AngleDiff180(EndCourse(last), Bearing(last.end, nxt))), 0.5) << at;
       if (first) firstEnd = last.end;
       EXPECT_LT(Distance(firstEnd, last.end), 1e-3) << at;
