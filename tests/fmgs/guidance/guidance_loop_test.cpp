@@ -345,31 +345,37 @@ TEST_F(LoopFixture, DirectToFromTheTurningPointReachesTheFix) {
 }
 
 // An intercept whose capture cannot fit after its own turn: NAV flies the turn past the next course and back
-// onto it without leaving the path, and sequences the intercept and the next fix.
-TEST_F(LoopFixture, NavFliesAnInterceptWhoseCaptureOvershootsTheNextCourse) {
-  const cLatLon cfx = guidance::Move(kOrigin, 0.0, 10.0);
-  const cLatLon nxt = guidance::Move(guidance::Move(cfx, 270.0, 3.5), 180.0, 12.0);
-  MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("WP1", guidance::Move(kOrigin, 0.0, 5.0), kLegTF),
-            L("CFX", cfx, kLegCF, kRoleEnRoute, 0.0),
-            L("INTCPT", {kUnsetPosition, kUnsetPosition}, kLegCI, kRoleEnRoute, 270.0),
-            L("NXT", nxt, kLegCF, kRoleEnRoute, 180.0),
-            L("DEST", guidance::Move(nxt, 180.0, 20.0), kLegTF, kRoleDestination)});
-  plan()->predictedValid = 1;
-  for (cFPWaypoint* w : plan()->wpts) w->predGs = w->predTas = 300.0;
-  a_.p = guidance::Move(kOrigin, 0.0, 1.0);
-  a_.heading = 0.0;
-  a_.kt = 300.0;
-  SetLNavMode(*hub_, 3, 2);
-  double worst = 0.0;
-  ASSERT_TRUE(FlyUntil(900.0,
-                       [&] {
-                         if (t_ > 20.0) worst = std::max(worst, std::fabs(Xtk()));
-                         return std::strcmp(ToWaypoint(plan())->ident, "DEST") == 0;
-                       }))
-      << "TO sequence ended at " << toSeen_.back();
-  EXPECT_EQ(toSeen_, (std::vector<std::string>{"WP1", "CFX", "INTCPT", "NXT", "DEST"}));
-  EXPECT_LT(worst, 0.2);
-}
+// onto it (or, before a short next leg, the turn that rolls out heading for its fix) without leaving the
+// path, and sequences the intercept and the next fix.
+class LateCaptureLoop : public LoopFixture {
+ protected:
+  void Fly(double nextNm) {
+    const cLatLon cfx = guidance::Move(kOrigin, 0.0, 10.0);
+    const cLatLon nxt = guidance::Move(guidance::Move(cfx, 270.0, 3.5), 180.0, nextNm);
+    MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("WP1", guidance::Move(kOrigin, 0.0, 5.0), kLegTF),
+              L("CFX", cfx, kLegCF, kRoleEnRoute, 0.0),
+              L("INTCPT", {kUnsetPosition, kUnsetPosition}, kLegCI, kRoleEnRoute, 270.0),
+              L("NXT", nxt, kLegCF, kRoleEnRoute, 180.0),
+              L("DEST", guidance::Move(nxt, 180.0, 20.0), kLegTF, kRoleDestination)});
+    plan()->predictedValid = 1;
+    for (cFPWaypoint* w : plan()->wpts) w->predGs = w->predTas = 300.0;
+    a_.p = guidance::Move(kOrigin, 0.0, 1.0);
+    a_.kt = 300.0;
+    SetLNavMode(*hub_, 3, 2);
+    double worst = 0.0;
+    ASSERT_TRUE(FlyUntil(900.0,
+                         [&] {
+                           if (t_ > 20.0) worst = std::max(worst, std::fabs(Xtk()));
+                           return std::strcmp(ToWaypoint(plan())->ident, "DEST") == 0;
+                         }))
+        << "TO sequence ended at " << toSeen_.back();
+    EXPECT_EQ(toSeen_, (std::vector<std::string>{"WP1", "CFX", "INTCPT", "NXT", "DEST"}));
+    EXPECT_LT(worst, 0.2);
+  }
+};
+
+TEST_F(LateCaptureLoop, BackOntoTheNextCourse) { Fly(12.0); }
+TEST_F(LateCaptureLoop, HeadingForTheFixOfAShortNextLeg) { Fly(7.0); }
 
 TEST_F(LoopFixture, HeadingModeCapturesTheSelectedHeading) {
   MakePlan(Route(kOrigin, {0.0, 0.0}));
