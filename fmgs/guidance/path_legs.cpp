@@ -27,6 +27,11 @@ bool OriginWithRunway(const cFlightPlan* plan, const cFPWaypoint* w) {
 cLatLon Threshold(const cPlanAirport* a) { return {a->runway.latitude, a->runway.longitude}; }
 double RunwayNm(const cPlanAirport* a) { return a->runway.length * kNmPerFoot; }
 bool IsAltitudeLeg(int t) { return t == kLegCA || t == kLegVA || t == kLegFA; }
+// A capture turn: at least the minimum capture radius, but never longer than the leg it turns onto (a short
+// leg wins over the minimum).
+double CaptureRadius(double turnRadius, double nextLen) {
+  return std::min(std::max(turnRadius, kMinCaptureRadius), std::max(nextLen, 0.1));
+}
 // From start flying course, a turn of radius r in dir that rolls out heading straight for the target; false
 // when the target lies inside the turn's circle.
 bool TurnTowards(const cLatLon& start, double course, double r, int dir, const cLatLon& target, cPathSegment* out) {
@@ -297,7 +302,7 @@ void cPathBuild::LegCIVI() {
       const double var = GetMagVar(next->centre.lat, next->centre.lon);
       const double from = Wrap360(next->angle1 + var), to = Wrap360(next->angle2 + var);
       nextLen = TurnAngle(from, to, adir) * kPi / 180.0 * next->radius;
-      const double r = std::clamp(Radius(spdB), kMinCaptureRadius, std::max(nextLen, 0.1));
+      const double r = CaptureRadius(Radius(spdB), nextLen);
       const bool turn =
           prev->legType != kLegCD && prev->legType != kLegVD && !set.avoidCurves && !(next->flags & kFlagFaf);
       if (CaptureOntoCircle(&ontoArc, cur->refFix, legCourse, r, next->centre, next->radius, adir, from, to,
@@ -374,7 +379,7 @@ void cPathBuild::LegCIVI() {
     return;
   }
   if (Distance(cur->refFix, cur->fix) < 1e-3) return;
-  double r = std::clamp(Radius(spdB), kMinCaptureRadius, std::max(nextLen, 0.1));
+  double r = CaptureRadius(Radius(spdB), nextLen);
   if ((cur->flags & kFlagCiBehind) && next->legType != kLegAF) {
     // Cut short behind the intercept: the straight, then a turn that rolls out heading for the next fix, so
     // that the next leg's straight from here joins without a corner.
