@@ -13,7 +13,7 @@
 
 #include "fmgs/core/log.h"
 #include "fmgs/guidance/path_geometry.h"
-#include "tools/navdata_gen/navdata_generator.h"
+#include "bench/fmgs/full_navdata.h"
 #include "tools/pathplot/sample_plans.h"
 
 #ifndef NAVDATA_FULL_DIR
@@ -123,18 +123,11 @@ BENCHMARK(BM_EditBuildAndExport)->Iterations(300)->Unit(benchmark::kMicrosecond)
 
 // Every airway of the full-size generated set as a plan of TF legs.
 void BM_FullSizeAirwaySweep(benchmark::State& state) {
-  const fs::path set = NAVDATA_FULL_DIR;
-  const char* const stamp = "seed 1 scale 1 v1";
+  fs::path set;
   std::string error;
-  std::string have;
-  if (fs::exists(set / "stamp.txt")) std::getline(std::ifstream(set / "stamp.txt") >> std::ws, have);
-  if (have != stamp) {
-    NavDataGenOptions options;
-    if (!GenerateNavData(set.string(), options, nullptr, &error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    std::ofstream(set / "stamp.txt") << stamp << "\n";
+  if (!EnsureFullNavData(&set, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
   }
   std::vector<std::vector<cLatLon>> airways;
   std::ifstream in(set / "ats.txt");

@@ -15,7 +15,7 @@
 #include "fmgs/core/log.h"
 #include "fmgs/navdata/nav_database.h"
 #include "platform/os/paths.h"
-#include "tools/navdata_gen/navdata_generator.h"
+#include "bench/fmgs/full_navdata.h"
 
 #ifndef NAVDATA_FULL_DIR
 #define NAVDATA_FULL_DIR "/tmp/navdata_full"
@@ -26,7 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSet = NAVDATA_FULL_DIR;
-const char* const kStamp = "seed 1 scale 1 v1";
 
 std::vector<std::string> Lines(const fs::path& path) {
   std::ifstream in(path);
@@ -57,11 +56,8 @@ struct Fixture {
   std::string error;
 
   Fixture() {
-    if (!fs::exists(kSet / "stamp.txt") || Lines(kSet / "stamp.txt") != std::vector<std::string>{kStamp}) {
-      NavDataGenOptions options;
-      if (!GenerateNavData(kSet.string(), options, nullptr, &error)) return;
-      std::ofstream(kSet / "stamp.txt") << kStamp << "\n";
-    }
+    fs::path set;
+    if (!EnsureFullNavData(&set, &error)) return;
     // A Documents folder beside the set, naming it in "NavData.ini".
     const fs::path docs = kSet.parent_path() / (kSet.filename().string() + "_documents");
     fs::create_directories(docs / "Kestrane" / "Tessaro");

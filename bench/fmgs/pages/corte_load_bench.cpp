@@ -3,12 +3,10 @@
 // from INIT A's city pair to the rebuilt path. No frame event: the fixed 250 ms sleep and the frame wait of
 // a load in the module are not part of the figure.
 //
-// The data set is <build>/navdata_full; when it is absent it is made with <build>/tools/navdata_gen (build
-// that target first).
+// The data set is the benchmarks' shared full-size set (<build>/navdata_full), made on first use.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/fmgs/full_navdata.h"
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/import_table.h"
 #include "fmgs/guidance/guidance_hooks.h"
@@ -32,14 +31,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path BuildFolder() {
-  char exe[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return {};
-  exe[n] = '\0';
-  return fs::path(exe).parent_path().parent_path();  // <build>/bench/<program>
-}
 
 std::vector<std::string> Fields(std::string line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -114,19 +105,8 @@ std::string RouteItems(const fs::path& set, std::string* dep, std::string* arr) 
 class LoadBench {
  public:
   LoadBench() : panel_(ImportTable) {
-    const fs::path build = BuildFolder();
-    fs::path set = build / "navdata_full";
-    if (!fs::exists(set / "Proc")) {
-      const fs::path tool = build / "tools" / "navdata_gen";
-      if (!fs::exists(tool)) {
-        error = "no data set and no " + tool.string() + " to make one";
-        return;
-      }
-      if (std::system((tool.string() + " --out " + set.string() + " > /dev/null").c_str()) != 0) {
-        error = "navdata_gen failed";
-        return;
-      }
-    }
+    fs::path set;
+    if (!EnsureFullNavData(&set, &error)) return;
     docs_ = fs::temp_directory_path() / ("corte_load_bench_" + std::to_string(::getpid()));
     const fs::path tessaro = docs_ / "Kestrane" / "Tessaro";
     fs::create_directories(tessaro / "FlightPlans");

@@ -3,12 +3,10 @@
 // AIRWAYS VIA and TO keys on the airway with the most blocks in the airway file, and the search for the point
 // where two airways meet.
 //
-// The data set is <build>/navdata_full; when it is absent it is made with <build>/tools/navdata_gen (build
-// that target first).
+// The data set is the benchmarks' shared full-size set (<build>/navdata_full), made on first use.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/fmgs/full_navdata.h"
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/import_table.h"
 #include "fmgs/hub/fmgc_data.h"
@@ -33,14 +32,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path BuildFolder() {
-  char exe[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return {};
-  exe[n] = '\0';
-  return fs::path(exe).parent_path().parent_path();  // <build>/bench/<program>
-}
 
 struct AtsSegment {
   std::string from, to;
@@ -108,19 +99,8 @@ Choice Choose(const fs::path& set) {
 class PagesBench {
  public:
   PagesBench() : panel_(ImportTable) {
-    const fs::path build = BuildFolder();
-    fs::path set = build / "navdata_full";
-    if (!fs::exists(set / "Proc")) {
-      const fs::path tool = build / "tools" / "navdata_gen";
-      if (!fs::exists(tool)) {
-        error = "no data set and no " + tool.string() + " to make one";
-        return;
-      }
-      if (std::system((tool.string() + " --out " + set.string() + " > /dev/null").c_str()) != 0) {
-        error = "navdata_gen failed";
-        return;
-      }
-    }
+    fs::path set;
+    if (!EnsureFullNavData(&set, &error)) return;
     choice = Choose(set);
     docs_ = fs::temp_directory_path() / ("procedure_pages_bench_" + std::to_string(::getpid()));
     fs::create_directories(docs_ / "Kestrane" / "Tessaro");
