@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "fmgs/core/bounded.h"
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/log.h"
 #include "fmgs/equipment/adiru_device.h"
@@ -111,9 +112,9 @@ bool ServeRecord(os::PipeServer& server, const cFbwRecord& record, unsigned long
   }
   if (*packets % kPacketLogPeriod == 0) {
     LogLine(g_fmgsLog, "PIPE[%d]: %lu packets. [%d, %d, %d] [%d,%d,% .1f] FM=% .2f,% .2f.\n", 1, *packets + 1,
-            static_cast<int>(record.Double(80)), static_cast<int>(record.Double(152)),
-            static_cast<int>(record.Double(64)), static_cast<int>((record.Double(8) + record.Double(16)) / 2),
-            static_cast<int>(record.Double(136)), record.Double(88), hub ? hub->trackAngleError.load() : 0.0,
+            TruncateToInt(record.Double(80)), TruncateToInt(record.Double(152)), TruncateToInt(record.Double(64)),
+            TruncateToInt((record.Double(8) + record.Double(16)) / 2), TruncateToInt(record.Double(136)),
+            record.Double(88), hub ? hub->trackAngleError.load() : 0.0,
             hub ? hub->bankRequest.load() : 0.0);
     if (unit && !unit->FbwRecordAttached()) unit->AttachFbwRecord();
   }

@@ -48,12 +48,11 @@ void cStoredData::SetAircraftIdentity() {
   const cNamedVar type2("Tessaro_AircraftType2");
   const double t1 = type1.Get();
   const double t2 = type2.Get();
-  auto as_int = [](double v) { return (v > -2147483648.0 && v < 2147483648.0) ? static_cast<int>(v) : 0; };
-  std::snprintf(aircraftType, sizeof aircraftType, "A%d-%d", as_int(t1), as_int(t2));
-  if (as_int(t1) < 1 || as_int(t2) < 1) identityValid = 0;
+  std::snprintf(aircraftType, sizeof aircraftType, "A%d-%d", TruncateToInt(t1), TruncateToInt(t2));
+  if (TruncateToInt(t1) < 1 || TruncateToInt(t2) < 1) identityValid = 0;
   static const char* const kEngines[] = {"CFM",          "IAE",       "CFM56-5B4",
                                          "IAE V2527-A5", "CFM56-5B3", "IAE V2533-A5"};
-  const int code = as_int(engine.Get());
+  const int code = TruncateToInt(engine.Get());
   if (code >= 1 && code <= 6) {
     CopyText(engineType, sizeof engineType, kEngines[code - 1]);
   } else {

@@ -237,6 +237,21 @@ TEST_F(PipesTest, FlyByWireRecordsAreFramedWholeAndNeverTorn) {
   EXPECT_NE(Log().find("PIPE[1]: 1 packets."), std::string::npos);
 }
 
+// The packet log truncates the record's values even when the record is refused: what no int holds is logged
+// as 0, never as whatever the conversion happens to give.
+TEST_F(PipesTest, ValuesNoIntHoldsAreLoggedAsZero) {
+  Install();
+  os::PipeClient client;
+  ASSERT_EQ(Connect(client, "FBW_DataExchange"), os::PipeStatus::Ok);
+  cFbwRecord record = Record(5.0);
+  const double values[][2] = {{80, std::numeric_limits<double>::quiet_NaN()}, {152, -1e300}, {64, 3e9}};
+  for (const auto& v : values) std::memcpy(record.bytes + static_cast<int>(v[0]), &v[1], 8);
+  ASSERT_EQ(client.Write(record.bytes, kFbwRecordSize), os::PipeStatus::Ok);
+  uint8_t reply[kFbwReplySize];
+  ASSERT_EQ(client.ReadExactly(reply, sizeof reply), os::PipeStatus::Ok);
+  EXPECT_NE(Log().find("PIPE[1]: 1 packets. [0, 0, 0] [17,141, 93.0]"), std::string::npos) << Log();
+}
+
 // The kill with a client connected, with a connect pending and with a read pending: PRE_KILL is back within
 // 100 ms of simulated time and every thread has ended.
 TEST_F(PipesTest, KillWithClientsInEveryState) {
