@@ -1,5 +1,6 @@
 #include "host/flight_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/aircraft_systems.h"
 #include "host/kinematic_aircraft.h"
 #include "host/scenario.h"
 #include "platform/os/named_pipe.h"
@@ -18,6 +20,8 @@
 namespace host {
 
 namespace {
+
+constexpr double kMaxStep = 0.05;  // s, the longest step of the kinematic aircraft
 
 bool Number(const std::string& s, double* out) {
   char* end = nullptr;
@@ -65,6 +69,24 @@ const std::map<std::string, const char*>& Buttons() {
   return buttons;
 }
 
+// A value the host's aircraft model keeps up to date until someone else sets it (a scenario playing that
+// gauge by hand, or a shared-cockpit peer): from then on the other value holds and the model leaves it alone.
+class ModelValue {
+ public:
+  // Returns false once the value has been taken over.
+  bool Write(double now_value, double value) {
+    if (manual_) return false;
+    if (written_ ? now_value != last_ : now_value != 0.0) return (manual_ = true, false);
+    last_ = value;
+    written_ = true;
+    return true;
+  }
+
+ private:
+  bool manual_ = false, written_ = false;
+  double last_ = 0.0;
+};
+
 class FlightFixture {
  public:
   explicit FlightFixture(ScenarioPlayer& player) : player_(player) {}
@@ -96,13 +118,27 @@ class FlightFixture {
   };
   std::vector<Release> releases;
 
+  Engines engines;
+  FuelTanks tanks;
+
   void Frame();
   bool LoadBeams(std::string* error);
   void Publish();
+  void AdoptOutsideFuel();
+  void StepSystems(double dt);
+  void PublishSystems();
   void ExchangeFbw(double now);
   void WriteLogLine(double now);
 
  private:
+  // The L:vars the aircraft's other gauges write and the module variables of the engines and the fuel.
+  void WriteLVar(const char* name, double value);
+  void WriteToken(int32_t token, double value);
+  std::map<std::string, ModelValue> lvars_;
+  std::map<int32_t, ModelValue> tokens_;
+  // What the fuel model last wrote into the world and the fuel token: a different value there is a refuel.
+  double tanks_written_[3] = {-1, -1, -1};
+  double fuel_token_written_ = -1;
   os::PipeClient pipe_;
   double next_connect_ = 0.0;
   double last_time_ = -1.0;
@@ -170,8 +206,10 @@ void FlightFixture::Publish() {
   w.SetVariable("GROUND VELOCITY", s.ground_speed, "knots");
   // The navigation display draws its track from the velocity over the ground (x east, z north).
   const double track_rad = s.track * 3.14159265358979323846 / 180.0;
-  w.SetVariable("VELOCITY WORLD X", s.ground_speed * 1852.0 / 3600.0 * std::sin(track_rad), "meters per second");
-  w.SetVariable("VELOCITY WORLD Z", s.ground_speed * 1852.0 / 3600.0 * std::cos(track_rad), "meters per second");
+  w.SetVariable("VELOCITY WORLD X", s.ground_speed * 1852.0 / 3600.0 * std::sin(track_rad),
+                "meters per second");
+  w.SetVariable("VELOCITY WORLD Z", s.ground_speed * 1852.0 / 3600.0 * std::cos(track_rad),
+                "meters per second");
   w.SetVariable("VERTICAL SPEED", s.vertical_speed, "feet per minute");
   w.SetVariable("AMBIENT WIND DIRECTION", aircraft.wind_from(), "degrees");
   w.SetVariable("AMBIENT WIND VELOCITY", aircraft.wind_speed(), "knots");
@@ -197,6 +235,130 @@ void FlightFixture::Publish() {
   w.SetVariable("NAV1 GLIDE SLOPE ERROR", signal.gs_error, "degrees");
   w.SetVariable("NAV GS FLAG:1", signal.gs_valid ? 1.0 : 0.0, "bool");
   w.SetVariable("NAV HAS LOCALIZER:1", signal.in_range ? 1.0 : 0.0, "bool");
+}
+
+void FlightFixture::WriteLVar(const char* name, double value) {
+  gauge::PanelStore& panel = player_.sim().panel();
+  if (lvars_[name].Write(panel.GetLVar(name), value)) panel.SetLVar(name, value);
+}
+
+void FlightFixture::WriteToken(int32_t token, double value) {
+  gauge::PanelStore& panel = player_.sim().panel();
+  if (tokens_[token].Write(panel.Token(token), value)) panel.SetToken(token, value);
+}
+
+namespace {
+constexpr double kKgPerGallon = 3.03907;  // jet fuel at 6.7 lb per US gallon
+constexpr double kKgPerLb = 0.45359237;
+constexpr double kDefaultZeroFuelWeightKg = 60000.0;
+constexpr double kOilQuantityQt = 17.0;
+constexpr const char* kTankNames[3] = {"FUEL TANK LEFT MAIN QUANTITY", "FUEL TANK RIGHT MAIN QUANTITY",
+                                       "FUEL TANK CENTER QUANTITY"};
+}  // namespace
+
+// Fuel put in from outside since the last frame: tanks set in the world (the ECAM's fuel model writes them
+// back), or the total set through the fuel token (a refuel, spread over the tanks).
+void FlightFixture::AdoptOutsideFuel() {
+  SimHost& sim = player_.sim();
+  double in_world[3];
+  for (int i = 0; i < 3; ++i) in_world[i] = sim.world().GetVariable(kTankNames[i], "gallons") * kKgPerGallon;
+  if (in_world[0] != tanks_written_[0] || in_world[1] != tanks_written_[1] ||
+      in_world[2] != tanks_written_[2])
+    tanks.Set(in_world[0], in_world[1], in_world[2]);
+  const double fuel_token = sim.panel().Token(791);
+  if (fuel_token != fuel_token_written_) tanks.SetTotal(fuel_token * kKgPerLb);
+}
+
+void FlightFixture::StepSystems(double dt) {
+  gauge::PanelStore& panel = player_.sim().panel();
+
+  const AircraftState& s = aircraft.state();
+  const double zfw_t = panel.GetLVar("TS_ZFW_Calc");
+  FlightConditions c;
+  c.altitude_ft = s.altitude;
+  c.tas_kt = s.tas;
+  c.mach = s.mach;
+  c.ground_speed_kt = s.ground_speed;
+  c.vertical_speed_fpm = s.vertical_speed;
+  c.on_ground = aircraft.on_ground();
+  c.mass_kg = (zfw_t > 0 && zfw_t <= 150 ? zfw_t * 1000.0 : kDefaultZeroFuelWeightKg) + tanks.total();
+  const bool running[2] = {panel.Token(406) != 0.0, panel.Token(445) != 0.0};
+  const double lever[2] = {panel.GetLVar("Throttle_ani_fix_L"), panel.GetLVar("Throttle_ani_fix_R")};
+  engines.Step(dt, running, lever, c, IsaTemperatureK(s.altitude) - 273.15);
+  tanks.Burn(engines.engine(0).fuel_flow_kgh * dt / 3600.0, engines.engine(1).fuel_flow_kgh * dt / 3600.0);
+}
+
+void FlightFixture::PublishSystems() {
+  SimHost& sim = player_.sim();
+  gauge::PanelStore& panel = sim.panel();
+  sim::World& w = sim.world();
+  const AircraftState& s = aircraft.state();
+  static constexpr const char* kN1[2] = {"0TURB ENG CORRECTED N1:1", "0TURB ENG CORRECTED N1:2"};
+  static constexpr int32_t kN1Token[2] = {626, 645};
+  static constexpr const char* kEgt[2] = {"GENERAL ENG EXHAUST GAS TEMPERATURE:1",
+                                          "GENERAL ENG EXHAUST GAS TEMPERATURE:2"};
+  for (int i = 0; i < 2; ++i) {
+    const EngineState& e = engines.engine(i);
+    const std::string n = ":" + std::to_string(i + 1);
+    WriteLVar(kN1[i], e.n1);
+    // The ECAM's engine model computes the EGT of its IAE engines itself; for the others it reads ours.
+    WriteLVar(kEgt[i], e.egt_c);
+    WriteToken(kN1Token[i], e.n1);
+    w.SetVariable("GENERAL ENG COMBUSTION" + n, e.running ? 1.0 : 0.0, "bool");
+    w.SetVariable("TURB ENG CORRECTED N1" + n, e.n1, "percent");
+    w.SetVariable("TURB ENG CORRECTED N2" + n, e.n2, "percent");
+    w.SetVariable("ENG FUEL FLOW PPH" + n, e.fuel_flow_kgh, "kilograms per hour");
+    w.SetVariable("TURB ENG JET THRUST" + n, e.thrust_n / 4.4482216, "pounds");
+    // The simulator gives this engine's oil pressure at seven times the gauge's psi (the ECAM divides by 7).
+    w.SetVariable("GENERAL ENG OIL PRESSURE" + n, 7.0 * e.oil_pressure_psi, "psi");
+    w.SetVariable("GENERAL ENG OIL TEMPERATURE" + n, e.oil_temperature_c, "celsius");
+    WriteLVar(i == 0 ? "EngL_Oil_qty" : "EngR_Oil_qty", kOilQuantityQt);
+  }
+  const double kg[3] = {tanks.left(), tanks.right(), tanks.centre()};
+  const double capacity[3] = {FuelTanks::kWingCapacityKg, FuelTanks::kWingCapacityKg,
+                              FuelTanks::kCentreCapacityKg};
+  static constexpr const char* kLevels[3] = {"FUEL TANK LEFT MAIN LEVEL", "FUEL TANK RIGHT MAIN LEVEL",
+                                             "FUEL TANK CENTER LEVEL"};
+  w.SetVariable("FUEL WEIGHT PER GALLON", kKgPerGallon, "kilograms");
+  for (int i = 0; i < 3; ++i) {
+    w.SetVariable(kTankNames[i], kg[i] / kKgPerGallon, "gallons");
+    tanks_written_[i] = w.GetVariable(kTankNames[i], "gallons") * kKgPerGallon;
+    w.SetVariable(kLevels[i], 100.0 * kg[i] / capacity[i], "percent");
+  }
+  w.SetVariable("FUEL TOTAL QUANTITY WEIGHT", tanks.total(), "kilograms");
+  // The fuel gauges' cells, kg.
+  WriteLVar("Fuel_leftouter_qty", FuelTanks::OuterCell(tanks.left()));
+  WriteLVar("Fuel_leftinner_qty", FuelTanks::InnerCell(tanks.left()));
+  WriteLVar("Fuel_rightinner_qty", FuelTanks::InnerCell(tanks.right()));
+  WriteLVar("Fuel_rightouter_qty", FuelTanks::OuterCell(tanks.right()));
+  fuel_token_written_ = tanks.total() / kKgPerLb;
+  panel.SetToken(791, fuel_token_written_);
+  const double zfw_t = panel.GetLVar("TS_ZFW_Calc");
+  const double gross =
+      (zfw_t > 0 && zfw_t <= 150 ? zfw_t * 1000.0 : kDefaultZeroFuelWeightKg) + tanks.total();
+  w.SetVariable("TOTAL WEIGHT", gross, "kilograms");
+
+  // The air around the aircraft: the standard atmosphere.
+  const double sat_k = IsaTemperatureK(s.altitude);
+  w.SetVariable("AMBIENT PRESSURE", IsaPressurePa(s.altitude), "pascals");
+  w.SetVariable("SEA LEVEL PRESSURE", IsaPressurePa(0.0), "pascals");
+  w.SetVariable("AMBIENT TEMPERATURE", sat_k, "kelvin");
+  w.SetVariable("TOTAL AIR TEMPERATURE", sat_k * (1.0 + 0.2 * s.mach * s.mach), "kelvin");
+
+  PanelGaugeInputs in;
+  in.cruise_altitude_ft = panel.GetLVar("MCDU_Cruisealt");
+  in.destination_elevation_ft = panel.GetLVar("TS_AP_MCDU_RWYALT");
+  in.altitude_ft = s.altitude;
+  in.vertical_speed_fpm = s.vertical_speed;
+  in.ground_speed_kt = s.ground_speed;
+  in.gross_weight_kg = gross;
+  const PanelGaugeValues g = ComputePanelGauges(in);
+  if (!g.valid) return;
+  WriteLVar("TS_AP_DIST2TOC", g.distance_to_toc_nm);
+  WriteLVar("MCDU_TOD2DEST_DIST", g.tod_to_destination_nm);
+  WriteLVar("MCDU_TO_F", g.f_speed);
+  WriteLVar("MCDU_TO_S", g.s_speed);
+  WriteLVar("MCDU_TO_0", g.green_dot);
 }
 
 void FlightFixture::WriteLogLine(double now) {
@@ -230,14 +392,21 @@ void FlightFixture::Frame() {
   last_time_ = now;
   if (!flying) return;
   if (fbw) ExchangeFbw(now);
+  AdoptOutsideFuel();
   if (dt > 0) {
-    if (roll == Roll::FlyByWire)
-      aircraft.Step(dt, KinematicAircraft::RollInput::RollRate, roll_command);
-    else
-      aircraft.Step(dt, KinematicAircraft::RollInput::BankTarget,
-                    roll == Roll::Fixed ? fixed_bank : sim.panel().GetLVar("FDComBankReq"));
+    // Steps of at most 50 ms whatever the simulation rate, so that every rate flies the same track.
+    const int steps = std::max(1, static_cast<int>(std::ceil(dt / kMaxStep - 1e-9)));
+    for (int i = 0; i < steps; ++i) {
+      if (roll == Roll::FlyByWire)
+        aircraft.Step(dt / steps, KinematicAircraft::RollInput::RollRate, roll_command);
+      else
+        aircraft.Step(dt / steps, KinematicAircraft::RollInput::BankTarget,
+                      roll == Roll::Fixed ? fixed_bank : sim.panel().GetLVar("FDComBankReq"));
+    }
+    StepSystems(dt);
   }
   Publish();
+  PublishSystems();
   WriteLogLine(now);
 }
 

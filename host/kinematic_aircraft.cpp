@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/aircraft_systems.h"
+
 namespace host {
 
 namespace {
@@ -79,12 +81,12 @@ void KinematicAircraft::UpdateSpeeds() {
   // sound (the tropopause held at 36089 ft).
   s_.cas = cas_;
   s_.tas = cas_ * (1.0 + 0.02 * std::max(0.0, s_.altitude) / 1000.0);
-  const double temp_k = 288.15 - 0.0019812 * std::clamp(s_.altitude, 0.0, 36089.0);
-  s_.mach = s_.tas / (38.967854 * std::sqrt(temp_k));
-  // The wind blows towards from + 180.
+  s_.mach = s_.tas / (38.967854 * std::sqrt(IsaTemperatureK(std::max(0.0, s_.altitude))));
+  // The wind blows towards from + 180; an aircraft on its wheels rolls where it points.
+  const double wind = on_ground() ? 0.0 : wind_speed_;
   const double hx = s_.tas * std::sin(s_.heading * kRad), hy = s_.tas * std::cos(s_.heading * kRad);
   const double to = (wind_from_ + 180.0) * kRad;
-  const double gx = hx + wind_speed_ * std::sin(to), gy = hy + wind_speed_ * std::cos(to);
+  const double gx = hx + wind * std::sin(to), gy = hy + wind * std::cos(to);
   s_.ground_speed = std::hypot(gx, gy);
   s_.track = s_.ground_speed > 1e-9 ? Wrap360(std::atan2(gx, gy) / kRad) : s_.heading;
 }

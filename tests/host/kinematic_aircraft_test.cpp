@@ -23,6 +23,7 @@ TEST(KinematicAircraft, StraightFlightCoversTheGroundSpeedAlongTheTrack) {
     host::KinematicAircraft a;
     a.SetSpeed(250);
     a.SetWind(c.wind_from, c.wind_kt);
+    a.SetGroundElevation(-1000);  // airborne at sea level
     a.Place(0.0, 0.0, 0.0, c.heading);
     for (int i = 0; i < 3600; ++i) a.Step(1.0, host::KinematicAircraft::RollInput::BankTarget, 0.0);
     EXPECT_NEAR(a.state().ground_speed, c.gs, 0.05) << c.heading << " " << c.wind_from;
@@ -75,6 +76,27 @@ TEST(KinematicAircraft, ClimbsAndDescendsToItsTargetAndStopsAtTheGround) {
   EXPECT_TRUE(a.on_ground());
   EXPECT_DOUBLE_EQ(a.state().altitude, 300);
   EXPECT_NEAR(a.state().bank, 0.0, 1e-9);  // wings level on the ground
+}
+
+TEST(KinematicAircraft, OnTheGroundItRollsWhereItPointsWhateverTheWind) {
+  // At rest with 25 kt of wind it stays where it is; rolling at 20 kt it goes along its heading.
+  host::KinematicAircraft a;
+  a.SetGroundElevation(364);
+  a.SetWind(270, 25);
+  a.Place(50.03, 8.57, 364, 70);
+  for (int i = 0; i < 600; ++i) a.Step(1.0, host::KinematicAircraft::RollInput::BankTarget, 0.0);
+  EXPECT_DOUBLE_EQ(a.state().lat, 50.03);
+  EXPECT_DOUBLE_EQ(a.state().lon, 8.57);
+  EXPECT_DOUBLE_EQ(a.state().ground_speed, 0.0);
+  a.SetSpeed(20);
+  for (int i = 0; i < 180; ++i) a.Step(1.0, host::KinematicAircraft::RollInput::BankTarget, 0.0);
+  EXPECT_NEAR(a.state().ground_speed, a.state().tas, 1e-9);
+  EXPECT_NEAR(a.state().track, 70, 1e-9);
+  EXPECT_NEAR(host::BearingTo(50.03, 8.57, a.state().lat, a.state().lon), 70, 0.01);
+  // Once airborne the wind carries it again.
+  a.SetRate(1000, false, 0);
+  a.Step(1.0, host::KinematicAircraft::RollInput::BankTarget, 0.0);
+  EXPECT_GT(std::fabs(a.state().track - 70), 1.0);
 }
 
 TEST(IlsBeams, LocalizerAndGlideSlopeAroundTheSampleRunway) {
@@ -173,6 +195,38 @@ TEST(FlightCommands, FlyTheFixtureThroughAScenarioAndLogItsTrack) {
   EXPECT_EQ(player.PlayText("fly speed 900\n", "bad"), -1);
   EXPECT_EQ(player.PlayText("ils tune 111.00\n", "bad"), -1);
   EXPECT_EQ(player.PlayText("fcu push mach\n", "bad"), -1);
+}
+
+TEST(FlightCommands, EveryRateFliesTheSameTrack) {
+  // A climbing turn with the flight director's bank request fixed: the host's long frames at rate 10 are
+  // flown in short steps, so the aircraft ends where it ends at rate 1.
+  double end[2][3];
+  const double rates[2] = {1.0, 10.0};
+  for (int k = 0; k < 2; ++k) {
+    os::VirtualClockScope clock;
+    host::SimHost sim;
+    host::ScenarioPlayer player(sim, {});
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "rate %g\n"
+                  "fly start 50.0 8.0 5000 90 cas=250 ground=300\n"
+                  "fly fbw on=0\n"
+                  "fly wind 300 40\n"
+                  "fly rate 1500 to=9000\n"
+                  "fly roll fixed 25\n"
+                  "run 120\n"
+                  "fly roll fixed -10\n"
+                  "run 60\n",
+                  rates[k]);
+    ASSERT_EQ(player.PlayText(text, "rate"), 0);
+    end[k][0] = sim.world().GetVariable("PLANE LATITUDE", "degrees");
+    end[k][1] = sim.world().GetVariable("PLANE LONGITUDE", "degrees");
+    end[k][2] = sim.world().GetVariable("PLANE HEADING DEGREES TRUE", "degrees");
+  }
+  // Long steps cut the turn: 0.09 NM off after the three minutes.
+
+  EXPECT_LT(host::DistanceNm(end[0][0], end[0][1], end[1][0], end[1][1]), 0.04);
+  EXPECT_NEAR(end[0][2], end[1][2], 0.5);
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+#pragma once
+// The rest of the aircraft around the kinematic one, as the modules read it: two engines that follow their
+// levers, the fuel they burn from the tanks, and the panel gauges that estimate the top of climb, the top of
+// descent and the takeoff speeds. A plain model, not a performance model: it gives values an A320 crew would
+// find plausible, so that the modules' predictions and displays can be compared with what the host flies.
+//
+// Units: altitudes ft, speeds kt, vertical speed ft/min, masses kg, fuel flow kg/h, thrust N, N1 and N2 in
+// percent.
+namespace host {
+
+// The flight the engines and gauges see, from the kinematic aircraft.
+struct FlightConditions {
+  double altitude_ft = 0.0;
+  double tas_kt = 0.0;
+  double mach = 0.0;
+  double ground_speed_kt = 0.0;
+  double vertical_speed_fpm = 0.0;
+  bool on_ground = true;
+  double mass_kg = 60000.0;
+};
+
+// Lever positions: 0 idle, 25 the climb detent (where the autothrust sets the thrust), 75 FLX/MCT, 100 TOGA.
+constexpr double kLeverClimb = 25.0;
+
+struct EngineState {
+  bool running = false;
+  double n1 = 0.0, n2 = 0.0;
+  double fuel_flow_kgh = 0.0;
+  double thrust_n = 0.0;
+  double egt_c = 0.0;  // follows N1 over the outside air temperature with a few seconds' lag
+  double oil_pressure_psi = 0.0, oil_temperature_c = 0.0;
+};
+
+class Engines {
+ public:
+  // One step of dt seconds. running: the engine's master switch; lever 0..100 per engine; the outside air
+  // temperature in degrees C.
+  void Step(double dt, const bool running[2], const double lever[2], const FlightConditions& c,
+            double outside_c = 15.0);
+  const EngineState& engine(int i) const { return e_[i]; }
+  double total_fuel_flow_kgh() const { return e_[0].fuel_flow_kgh + e_[1].fuel_flow_kgh; }
+
+  // The N1 the lever asks for at the thrust limits of its detents (between the detents in proportion).
+  static double LeverN1(double lever, double altitude_ft, bool on_ground);
+  static double IdleN1(double altitude_ft, bool on_ground);
+  // Maximum climb thrust of one engine, N.
+  static double ClimbThrust(double altitude_ft, double mach);
+  // Thrust the aircraft needs for its flight (drag of a clean polar plus the weight's share along a climb),
+  // N for both engines; negative in a descent steeper than the glide.
+  static double RequiredThrust(const FlightConditions& c);
+
+ private:
+  EngineState e_[2];
+};
+
+// Wing tanks first filled, the centre tank with the rest; the engines burn the centre tank first.
+class FuelTanks {
+ public:
+  static constexpr double kWingCapacityKg = 6200.0;  // each side
+  static constexpr double kCentreCapacityKg = 6500.0;
+  static constexpr double kOuterCellCapacityKg = 690.0;  // of each wing, burnt last
+
+  void SetTotal(double kg);
+  void Set(double left_kg, double right_kg, double centre_kg);
+  // Takes each engine's burn from the centre while it holds fuel, else from the engine's own side.
+  void Burn(double engine1_kg, double engine2_kg);
+  // A wing's fuel in its outer and inner cells.
+  static double OuterCell(double wing_kg) {
+    return wing_kg < kOuterCellCapacityKg ? wing_kg : kOuterCellCapacityKg;
+  }
+  static double InnerCell(double wing_kg) { return wing_kg - OuterCell(wing_kg); }
+  double left() const { return left_; }
+  double right() const { return right_; }
+  double centre() const { return centre_; }
+  double total() const { return left_ + right_ + centre_; }
+
+ private:
+  double left_ = 0.0, right_ = 0.0, centre_ = 0.0;
+};
+
+// The values the aircraft's own gauges compute for the flight-management module: the top of climb from a
+// plain climb gradient (the current one while the aircraft climbs), the top of descent from a 3-degree
+// descent to the destination, and the flap, slat and green-dot speeds from the gross weight.
+struct PanelGaugeInputs {
+  double cruise_altitude_ft = 0.0;  // 0: no cruise level, nothing to compute
+  double destination_elevation_ft = 0.0;
+  double altitude_ft = 0.0;
+  double vertical_speed_fpm = 0.0;
+  double ground_speed_kt = 0.0;
+  double gross_weight_kg = 0.0;
+};
+struct PanelGaugeValues {
+  bool valid = false;
+  double distance_to_toc_nm = 0.0;  // from the aircraft; 0 at or above the cruise level
+  double tod_to_destination_nm = 0.0;
+  double f_speed = 0.0, s_speed = 0.0, green_dot = 0.0;  // kt
+};
+constexpr double kPlainClimbGradientFtPerNm = 300.0;
+constexpr double kDescentPathDeg = 3.0;
+PanelGaugeValues ComputePanelGauges(const PanelGaugeInputs& in);
+
+// The standard atmosphere: temperature (K) and pressure (Pa) at a pressure altitude, the tropopause held at
+// 36089 ft.
+double IsaTemperatureK(double altitude_ft);
+double IsaPressurePa(double altitude_ft);
+
+}  // namespace host

@@ -1,0 +1,147 @@
+#include "host/aircraft_systems.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "host/scenario.h"
+#include "host/sim_host.h"
+#include "platform/os/clock.h"
+
+namespace {
+
+host::FlightConditions Cruise() {
+  host::FlightConditions c;
+  c.altitude_ft = 35000;
+  c.tas_kt = 450;
+  c.mach = 0.78;
+  c.ground_speed_kt = 450;
+  c.on_ground = false;
+  c.mass_kg = 64000;
+  return c;
+}
+
+host::Engines Settle(const host::FlightConditions& c, double lever, bool running = true) {
+  host::Engines e;
+  const bool on[2] = {running, running};
+  const double levers[2] = {lever, lever};
+  for (int i = 0; i < 600; ++i) e.Step(0.1, on, levers, c);
+  return e;
+}
+
+TEST(Engines, FollowTheLeversAndTheAutothrust) {
+  // On the ground: idle at lever 0 with N2 above the starter's 55 %, TOGA at 100, nothing with the engine
+  // off.
+  host::FlightConditions ground;
+  const host::Engines idle = Settle(ground, 0);
+  EXPECT_NEAR(idle.engine(0).n1, 19.5, 0.01);
+  EXPECT_GT(idle.engine(0).n2, 55.0);
+  EXPECT_NEAR(idle.total_fuel_flow_kgh(), 600, 1);
+  const host::Engines toga = Settle(ground, 100);
+  EXPECT_NEAR(toga.engine(1).n1, 88.0, 0.01);
+  EXPECT_GT(toga.engine(0).thrust_n, 100000.0);
+  EXPECT_GT(toga.engine(0).fuel_flow_kgh, 3500.0);
+  const host::Engines off = Settle(ground, 100, false);
+  EXPECT_EQ(off.engine(0).n1, 0.0);
+  EXPECT_EQ(off.total_fuel_flow_kgh(), 0.0);
+
+  // In the climb detent the autothrust sets the thrust: climb thrust in a climb, idle in a descent, and in
+  // level cruise what the drag asks (an A320 at FL350 and M 0.78 burns about 2.4 t an hour).
+  host::FlightConditions c = Cruise();
+  const host::Engines cruise = Settle(c, host::kLeverClimb);
+  EXPECT_GT(cruise.engine(0).n1, 75.0);
+  EXPECT_LT(cruise.engine(0).n1, 86.0);
+  EXPECT_GT(cruise.total_fuel_flow_kgh(), 2000.0);
+  EXPECT_LT(cruise.total_fuel_flow_kgh(), 2800.0);
+  c.vertical_speed_fpm = 1500;
+  EXPECT_NEAR(Settle(c, host::kLeverClimb).engine(0).n1, host::Engines::LeverN1(25, 35000, false), 0.01);
+  c.vertical_speed_fpm = -2000;
+  const host::Engines descent = Settle(c, host::kLeverClimb);
+  EXPECT_NEAR(descent.engine(0).n1, host::Engines::IdleN1(35000, false), 0.01);
+  EXPECT_LT(descent.total_fuel_flow_kgh(), 600.0);
+  EXPECT_GT(descent.total_fuel_flow_kgh(), 0.0);
+}
+
+TEST(FuelTanks, FilledWingsFirstAndBurntCentreFirst) {
+  host::FuelTanks t;
+  t.SetTotal(8000);
+  EXPECT_DOUBLE_EQ(t.left(), 4000);
+  EXPECT_DOUBLE_EQ(t.centre(), 0);
+  t.SetTotal(15000);
+  EXPECT_DOUBLE_EQ(t.left(), host::FuelTanks::kWingCapacityKg);
+  EXPECT_DOUBLE_EQ(t.centre(), 15000 - 2 * host::FuelTanks::kWingCapacityKg);
+  // 2600 kg in the centre: engine 1 takes 2000 of it, engine 2 the other 600 and 100 from its own side.
+  t.Burn(2000, 700);
+  EXPECT_DOUBLE_EQ(t.centre(), 0);
+  EXPECT_DOUBLE_EQ(t.left(), host::FuelTanks::kWingCapacityKg);
+  EXPECT_DOUBLE_EQ(t.right(), host::FuelTanks::kWingCapacityKg - 100);
+  t.Burn(1e9, -5);  // never below empty; a negative burn adds nothing
+  EXPECT_DOUBLE_EQ(t.left(), 0);
+  EXPECT_DOUBLE_EQ(t.right(), host::FuelTanks::kWingCapacityKg - 100);
+}
+
+TEST(PanelGauges, TopOfClimbTopOfDescentAndTakeoffSpeeds) {
+  host::PanelGaugeInputs in;
+  in.cruise_altitude_ft = 35000;
+  in.destination_elevation_ft = 1000;
+  in.altitude_ft = 5000;
+  in.gross_weight_kg = 60000;
+  host::PanelGaugeValues v = host::ComputePanelGauges(in);
+  ASSERT_TRUE(v.valid);
+  EXPECT_NEAR(v.distance_to_toc_nm, 30000 / host::kPlainClimbGradientFtPerNm, 1e-9);
+  EXPECT_NEAR(v.tod_to_destination_nm, 34000 / (6076.12 * std::tan(3.0 * M_PI / 180)), 1e-9);  // 106.8 NM
+  EXPECT_EQ(v.f_speed, 142);
+  EXPECT_EQ(v.s_speed, 182);
+  EXPECT_EQ(v.green_dot, 205);
+  // Climbing at 2400 ft/min and 300 kt over the ground: 480 ft per NM.
+  in.vertical_speed_fpm = 2400;
+  in.ground_speed_kt = 300;
+  in.gross_weight_kg = 75000;
+  v = host::ComputePanelGauges(in);
+  EXPECT_NEAR(v.distance_to_toc_nm, 30000 / 480.0, 1e-9);
+  EXPECT_GT(v.s_speed, 182);
+  EXPECT_EQ(v.green_dot, 235);
+  in.altitude_ft = 35500;
+  EXPECT_EQ(host::ComputePanelGauges(in).distance_to_toc_nm, 0.0);
+  in.cruise_altitude_ft = 0;  // no cruise level entered: nothing to say
+  EXPECT_FALSE(host::ComputePanelGauges(in).valid);
+}
+
+TEST(FlightCommands, TheEnginesBurnTheFuelAndTheGaugesFollowThePlan) {
+  // The host's aircraft in cruise with its engines running: N1 and fuel flow in every view, the fuel on
+  // board falling with the flow, the panel gauges' values from the cruise level; a value set by hand holds.
+  os::VirtualClockScope clock;
+  host::SimHost sim;
+  host::ScenarioPlayer player(sim, {});
+  const char* text =
+      "token 406 1\n"
+      "token 445 1\n"
+      "token 791 22046.2262\n"  // 10,000 kg
+      "lvar TS_ZFW_Calc 60\n"
+      "lvar MCDU_Cruisealt 35000\n"
+      "lvar MCDU_TO_S 199\n"
+      "levers 25 25\n"
+      "fly start 50.0 8.0 35000 90 cas=250\n"
+      "fly fbw on=0\n"
+      "run 600\n"
+      "check simvar \"GENERAL ENG COMBUSTION:1\" == 1 bool\n"
+      "check lvar \"0TURB ENG CORRECTED N1:2\" > 70\n"
+      "check lvar MCDU_TOD2DEST_DIST > 100\n"
+      "check lvar MCDU_TO_S == 199\n";
+  ASSERT_EQ(player.PlayText(text, "systems"), 0);
+  const double n1 = sim.panel().GetLVar("0TURB ENG CORRECTED N1:1");
+  EXPECT_DOUBLE_EQ(sim.panel().Token(626), n1);
+  EXPECT_DOUBLE_EQ(sim.world().GetVariable("TURB ENG CORRECTED N1:1", "percent"), n1);
+  const double flow = 2 * sim.world().GetVariable("ENG FUEL FLOW PPH:1", "kilograms per hour");
+  const double fob = sim.world().GetVariable("FUEL TOTAL QUANTITY WEIGHT", "kilograms");
+  EXPECT_NEAR(10000 - fob, flow * 600 / 3600, 0.02 * flow * 600 / 3600);
+  EXPECT_NEAR(sim.panel().Token(791) * 0.45359237, fob, 1e-6);
+  EXPECT_NEAR(sim.world().GetVariable("TOTAL WEIGHT", "kilograms"), 60000 + fob, 1e-6);
+  EXPECT_NEAR(sim.panel().GetLVar("MCDU_TO_0"), std::round(2 * (60 + fob / 1000) + 85), 1e-9);
+  // A refuel through the fuel token reaches the tanks.
+  ASSERT_EQ(player.PlayText("token 791 2204.62262\nrun 1\n", "refuel"), 0);
+  EXPECT_NEAR(sim.world().GetVariable("FUEL TOTAL QUANTITY WEIGHT", "kilograms"), 1000 - flow / 3600, 1.0);
+}
+
+}  // namespace
