@@ -48,6 +48,7 @@ double g_turnSum = 0;
 int g_turnSamples = 0;
 int g_prevTerrButton = 0;
 bool g_drawChronoStarted = false;
+bool g_cycleChronoStarted = false;
 int g_segmentsWarnedFor = 1;
 
 constexpr double kChangeMessageMs = 550.0;
@@ -142,8 +143,9 @@ void makeAllCalcs(mapdeck_Gauge& g) {
     }
     calcNDScale();
     g.rangeChanged = range != g_prevRange;
-    wx.rangeIncreased = g.rangeChanged && range > g_prevRange;
-    wx.rangeDecreased = g.rangeChanged && range < g_prevRange;
+    // Latched until the radar and terrain take them in their next draw: a change in a pass that does not
+    // draw would otherwise leave the old pictures standing.
+    if (g.rangeChanged) (range > g_prevRange ? wx.rangeIncreased : wx.rangeDecreased) = true;
     if (g.rangeChanged) {
       startChrono(9);
       msgRangeChange = true;
@@ -387,7 +389,12 @@ void runDrawCycle(mapdeck_Gauge& g) {
     }
     if (wxShared().wxRadarOn || settings.wxBackgroundScan > 1) wxTerrain().processCloudScan();
   }
-  addChronoSample(1, getChronoMs(6), 6);
+  // The discharge effect counts its episodes and patterns in these frame times; the first cycle has no
+  // previous one to measure, and a clock that went back measures nothing.
+  const double frameMs = getChronoMs(6);
+  wxShared().drawCycleFrameMs = g_cycleChronoStarted ? std::max(frameMs, 0.0) : 0.0;
+  g_cycleChronoStarted = true;
+  addChronoSample(1, frameMs, 6);
   if (getChronoStats(6).count >= 1000) {
     if (settings.wxBackgroundScanProto) StatisticsLine("t.c. 1000", false);
     resetChronoStats(6);

@@ -118,9 +118,7 @@ class NdWxLink : public WxTerrain {
   NdWxLink() : system_(std::make_unique<wxterrain::WxTerrainSystem>(services_)) {}
 
   void startWorkerThreads() override {
-    const int variant = wxterrain::terrainProductVariant(wxShared().typeIdent.load(), modulePath());
-    system_->setTerrainPath(
-        os::MapPath(os::SimulatorFolder() + "\\" + wxterrain::terrainDatabaseModulePath(variant)));
+    chooseTerrainDatabase();
     system_->startWorkerThreads();
   }
   void stopWorkerThreads() override { system_->stopWorkerThreads(); }
@@ -131,6 +129,9 @@ class NdWxLink : public WxTerrain {
     system_->processCloudScan();
   }
   void processTerrOnND(mapdeck_Gauge& g) override {
+    // "TS_TypeIdent" is read only after module start: a variant with its own database switches to it then.
+    if (wxShared().typeIdent.load() != terrainTypeIdent_) chooseTerrainDatabase();
+    takeChanges();
     refresh(&g);
     WxShared& wx = wxShared();
     if (wx.terrainRequest.exchange(false)) system_->requestTerrainReset();
@@ -143,8 +144,11 @@ class NdWxLink : public WxTerrain {
     wx.msgTerrChangeMode = system_->msgChangeMode();
   }
   void doProcessWxRadar(mapdeck_Gauge& g) override {
+    if (!changesTaken_) takeChanges();
     refresh(&g);
     system_->doProcessWxRadar();
+    changesTaken_ = false;
+    rangeChanged_ = modeChanged_ = false;
     wxShared().wxAppliedTilt = system_->appliedTilt();
     wxShared().wxAppliedGain = system_->appliedGain();
   }
@@ -180,6 +184,23 @@ class NdWxLink : public WxTerrain {
  private:
   static std::string modulePath() { return os::SimulatorFolder() + "\\mapdeck.dll"; }
 
+  void chooseTerrainDatabase() {
+    terrainTypeIdent_ = wxShared().typeIdent.load();
+    const int variant = wxterrain::terrainProductVariant(terrainTypeIdent_, modulePath());
+    system_->setTerrainPath(
+        os::MapPath(os::SimulatorFolder() + "\\" + wxterrain::terrainDatabaseModulePath(variant)));
+  }
+
+  // The range and mode changes since the last draw, for both pictures of this one (terrain first, then
+  // the radar).
+  void takeChanges() {
+    WxShared& wx = wxShared();
+    const bool up = wx.rangeIncreased.exchange(false), down = wx.rangeDecreased.exchange(false);
+    rangeChanged_ = up || down;
+    modeChanged_ = wx.wxRedoPending.exchange(false);
+    changesTaken_ = true;
+  }
+
   // The inputs of this frame from the ND's state.
   void refresh(mapdeck_Gauge* g) {
     if (g) services_.gauge = g;
@@ -198,7 +219,7 @@ class NdWxLink : public WxTerrain {
     in.nav1GsErrorDeg = own.nav1GsError, in.nav1Cdi = own.nav1Cdi;
     in.turnRateRadPerSec = wx.turnRateAverage.load();
     in.displayMode = nd.modeSelector, in.rangeSelector = nd.rangeSelector;
-    if (g) in.rangeChanged = g->rangeChanged, in.modeChanged = g->modeChanged;
+    if (g) in.rangeChanged = rangeChanged_, in.modeChanged = modeChanged_;
     in.radarOn = wx.wxRadarOn.load(), in.multiscan = wx.wxMultiscan.load(),
     in.groundClutter = wx.wxGroundClutter.load();
     in.wxSys = nd.wxSys, in.wxMode = wx.wxMode.load();
@@ -217,6 +238,8 @@ class NdWxLink : public WxTerrain {
     system_->setInputs(in);
   }
 
+  bool rangeChanged_ = false, modeChanged_ = false, changesTaken_ = false;
+  int terrainTypeIdent_ = 0;
   NdWxServices services_;
   std::unique_ptr<wxterrain::WxTerrainSystem> system_;
 };

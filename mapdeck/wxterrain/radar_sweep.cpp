@@ -101,6 +101,11 @@ void WxTerrainSystem::runWorkerCycle() {
     pending_.redoRange = pending_.redoMode = false;
     request_.store(false, std::memory_order_release);
   }
+  // A RESET while this worker was busy or its request waiting left the old picture in the work picture.
+  if (work_in_.pictureEpoch != workEpoch_.load(std::memory_order_relaxed)) {
+    std::fill(work_.begin(), work_.end(), kOpaqueBlack);
+    workEpoch_.store(work_in_.pictureEpoch, std::memory_order_release);
+  }
   const double startMs = s_.nowMs();
   try {
     if (injectFault_.exchange(false)) throw std::runtime_error("injected fault");
@@ -135,7 +140,12 @@ void WxTerrainSystem::runWorkerCycle() {
     }
     {
       std::lock_guard<std::mutex> lock(pictureLock_);
-      display_ = work_;
+      if (work_in_.pictureEpoch == pictureEpoch_.load(std::memory_order_acquire)) {
+        display_ = work_;
+      } else {
+        // Reset while this wedge was painted: its picture is of the old range or mode.
+        std::fill(work_.begin(), work_.end(), kOpaqueBlack);
+      }
     }
     if (in.wxBackgroundScanProto) {
       char buf[64];
@@ -243,11 +253,12 @@ void WxTerrainSystem::forWedge(F&& f, bool) {
       b1 = std::max(0, centre - h);
       b2 = 0;
     }
-    const bool firstSmaller = b1 <= b2;
     const int lo = std::clamp(std::min(b1, b2), 0, kPicture - 1),
               hi = std::clamp(std::max(b1, b2), 0, kPicture);
     for (int row = lo; row < hi; ++row) f(x, row, c);
-    if (firstSmaller && h1 > centre) break;
+    // Columns left of the nose run towards it, so their wedge only grows: only the right side may end
+    // early, once its wedge has left the top of the picture.
+    if (c >= 0 && b1 <= b2 && h1 > centre) break;
   }
 }
 
@@ -468,7 +479,13 @@ void WxTerrainSystem::doProcessWxRadar() {
     }
     if (radarState_ == 1) {
       if (fullReset_) sweepAngle_ = previousSweepAngle_ = -90;
-      if (!busy_.load(std::memory_order_acquire)) std::fill(work_.begin(), work_.end(), kOpaqueBlack);
+      {
+        // A request still waiting is of the old picture; the worker clears its work picture itself when
+        // it next takes one of the new generation.
+        std::lock_guard<std::mutex> lock(inputLock_);
+        request_.store(false, std::memory_order_release);
+        pictureEpoch_.fetch_add(1, std::memory_order_acq_rel);
+      }
       {
         std::lock_guard<std::mutex> lock(pictureLock_);
         std::fill(display_.begin(), display_.end(), kOpaqueBlack);
@@ -498,7 +515,12 @@ void WxTerrainSystem::doProcessWxRadar() {
           sweepAngle_ = static_cast<float>(std::min(90.0, sweepAngle_ + step));
         else
           sweepAngle_ = static_cast<float>(std::max(-90.0, sweepAngle_ - step));
-        s_.drawPicture(work_.data(), kPicture, kPicture, 1, 0);
+        if (workEpoch_.load(std::memory_order_acquire) == pictureEpoch_.load(std::memory_order_acquire)) {
+          s_.drawPicture(work_.data(), kPicture, kPicture, 1, 0);
+        } else {
+          std::lock_guard<std::mutex> lock(pictureLock_);
+          s_.drawPicture(display_.data(), kPicture, kPicture, 1, 0);
+        }
         wedgeEnd_ = sweepAngle_;
         wedgeStart_ = previousSweepAngle_;
       }
@@ -509,6 +531,7 @@ void WxTerrainSystem::doProcessWxRadar() {
         pending_.wedgeStart = wedgeStart_;
         pending_.wedgeEnd = wedgeEnd_;
         pending_.terrainReference = terrainReference_.load();
+        pending_.pictureEpoch = pictureEpoch_.load(std::memory_order_acquire);
         request_.store(true, std::memory_order_release);
       }
       if (in.multiscan) {

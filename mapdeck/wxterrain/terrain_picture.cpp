@@ -105,7 +105,8 @@ void WxTerrainSystem::processTerrOnND() {
         previousWindowOffset_ = windowOffset_;
         calcTerrainWindow(in.latitude, in.longitude);
         nextWindowRow_ = 0;
-        terrState_ = windowOffset_ == previousWindowOffset_ ? 5 : 3;
+        terrState_ = windowOffset_ == previousWindowOffset_ && !databaseChanged_ ? 5 : 3;
+        databaseChanged_ = false;
         break;
       case 3:
         readTerrOnNDFromFile();

@@ -32,6 +32,14 @@ std::string terrainDatabaseModulePath(int variant) {
                        : "Kestrane\\Tessaro_Fallback\\TerrOnND\\VMDBTerrOnND.dat";
 }
 
+void WxTerrainSystem::setTerrainPath(const std::string& hostPath) {
+  if (hostPath == terrainPath_) return;
+  terrainPath_ = hostPath;
+  reportDone_ = false;
+  layerReset_ = true;
+  databaseChanged_ = true;  // read again even where the window stays
+}
+
 void WxTerrainSystem::windowSize(double* h, double* w) const {
   const double range = rangeNmFromSelector(in_.rangeSelector);
   if (in_.displayMode <= 2)

@@ -108,6 +108,8 @@ struct WorkerInputs {
   float wedgeStart = -90, wedgeEnd = -90;
   bool redoRange = false, redoMode = false;
   double terrainReference = 0;
+  // The picture generation the wedge belongs to; a RESET starts a new one.
+  unsigned pictureEpoch = 0;
 };
 
 class WxTerrainSystem {
@@ -157,7 +159,9 @@ class WxTerrainSystem {
   }
   void requestTerrainReset() { layerReset_ = true; }
   void setLayerRedo() { layerRedo_ = true; }
-  void setTerrainPath(const std::string& hostPath) { terrainPath_ = hostPath; }
+  // A new database is read from the start, its first open reported again.
+  void setTerrainPath(const std::string& hostPath);
+  const std::string& terrainPath() const { return terrainPath_; }
 
   // Pieces the tests and benchmarks reach.
   CloudScan* scan(int i) { return i >= 0 && i < kScans ? scans_[i].get() : nullptr; }
@@ -266,6 +270,9 @@ class WxTerrainSystem {
   double tiltInForce_ = 0, previousTilt_ = 0, gainInForce_ = 25, previousGain_ = 25;
   std::atomic<double> appliedTilt_{0}, appliedGain_{0};
   std::atomic<bool> injectFault_{false};
+  // Raised by every RESET: a wedge of an older generation is neither kept nor shown.
+  std::atomic<unsigned> pictureEpoch_{0};
+  std::atomic<unsigned> workEpoch_{0};  // the generation the work picture holds; written by the worker
   std::atomic<int> workerErrors_{0};
   std::shared_ptr<const PrecipGrid> cycleGrid_;
   std::shared_ptr<const std::vector<int16_t>> cycleTerrain_;
@@ -306,7 +313,7 @@ class WxTerrainSystem {
   int windowLeft_ = 0, windowRight_ = 0, windowTop_ = 0, windowBottom_ = 0;
   int64_t windowOffset_ = 0, previousWindowOffset_ = -1;
   int nextWindowRow_ = 0;
-  bool reportDone_ = false;
+  bool reportDone_ = false, databaseChanged_ = false;
   double windowH_ = 0, windowW_ = 0;
   int maxElev_ = 0, minElev_ = 0, midElev_ = 0, refElev_ = 0;
   std::atomic<double> terrainReference_{0};

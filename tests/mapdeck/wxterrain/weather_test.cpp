@@ -220,15 +220,25 @@ TEST(Radar, StateMachineAndStormPicture) {
   // Fill the scans and one whole grid-1 set, then sweep.
   for (int f = 0; f < 800 && sys.precipGrid()->pxPerNm == 0; ++f) runFrames(sys, nd, sky, 1, false);
   ASSERT_TRUE(sys.precipGrid()->pxPerNm > 0);
-  runFrames(sys, nd, sky, 70, true);  // the sweep from the left end past the nose
+  // Nothing is painted yet: the sweep waits at the left end. Two paused frames take the waiting wedge and
+  // restart the sweep's clock; then it runs right, past the nose.
+  in.paused = true;
+  sys.setInputs(in);
+  runFrames(sys, nd, sky, 2, true);
+  in.paused = false;
+  sys.setInputs(in);
+  for (int f = 0; f < 300 && sys.sweepAngle() < 30; ++f) runFrames(sys, nd, sky, 1, true);
   std::vector<uint32_t> pic(kPicturePixels);
   sys.copyDisplayPicture(pic.data());
-  // 20 NM ahead at 5.7 px/NM: row 170 - 114 = 56, column 170.
-  int red = 0, outside = 0;
+  // 20 NM ahead at 5.7 px/NM: row 170 - 114 = 56, column 170; both halves of the cell, either side of the
+  // lubber line.
+  int left = 0, right = 0, outside = 0;
+  auto wet = [&](int x, int y) { return pic[y * 340 + x] == 0xFFFF0000 || pic[y * 340 + x] == 0xFFFFFF00; };
   for (int y = 46; y <= 66; ++y)
-    for (int x = 160; x <= 180; ++x) red += pic[y * 340 + x] == 0xFFFF0000 || pic[y * 340 + x] == 0xFFFFFF00;
+    for (int d = 2; d <= 12; ++d) left += wet(170 - d, y), right += wet(170 + d, y);
   for (int x = 20; x <= 60; ++x) outside += pic[150 * 340 + x] == 0xFFFF0000;
-  EXPECT_GT(red, 100);
+  EXPECT_GT(left, 100);
+  EXPECT_GT(right, 100);
   EXPECT_EQ(outside, 0);
   // The applied tilt and gain follow the knobs by the end of the next wedge, not before a wedge is painted.
   EXPECT_DOUBLE_EQ(sys.appliedGain(), 25);
