@@ -12,7 +12,7 @@
 #endif
 
 inline bool EnsureFullNavData(std::filesystem::path* set, std::string* error) {
-  constexpr const char* kStamp = "seed 1 scale 1 v1";
+  constexpr const char* kStamp = "seed 1 scale 1 v2";
   *set = NAVDATA_FULL_DIR;
   std::string have;
   if (std::ifstream in(*set / "stamp.txt"); in) std::getline(in, have);

@@ -70,25 +70,23 @@ double bearingFromOwnPos(double lat, double lon) {
   return trueBearingAsin(ownLatitude, ownLongitude, lat, lon);
 }
 
+// The box holds the whole circle of the search: its angular radius on the sphere of the distances, the
+// exact longitude reach of a circle at that latitude, and every longitude when the circle holds a pole.
 void searchBox(const LonLat& c, double d, SearchBox* box) {
-  const double half = d / 60.0;
-  if (c.lat >= 0) {
-    box->latMax = std::min(c.lat + half, 90.0);
-    box->latMin = c.lat - half;
-  } else {
-    box->latMin = std::max(c.lat - half, -90.0);
-    box->latMax = c.lat + half;
+  const double r = std::max(d, 0.0) / kEarthRadiusNm;  // radians
+  const double half = r * kRadToDeg + 1e-9;
+  box->latMax = std::min(c.lat + half, 90.0);
+  box->latMin = std::max(c.lat - half, -90.0);
+  const double reach = std::sin(std::min(r, kTwoPi / 4)) / std::cos(c.lat * kDegToRad);
+  if (!(c.lat + half < 90.0 && c.lat - half > -90.0 && reach < 1.0)) {
+    box->lonMin = -180.0, box->lonMax = 180.0;
+    return;
   }
-  const double lonHalf = d / (60.0 * std::cos(c.lat * kDegToRadFull));
-  if (c.lon >= 0) {
-    box->lonMax = c.lon + lonHalf;
-    if (box->lonMax > 180.0) box->lonMax -= 360.0;
-    box->lonMin = c.lon - lonHalf;
-  } else {
-    box->lonMin = c.lon - lonHalf;
-    if (box->lonMin < -180.0) box->lonMin += 360.0;
-    box->lonMax = c.lon + lonHalf;
-  }
+  const double lonHalf = std::asin(reach) * kRadToDeg + 1e-9;
+  box->lonMin = c.lon - lonHalf;
+  box->lonMax = c.lon + lonHalf;
+  if (box->lonMax > 180.0) box->lonMax -= 360.0;
+  if (box->lonMin < -180.0) box->lonMin += 360.0;
 }
 
 bool inSearchBox(const SearchBox& b, double lat, double lon) {

@@ -131,13 +131,14 @@ void readNavaids() {
     s.hasDme = Int(f[4]) != 0;
     s.latitude = leadingDouble(f[6]);
     s.longitude = leadingDouble(f[7]);
-    s.ndbCheck = Int(f[8]);
     s.sinLat = std::sin(s.latitude * kDegToRad);
     s.cosLat = std::cos(s.latitude * kDegToRad);
     s.stationType = s.hasVor ? (s.hasDme ? 2 : 1) : (s.hasDme ? 3 : 0);
     if (s.hasVor || (s.hasDme && s.ident.size() <= 3))
       vorDmeList.push_back(std::move(s));
-    else if (s.ndbCheck == 0 && s.frequency >= 190.0 && s.frequency <= 1750.0)
+    // Field 8 is the station's elevation (most NDBs have one): the class comes from the flags and the
+    // frequency alone.
+    else if (s.frequency >= 190.0 && s.frequency <= 1750.0)
       ndbList.push_back(std::move(s));
   });
   if (!ok) return OpenFailed(path);

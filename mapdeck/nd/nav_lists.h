@@ -27,7 +27,6 @@ struct NavStation {
   double frequency = 0;
   bool hasVor = false, hasDme = false;
   double latitude = 0, longitude = 0;
-  int ndbCheck = 0;
   int stationType = 0;  // 1 VOR, 2 VOR/DME, 3 DME, 0 neither
   double bearing = 0, distance = 0;
   double sinLat = 0, cosLat = 1;

@@ -204,7 +204,10 @@ bool GenerateNavData(const std::string& folder, const NavDataGenOptions& options
       n.frequency = rng.Int(190, 1750);
       n.vor = n.dme = 0;
       n.range = 25;
-      n.elevation = 0;  // the display keeps NDBs whose elevation field is 0
+      // Field elevations of a few hundred to a few thousand feet, as real NDBs have; taken from the position
+      // rather than the generator, so that everything drawn after the navaids stays as it was.
+      n.elevation =
+          static_cast<int>(std::fabs(std::sin(n.fix.position.lat * 7.3 + n.fix.position.lon * 3.1)) * 3000);
     } else {
       n.frequency = 108.0 + 0.05 * rng.Int(0, 199);
       n.vor = kind < 0.80 ? 1 : 0;

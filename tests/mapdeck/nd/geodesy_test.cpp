@@ -60,15 +60,17 @@ TEST(Geodesy, CoincidentPointsAndEquatorLegsStayFinite) {
 
 TEST(Geodesy, SearchBoxWrapsAndClamps) {
   SearchBox b;
-  searchBox({179.5, 0}, 60, &b);
-  EXPECT_NEAR(b.lonMax, -179.5, 1e-9);
-  EXPECT_NEAR(b.lonMin, 178.5, 1e-9);
+  searchBox({179.5, 0}, 60, &b);  // 60 NM is 0.99944 degrees of the sphere
+  EXPECT_NEAR(b.lonMax, -179.5, 1e-3);
+  EXPECT_NEAR(b.lonMin, 178.5, 1e-3);
   EXPECT_TRUE(inSearchBox(b, 0, 179.9));
   EXPECT_TRUE(inSearchBox(b, 0, -179.6));
   EXPECT_FALSE(inSearchBox(b, 0, 170));
   searchBox({0, 89.5}, 60, &b);
   EXPECT_EQ(b.latMax, 90.0);
-  EXPECT_NEAR(b.latMin, 88.5, 1e-12);
+  EXPECT_NEAR(b.latMin, 88.5, 1e-3);
+  EXPECT_EQ(b.lonMin, -180.0);  // the circle holds the pole
+  EXPECT_EQ(b.lonMax, 180.0);
   searchBox({-179.5, -10}, 60, &b);
   EXPECT_GT(b.lonMin, b.lonMax);
 }

@@ -34,7 +34,7 @@ class NearestTest : public testing::NdFolders {
           "IDME,ILS DME,110.1,0,1,100,47.3,8.0,0,ED,0\r\n"
           "NDA,NDB,190,0,0,50,47.4,8.0,0,ED,0\r\n"
           "NDX,NDB HIGH,1750.5,0,0,50,47.4,8.0,0,ED,0\r\n"
-          "NDY,NDB CHECK,300,0,0,50,47.4,8.0,1,ED,0\r\n"
+          "NDY,NDB HILL,300,0,0,50,47.4,8.0,1480,ED,0\r\n"
           "NDZ,NDB TEXT,abc,0,0,50,47.4,8.0,0,ED,0\r\n");
     Write("Sim/Cartella/NavData/waypoints.txt",
           "ALPHA,47.0,8.1,ED\nBRAV0,47.0,8.1,ED\nCHAR,47.0,8.1,ED\nDELTAS,47.0,8.1,ED\n"
@@ -57,8 +57,10 @@ TEST_F(NearestTest, ReadersKeepWhatTheRulesKeep) {
   EXPECT_EQ(vorDmeList[0].stationType, 3);
   EXPECT_EQ(vorDmeList[1].stationType, 2);
   EXPECT_EQ(vorDmeList[2].stationType, 1);
-  ASSERT_EQ(ndbList.size(), 1u);
-  EXPECT_EQ(ndbList[0].ident, L"NDA");
+  // An NDB with a field elevation is an NDB all the same.
+  ASSERT_EQ(ndbList.size(), 2u);
+  EXPECT_EQ(ndbList[0].ident, L"NDY");
+  EXPECT_EQ(ndbList[1].ident, L"NDA");
   EXPECT_EQ(intersectionList.size(), 5u);  // ALPHA EASTA WESTA FARAW POLAR
 }
 
