@@ -66,10 +66,6 @@ double trueBearingAsin(double lat1, double lon1, double lat2, double lon2) {
   return beta < 0 ? beta + 360.0 : beta;
 }
 
-double bearingFromOwnPos(double lat, double lon) {
-  return trueBearingAsin(ownLatitude, ownLongitude, lat, lon);
-}
-
 // The box holds the whole circle of the search: its angular radius on the sphere of the distances, the
 // exact longitude reach of a circle at that latitude, and every longitude when the circle holds a pole.
 void searchBox(const LonLat& c, double d, SearchBox* box) {

@@ -34,7 +34,6 @@ double trueBearing(double lat1, double lon1, double lat2, double lon2);
 // The arc-sine form with positions keyed to 1/360000 degree; the quadrant follows the keys. Differs from
 // trueBearing on long legs between points of nearly equal latitude.
 double trueBearingAsin(double lat1, double lon1, double lat2, double lon2);
-double bearingFromOwnPos(double lat, double lon);
 
 // {lon min, lon max, lat min, lat max}; across the 180th meridian lon min > lon max.
 struct SearchBox {

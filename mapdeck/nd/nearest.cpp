@@ -24,10 +24,11 @@ struct Measure {
   double distance, bearing;
 };
 
+// The full-circle course: the quadrant rule after an arcsine is degrees off for facilities nearly due
+// east or west.
 Measure From(const LonLat* centre, double lat, double lon) {
-  if (!centre) return {distanceFromOwnPosLatLon(lat, lon), bearingFromOwnPos(lat, lon)};
-  return {distanceNmLatLon(centre->lat, centre->lon, lat, lon),
-          trueBearingAsin(centre->lat, centre->lon, lat, lon)};
+  const LonLat c = centre ? *centre : LonLat{ownLongitude.load(), ownLatitude.load()};
+  return {distanceNmLatLon(c.lat, c.lon, lat, lon), trueBearing(c.lat, c.lon, lat, lon)};
 }
 
 // Stable: an entry moves down only past entries strictly farther away.

@@ -1,5 +1,6 @@
 #include "mapdeck/nd/projection.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "mapdeck/nd/geodesy.h"
@@ -16,25 +17,39 @@ namespace {
 
 std::atomic<int> g_lastScaleMode{-1};
 
-// A reference latitude of exactly 0 makes the cone flat; a tiny one keeps the formulas finite.
-double ConeLatitude(double lat) { return lat == 0.0 ? 1e-9 : lat; }
+// Beyond this own latitude the inverse goes along the great circle rather than on the flat estimate.
+constexpr double kFlatInverseLatitude = 80.0;
+
+// The cone's latitude: off the equator (a flat cone) and off the poles (a point), with its sign.
+double ConeLatitude(double lat) {
+  if (!(std::fabs(lat) >= kMinConeLatitude)) return lat < 0 ? -kMinConeLatitude : kMinConeLatitude;
+  return std::clamp(lat, -kMaxConeLatitude, kMaxConeLatitude);
+}
+
+// ln tan(45 - lat / 2) of a latitude kept off the poles, where the tangent is 0 or infinite.
+double LogConformal(double lat) {
+  return std::log(std::tan((45.0 - std::clamp(lat, -kMaxConeLatitude, kMaxConeLatitude) * 0.5) * kDegToRad));
+}
 
 ScreenOffset Project(const ProjectionFrame& f, double refLat, double lat, double lon, double refLon,
                      bool rotate, double secondParallel) {
   const double k = kDegToRad;
   const double phi0 = ConeLatitude(refLat);
   const double n = std::sin(phi0 * k);
-  const double F = kProjectionRadiusM * std::cos(secondParallel * k) / n;
-  const double t0 = std::tan((45.0 - phi0 * 0.5) * k);
-  const double rho0 = F;
-  const double rho = F * std::pow(std::tan((45.0 - lat * 0.5) * k) / t0, n);
+  const double F =
+      kProjectionRadiusM * projectionScaleFactor(phi0, secondParallel - refLat) * std::cos(phi0 * k) / n;
   double dl = lon - refLon;
   if (dl < -180.0) dl += 360.0;
   if (dl > 180.0) dl -= 360.0;
   const double theta = n * dl * k;
+  // rho = F (t / t0)^n in the form that stays exact for a cone constant near 0 (the equator), where F is
+  // huge and rho0 - rho cos(theta) would cancel to nothing.
+  const double nl = n * (LogConformal(lat) - LogConformal(phi0));
+  const double ratio = std::exp(nl);
+  const double north = F * (-std::expm1(nl) * std::cos(theta) + 2.0 * std::sin(theta * 0.5) * std::sin(theta * 0.5));
   const double scale = f.pxPerMetre;
-  float X = static_cast<float>(rho * std::sin(theta) * scale);
-  float Y = -static_cast<float>((rho0 - rho * std::cos(theta)) * scale);
+  float X = static_cast<float>(F * ratio * std::sin(theta) * scale);
+  float Y = -static_cast<float>(north * scale);
   if (X == 0.0f) X = 1e-10f;
   if (Y == 0.0f) Y = 1e-10f;
   double a = std::atan(static_cast<double>(Y) / X) * kRadToDeg;
@@ -46,6 +61,13 @@ ScreenOffset Project(const ProjectionFrame& f, double refLat, double lat, double
 }
 
 }  // namespace
+
+double projectionScaleFactor(double refLat, double shift) {
+  const double phi0 = ConeLatitude(refLat) * kDegToRad, d = shift * kDegToRad;
+  // cos(phi0 + d) / cos(phi0), without the quotient of two vanishing cosines near a pole.
+  const double factor = std::cos(d) - std::tan(phi0) * std::sin(d);
+  return std::clamp(factor, kMinScaleFactor, 1.0 / kMinScaleFactor);
+}
 
 ProjectionFrame projectionFor(int mode, int rangeSelector) {
   static constexpr double kRanges[6] = {10, 20, 40, 80, 160, 320};
@@ -109,6 +131,19 @@ GeoPoint unprojectFromND(const ProjectionFrame& f, int16_t x, int16_t y, bool re
   const double beta = (alpha - f.headingTrue) * kDegToRad;
   const double lat0 = f.ownLatitude, lon0 = f.ownLongitude;
   GeoPoint p{lon0 + r * g * std::cos(beta) / std::cos(lat0 * kDegToRad), lat0 + r * g * std::sin(beta)};
+  if (std::fabs(lat0) > kFlatInverseLatitude) {
+    // Near a pole the flat estimate leaves the earth (latitudes past 90, longitudes without bound): go
+    // the distance along the great circle instead.
+    // At the pole itself, north is taken as the forward projection takes it: from the cone's latitude.
+    const double d = r * g * kDegToRad, p1 = ConeLatitude(lat0) * kDegToRad, course = kTwoPi / 4 - beta;
+    const double sinLat = std::sin(p1) * std::cos(d) + std::cos(p1) * std::sin(d) * std::cos(course);
+    const double lat = std::asin(std::clamp(sinLat, -1.0, 1.0));
+    double lon = lon0 + std::atan2(std::sin(course) * std::sin(d) * std::cos(p1),
+                                   std::cos(d) - std::sin(p1) * sinLat) * kRadToDeg;
+    if (lon > 180.0) lon -= 360.0;
+    if (lon < -180.0) lon += 360.0;
+    p = {lon, lat * kRadToDeg};
+  }
   if (!refine) return p;
   const double add = f.mode == 3 ? 0.01109999999 : 0.00554999999;
   const ScreenOffset s = Project(f, lat0, p.lat, p.lon, lon0, true, lat0 + f.rangeNm * add);

@@ -15,6 +15,12 @@ extern std::atomic<double> ndRangeNm, pxPerNm, nmPerPx, pxPerMetre;
 extern std::atomic<float> ndHeadingTrue;
 
 constexpr double kProjectionRadiusM = 6367435.522329535;
+// The cone stays off the equator and the poles by these latitudes (degrees).
+constexpr double kMinConeLatitude = 1e-9, kMaxConeLatitude = 90.0 - 1e-6;
+// The scale at the reference, cos(second parallel) / cos(reference latitude), is kept within 10 % of true:
+// beyond that, near a pole and at long ranges, it would shrink the map to nothing, turn it over (a second
+// parallel past the pole) or blow it up (towards the south pole).
+constexpr double kMinScaleFactor = 0.9;
 constexpr double kMetresPerNmScale = 1852.216;
 
 struct ScreenOffset {
@@ -36,6 +42,9 @@ ProjectionFrame currentProjection();
 ProjectionFrame projectionFor(int mode, int rangeSelector);
 
 void calcNDScale();
+// The scale factor at the reference latitude of a projection whose second parallel lies shift degrees
+// north of it (bounded as above).
+double projectionScaleFactor(double refLat, double shift);
 // Reference latitude, point latitude, point longitude, reference longitude (degrees).
 ScreenOffset projectToND(double refLat, double lat, double lon, double refLon, bool rotate);
 ScreenOffset projectLatLon(double refLat, double lat, double lon, double refLon, bool rotate);

@@ -1,5 +1,14 @@
 #include "mapdeck/nd/nearest.h"
 
+#include <GeographicLib/Geodesic.hpp>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "mapdeck/nd/fpl_records.h"
 #include "mapdeck/nd/nav_lists.h"
 #include "mapdeck/nd/property_service.h"
@@ -102,6 +111,85 @@ TEST_F(NearestTest, IntersectionsAcrossTheAntimeridian) {
   ASSERT_EQ(NearestIntersectionItemsNumber, 2);
   EXPECT_EQ(std::wstring(nearestIntersections[0].record->ident), L"EASTA");
   EXPECT_EQ(std::wstring(nearestIntersections[1].record->ident), L"WESTA");
+}
+
+// Facilities scattered within 400 NM of places up to the poles and across the antimeridian: every search,
+// from the own position and from a plan centre, finds what a plain scan of the lists finds within its
+// range, nearest first, with the full-circle course from the centre.
+TEST_F(NearestTest, SearchesEqualABruteForceScanUpToThePoles) {
+  const LonLat places[] = {{8.5706, 50.0333}, {20.0, 89.0}, {0.0, 90.0}, {100.0, -89.5}, {179.9, 85.0},
+                           {-179.95, 0.0}, {-45.0, -60.0}};
+  std::mt19937 rng(35);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::string airports, navaids, waypoints;
+  int n = 0;
+  auto name = [&](int i) {
+    std::string s = "AAAAA";
+    for (int k = 4; k >= 0; --k, i /= 26) s[k] = static_cast<char>('A' + i % 26);
+    return s;
+  };
+  for (const LonLat& c : places)
+    for (int i = 0; i < 700; ++i, ++n) {
+      // Uniform over the cap of 400 NM about the place.
+      const double d = 400 / kEarthRadiusNm * std::sqrt(unit(rng)), b = unit(rng) * kTwoPi;
+      const double p1 = c.lat * kDegToRadFull;
+      const double lat = std::asin(std::sin(p1) * std::cos(d) + std::cos(p1) * std::sin(d) * std::cos(b));
+      double lon = c.lon + std::atan2(std::sin(b) * std::sin(d) * std::cos(p1),
+                                      std::cos(d) - std::sin(p1) * std::sin(lat)) * kRadToDeg;
+      if (lon > 180) lon -= 360;
+      if (lon < -180) lon += 360;
+      char line[160];
+      const std::string id = name(n);
+      std::snprintf(line, sizeof line, "%s,%.7f,%.7f,ZZ\n", id.c_str(), lat * kRadToDeg, lon);
+      waypoints += line;
+      std::snprintf(line, sizeof line, "A,%s,N,%.7f,%.7f,100,5000,1,9000\n", id.c_str(), lat * kRadToDeg, lon);
+      if (i % 3 == 0) airports += line;
+      std::snprintf(line, sizeof line, "%s,N,%s,%d,0,50,%.7f,%.7f,%d,ZZ,0\n", id.substr(2).c_str(),
+                    i % 2 ? "113.10" : "345.00", i % 2, lat * kRadToDeg, lon, 200 + i);
+      if (i % 3 == 1) navaids += line;
+    }
+  Write("Sim/Cartella/NavData/airports.txt", airports);
+  Write("Sim/Cartella/NavData/navaids.txt", navaids);
+  Write("Sim/Cartella/NavData/waypoints.txt", waypoints);
+  freeNavLists();
+  readAirports();
+  readNavaids();
+  readWaypoints();
+  ASSERT_GT(ndbList.size(), 500u);
+  const GeographicLib::Geodesic sphere(kEarthRadiusNm, 0);
+  auto check = [&](const char* what, const LonLat& c, int range, auto& list, const auto& found, int count) {
+    std::vector<std::pair<double, const void*>> want;
+    for (const auto& r : list) {
+      const double d = distanceNmLatLon(c.lat, c.lon, r.latitude, r.longitude);
+      if (d <= range) want.push_back({d, &r});
+    }
+    std::stable_sort(want.begin(), want.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ASSERT_EQ(count, static_cast<int>(want.size())) << what << " " << c.lat << " " << c.lon << " " << range;
+    std::set<const void*> a, b;
+    for (int i = 0; i < count; ++i) {
+      EXPECT_NEAR(found[i].distance, want[i].first, 1e-3) << what << " " << i;  // airports keep a float
+      a.insert(found[i].record), b.insert(want[i].second);
+      double s12, azi1, azi2;
+      sphere.Inverse(c.lat, c.lon, found[i].record->latitude, found[i].record->longitude, s12, azi1, azi2);
+      if (s12 > 0.01)
+        EXPECT_NEAR(std::remainder(found[i].record->bearing - azi1, 360.0), 0, 1e-6) << what << " " << i;
+    }
+    EXPECT_EQ(a, b) << what;
+  };
+  for (const LonLat& c : places)
+    for (int range : {10, 20, 40, 80, 160, 320}) {
+      airportMaximumDistance = vorMaximumDistance = ndbMaximumDistance = intersectionMaximumDistance = range;
+      ownLatitude = c.lat, ownLongitude = c.lon;
+      updateNearestLists();
+      check("airports", c, range, airportList, nearestAirports, NearestAirportItemsNumber);
+      check("VORs", c, range, vorDmeList, nearestVorDmes, NearestVORItemsNumber);
+      check("NDBs", c, range, ndbList, nearestNdbs, NearestNDBItemsNumber);
+      check("intersections", c, range, intersectionList, nearestIntersections, NearestIntersectionItemsNumber);
+      ownLatitude = 10.0, ownLongitude = 10.0;
+      updateDisplayNearestLists(c.lon, c.lat);
+      check("plan intersections", c, range, intersectionList, nearestIntersections,
+            NearestIntersectionItemsNumber);
+    }
 }
 
 TEST_F(NearestTest, AirportCapStillStampsEveryRecord) {
