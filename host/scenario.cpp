@@ -258,7 +258,7 @@ void ScenarioPlayer::AddBuiltins() {
   AddCommand("sdpages", [this](const auto& a, std::string* e) {
     if (a.size() != 1 || (a[0] != "auto" && a[0] != "off")) return (*e = "usage: sdpages auto|off", false);
     if (!sd_pages_) {
-      sd_pages_ = std::make_unique<SdPageSelector>(sim_.panel());
+      sd_pages_ = std::make_unique<SdPageSelector>(sim_.panel(), sim_.world());
       sim_.AddFrameHook([this] {
         if (sd_pages_on_) sd_pages_->Step();
       });

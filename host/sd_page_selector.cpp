@@ -1,20 +1,51 @@
 #include "host/sd_page_selector.h"
 
-namespace host {
+#include <string>
 
-int AutoSdPage(const SdInputs& in) {
-  constexpr int kEngine = 1, kBleed = 2, kElec = 4, kHyd = 5, kApu = 7, kDoor = 9, kWheel = 10, kCruise = 14;
-  const double phase = in.flightmode;
-  const bool engines = phase >= 2 && phase < 10;
-  if (engines) {
-    if (in.green < 1500 || in.blue < 1500 || in.yellow < 1500) return kHyd;
-    if (in.ac1 == 0 || in.ac2 == 0) return kElec;
-    if (in.packL == 1 || in.packR == 1) return kBleed;
+namespace host {
+namespace {
+
+constexpr int kEngine = 1, kBleed = 2, kElec = 4, kHyd = 5, kFuel = 6, kApu = 7, kDoor = 9, kWheel = 10,
+              kFlightControls = 11, kCruise = 14;
+
+struct PageCall {
+  const char* gate;
+  int page;
+};
+
+// The warnings that have a system page, in the warning display's priority order.
+constexpr PageCall kWarningCalls[] = {
+    {"ECAM_CALL_104", kEngine}, {"ECAM_CALL_105", kEngine},         {"ECAM_CALL_106", kApu},
+    {"ECAM_CALL_01", kEngine},  {"ECAM_CALL_02", kEngine},          {"ECAM_CALL_18", kEngine},
+    {"ECAM_CALL_19", kEngine},  {"ECAM_CALL_14", kWheel},           {"ECAM_CALL_48", kFuel},
+    {"ECAM_CALL_49", kFuel},    {"ECAM_WCALL_16", kFlightControls}, {"ECAM_CALL_82", kBleed},
+    {"ECAM_CALL_83", kBleed},   {"ECAM_CALL_16", kEngine},          {"ECAM_CALL_17", kEngine},
+    {"ECAM_CALL_47", kFuel},    {"ECAM_CALL_58", kWheel},           {"ECAM_CALL_75", kElec},
+    {"ECAM_CALL_76", kElec},
+};
+
+}  // namespace
+
+int AutoSdPage(const SdValue& lvar, const SdValue& simvar) {
+  for (const PageCall& c : kWarningCalls)
+    if (lvar(c.gate) == 1) return c.page;
+
+  const double phase = lvar("Flightmode");
+  const bool burning1 = simvar("GENERAL ENG COMBUSTION:1") != 0,
+             burning2 = simvar("GENERAL ENG COMBUSTION:2") != 0;
+  if (phase > 3 && phase < 9 && !(burning1 && burning2)) return kEngine;
+  if (phase >= 2 && phase < 10) {
+    if (lvar("Green_Pressure") < 1500 || lvar("Blue_Pressure") < 1500 || lvar("Yellow_Pressure") < 1500)
+      return kHyd;
+    if (lvar("AC1_Conf") == 0 || lvar("AC2_Conf") == 0) return kElec;
+    if (lvar("PackcontrolL_off") == 1 || lvar("PackcontrolR_off") == 1) return kBleed;
   }
-  if (in.apuMaster != 0 && !(in.apuRpm > 99)) return kApu;
-  if (in.ignition == 2) return kEngine;
+  if (lvar("TS_OVH_APU_MASTER") != 0 && !(lvar("APU_PCT_RPM") > 99)) return kApu;
+  if (lvar("TS_PDS_ignition") == 2) return kEngine;
   const bool ground = phase <= 3 || phase >= 9;
-  if (ground && (in.door3 != 0 || in.door4 != 0)) return kDoor;
+  bool door = lvar("TS_Cabindoor3") != 0 || lvar("TS_Cabindoor4") != 0;
+  for (int i = 0; i < 4; ++i) door = door || simvar("EXIT OPEN:" + std::to_string(i)) != 0;
+  if (ground && door) return kDoor;
   if (phase <= 1) return kDoor;
   if (phase < 3) return kEngine;
   if (phase < 4) return kWheel;
@@ -25,21 +56,11 @@ int AutoSdPage(const SdInputs& in) {
 }
 
 void SdPageSelector::Step() {
-  SdInputs in;
-  in.flightmode = panel_.GetLVar("Flightmode");
-  in.ignition = panel_.GetLVar("TS_PDS_ignition");
-  in.green = panel_.GetLVar("Green_Pressure");
-  in.blue = panel_.GetLVar("Blue_Pressure");
-  in.yellow = panel_.GetLVar("Yellow_Pressure");
-  in.ac1 = panel_.GetLVar("AC1_Conf");
-  in.ac2 = panel_.GetLVar("AC2_Conf");
-  in.packL = panel_.GetLVar("PackcontrolL_off");
-  in.packR = panel_.GetLVar("PackcontrolR_off");
-  in.apuMaster = panel_.GetLVar("TS_OVH_APU_MASTER");
-  in.apuRpm = panel_.GetLVar("APU_PCT_RPM");
-  in.door3 = panel_.GetLVar("TS_Cabindoor3");
-  in.door4 = panel_.GetLVar("TS_Cabindoor4");
-  const int page = AutoSdPage(in);
+  const int page =
+      AutoSdPage([this](const std::string& name) { return panel_.GetLVar(name); },
+                 [this](const std::string& name) {
+                   return world_.GetVariable(name, name.rfind("EXIT OPEN", 0) == 0 ? "percent" : "bool");
+                 });
   if (page == last_) return;
   last_ = page;
   panel_.SetLVar("LowECAM_Page", page);

@@ -1,36 +1,44 @@
 #pragma once
 // The aircraft's own choice of the lower ECAM page, which the ECAM module only reads ("LowECAM_Page"): the
-// stand-in for the aircraft gauges that own that L:var. It follows the flight phase ("Flightmode") and shows
-// the page of a failed system first. It writes the page only when its choice changes, so a page the crew
-// selected (a scenario's "lvar LowECAM_Page N") stays until the phase or a failure calls another.
+// stand-in for the aircraft gauges that own that L:var. A warning calls the page of its system, an engine
+// failure in flight ENGINE, a failed system its page, an open door on the ground DOOR/OXY; otherwise the page
+// follows the flight phase ("Flightmode"). It writes the page only when its choice changes, so a page the
+// crew selected (a scenario's "lvar LowECAM_Page N") stays until a phase, a warning or a failure calls
+// another.
+#include <functional>
+#include <string>
+
 #include "platform/gauge/panel_store.h"
+#include "platform/sim/world.h"
 
 namespace host {
 
-struct SdInputs {
-  double flightmode = 0;
-  double ignition = 0;  // "TS_PDS_ignition": 2 at IGN/START
-  double green = 3000, blue = 3000, yellow = 3000;
-  double ac1 = 1, ac2 = 1;
-  double packL = 0, packR = 0;
-  double apuMaster = 0, apuRpm = 0;
-  double door3 = 0, door4 = 0;
-};
+// A value by name: an L:var, or a simulator variable of the user aircraft ("GENERAL ENG COMBUSTION:n" as a
+// bool, "EXIT OPEN:n" in percent).
+using SdValue = std::function<double(const std::string& name)>;
 
-// Page by phase: 1 and below DOOR/OXY, 2 ENGINE, 3 WHEEL, 4 ENGINE, 5 and 6 CRUISE, 7 to 9 WHEEL, later
-// DOOR/OXY. From phase 2 on a failure comes first: hydraulics below 1500 psi HYD, an AC bus without a source
-// ELEC, a pack control off BLEED; an APU starting shows APU, IGN/START ENGINE, an open door on the ground
-// DOOR/OXY.
-int AutoSdPage(const SdInputs& in);
+// First that holds:
+// - a warning gate at exactly 1, in the warning display's order: ENG FIRE, ENG OIL LO PR, ENG SHUT DOWN and
+//   ENG OIL HI TEMP ENGINE; APU FIRE APU; FUEL cautions FUEL; BRAKES HOT and L/G GEAR NOT DOWN WHEEL; F/CTL
+//   SPD BRK STILL OUT F/CTL; AIR PACK OFF BLEED; ELEC BAT OFF ELEC;
+// - in flight (3 < phase < 9) an engine that does not burn fuel: ENGINE;
+// - from phase 2 on a failure: hydraulics below 1500 psi HYD, an AC bus without a source ELEC, a pack control
+//   off BLEED;
+// - the APU starting APU, IGN/START ENGINE, any door or exit open on the ground (phase up to 3, or 9 on)
+//   DOOR/OXY;
+// - by phase: 1 and below DOOR/OXY, 2 ENGINE, 3 WHEEL, 4 ENGINE, 5 and 6 CRUISE, 7 to 9 WHEEL, later
+//   DOOR/OXY.
+int AutoSdPage(const SdValue& lvar, const SdValue& simvar);
 
 class SdPageSelector {
  public:
-  explicit SdPageSelector(gauge::PanelStore& panel) : panel_(panel) {}
+  SdPageSelector(gauge::PanelStore& panel, const sim::World& world) : panel_(panel), world_(world) {}
   // One frame: reads the inputs, writes "LowECAM_Page" when the choice changed.
   void Step();
 
  private:
   gauge::PanelStore& panel_;
+  const sim::World& world_;
   int last_ = -1;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <iomanip>
 #include <locale>
@@ -71,6 +72,20 @@ std::string ReplaceChar(std::string text, char from, char to) {
 }
 
 std::string ConcatStrings(const std::string& a, const std::string& b) { return a + b; }
+
+SplitReadout SplitTenths(double value) {
+  double tenths = value * 10;
+  // The product of a one-decimal value and 10 lands within a few units of the last place of a whole number.
+  const double nearest = std::nearbyint(tenths);
+  if (std::fabs(tenths - nearest) <= 16 * DBL_EPSILON * std::max(1.0, std::fabs(tenths)))
+    tenths = nearest;
+  else
+    tenths = std::trunc(tenths);
+  const double whole = std::trunc(tenths / 10);
+  // Not a number or infinite: both parts print as the stream writes them.
+  const double digit = std::isfinite(tenths) ? std::fmod(std::fabs(tenths), 10.0) : tenths - tenths;
+  return {DoubleToString(whole), DoubleToString(digit)};
+}
 
 std::string PrepareLabelText(std::string text, int mode) {
   switch (mode) {

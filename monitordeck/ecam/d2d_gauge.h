@@ -177,6 +177,13 @@ std::string FormatFixed(int precision, double value);
 std::wstring WidenString(const std::string& text);
 std::string ReplaceChar(std::string text, char from, char to);
 std::string ConcatStrings(const std::string& a, const std::string& b);
+// A split read-out: the integer part (toward zero) and the first decimal digit of a value, as the crew reads
+// the value written with one decimal. Taken from the count of tenths, so that a value with one decimal shows
+// its own digit (92.8 is 92.7999... as a double); further decimals are cut, not rounded.
+struct SplitReadout {
+  std::string whole, tenth;
+};
+SplitReadout SplitTenths(double value);
 // The text that DrawLabelText and DrawNumberText hand to the drawing, by mode (NUL fill characters included).
 std::string PrepareLabelText(std::string text, int mode);
 std::string PrepareNumberText(std::string text, int mode, double value);

@@ -152,8 +152,9 @@ void UpdateEngineModel() {
         continue;
       }
       const double g = GetNamedVar(n2Var[i]);
-      const double target =
-          g < 55 ? 62.922 * g - 0.5969 * g * g - 1224.3 : 0.453592 * FuelFlowPolynomial(n1[i], mach, r);
+      // The start-up curve crosses 0 near 25.7 % N2: below it an engine takes no fuel, never gives it back.
+      const double target = std::max(
+          0.0, g < 55 ? 62.922 * g - 0.5969 * g * g - 1224.3 : 0.453592 * FuelFlowPolynomial(n1[i], mach, r));
       g_model.fuelFlow[i] = Finite(g_model.fuelFlow[i] + (target - g_model.fuelFlow[i]) / 30);
       const double extra = i == 0 && g >= 55 ? cv.StartupRandom4.load() : 0.0;
       SetNamedVar(10 * std::floor(g_model.fuelFlow[i] / 10 + extra + 0.5), ffVar[i]);

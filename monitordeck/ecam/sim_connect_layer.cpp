@@ -180,8 +180,10 @@ void ReverseRollStop(AircraftData& ad) {
 // Burnt fuel over the Zulu minutes m (0 < m < 10), taken from the tanks the pumps and the crossfeed select.
 void FuelModel(const AircraftData& ad, ComputedValues& cv, double m) {
   const bool comb1 = ad[AD_GENERAL_ENG_COMBUSTION_1] != 0, comb2 = ad[AD_GENERAL_ENG_COMBUSTION_2] != 0;
-  const double b1 = comb1 ? m * GetNamedVar(LV_TURB_ENG_CORRECTED_FF_1) / 60 : 0;  // kg
-  const double b2 = comb2 ? m * GetNamedVar(LV_TURB_ENG_CORRECTED_FF_2) / 60 : 0;
+  // A fuel flow below 0 (or not a number) burns nothing: it must not put fuel back or lower the fuel used.
+  const double ff1 = GetNamedVar(LV_TURB_ENG_CORRECTED_FF_1), ff2 = GetNamedVar(LV_TURB_ENG_CORRECTED_FF_2);
+  const double b1 = comb1 && ff1 > 0 ? m * ff1 / 60 : 0;  // kg
+  const double b2 = comb2 && ff2 > 0 ? m * ff2 / 60 : 0;
   cv.FuelUsedEng1 = cv.FuelUsedEng1 + b1;
   cv.FuelUsedEng2 = cv.FuelUsedEng2 + b2;
   const double apu_rpm = GetNamedVar(LV_APU_PCT_RPM);

@@ -42,12 +42,11 @@ void D2DGauge::DrawCruisePage() {
   p.Line(brushDarkGrey, 1.35f, 128, 45, 142, 43);
   p.Text(disp, brushCyan, 170, 75, "KG");
 
-  const double oil1 = Lv(LV_EngL_Oil_qty), oil2 = Lv(LV_EngR_Oil_qty);
-  const double whole1 = std::trunc(oil1), whole2 = std::trunc(oil2);
-  p.TextIn(f6, brushGreen, 80, 90, 99, 106, TruncText(whole1));
-  p.TextIn(FormatEcam10_5.get(), brushGreen, 97, 90, 114, 106, TruncText((oil1 - whole1) * 10), 2);
-  p.TextIn(f6, brushGreen, 222, 90, 242, 106, TruncText(whole2));
-  p.TextIn(FormatEcam10_5.get(), brushGreen, 239, 90, 257, 106, TruncText((oil2 - whole2) * 10), 2);
+  const SplitReadout oil1 = SplitTenths(Lv(LV_EngL_Oil_qty)), oil2 = SplitTenths(Lv(LV_EngR_Oil_qty));
+  p.TextIn(f6, brushGreen, 80, 90, 99, 106, oil1.whole);
+  p.TextIn(FormatEcam10_5.get(), brushGreen, 97, 90, 114, 106, oil1.tenth, 2);
+  p.TextIn(f6, brushGreen, 222, 90, 242, 106, oil2.whole);
+  p.TextIn(FormatEcam10_5.get(), brushGreen, 239, 90, 257, 106, oil2.tenth, 2);
   p.Text(disp, brushWhite, 170, 93, "OIL");
   p.Text(FormatEcam10.get(), brushCyan, 170, 103, "QT");
   p.Line(brushDarkGrey, 1.35f, 212, 98, 198, 96);

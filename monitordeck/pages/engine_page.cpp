@@ -75,9 +75,9 @@ void D2DGauge::DrawEnginePage() {
     DrawArc(brushWhite, 180, 0, e.x, 105, 27, 1.5f, false);
     for (double a : {180.0, 90.0, 0.0}) p.Tick(brushWhite, a, e.x, 105, 27, 0, 2.5);
     p.Tick(brushGreen, 180 - 180 * qty / 30, e.x, 105, 32, 0, 10);
-    const double whole = std::trunc(qty);
-    box(e.quantityBoxes[0], f6, TruncText(whole), 1);
-    box(e.quantityBoxes[1], f5, TruncText((qty - whole) * 10), 2);
+    const SplitReadout quantity = SplitTenths(qty);
+    box(e.quantityBoxes[0], f6, quantity.whole, 1);
+    box(e.quantityBoxes[1], f5, quantity.tenth, 2);
     // Oil pressure, the low sector red.
     const double psi = Ad(e.oilPressure);
     DrawArc(brushWhite, 160, 0, e.x, 140, 27, 1.5f, false);

@@ -16,9 +16,6 @@ double FuelOnBoard(double centreGallons, double wingKg) {
   return 20 * std::floor(centreGallons * 0.30455 * 0.5 + wingKg / 20 + 0.5);
 }
 
-double IntegerPart(double v) { return std::trunc(v); }
-double FirstDecimal(double v) { return std::trunc((v - std::trunc(v)) * 10); }
-
 }  // namespace upper
 
 namespace {
@@ -116,10 +113,9 @@ void D2DGauge::DrawEngineDataCFM() {
     const float dx = 124.0f * e;
     const double n1 = in.n1[e] + (e == 0 ? 0.35 * cv.StartupRandom2 : 0.0);
     if (!in.dark[e]) {
-      Text(*this, FormatEcam11_5Right, brushGreen, s.Rect(102 + dx, 45, 126 + dx, 58),
-           DoubleToString(IntegerPart(n1)), 1);
-      Text(*this, FormatEcam10_5, brushGreen, s.Rect(122 + dx, 45, 142 + dx, 58),
-           DoubleToString(FirstDecimal(n1)), 2);
+      const SplitReadout r = SplitTenths(n1);
+      Text(*this, FormatEcam11_5Right, brushGreen, s.Rect(102 + dx, 45, 126 + dx, 58), r.whole, 1);
+      Text(*this, FormatEcam10_5, brushGreen, s.Rect(122 + dx, 45, 142 + dx, 58), r.tenth, 2);
     } else {
       Text(*this, FormatDisp10, brushOrange, s.Rect(0, 0, 246 + 248 * e, 108), "XX", 1);
     }
@@ -138,12 +134,11 @@ void D2DGauge::DrawEngineDataCFM() {
       renderTarget->FillRectangle(s.Rect(94 + dx, 132, 124 + dx, 143), brushDarkGrey);
     const double n2 = (n2raw + (e == 0 ? cv.StartupRandom3.load() : 0.0)) * 1.05;
     if (!in.dark[e]) {
+      const SplitReadout r = SplitTenths(n2);
       Text(*this, FormatEcam11_5Right, brushGreen,
-           e == 0 ? s.Rect(85, 135, 108.5f, 142) : s.Rect(214, 135, 237.5f, 142),
-           DoubleToString(IntegerPart(n2)), 1);
+           e == 0 ? s.Rect(85, 135, 108.5f, 142) : s.Rect(214, 135, 237.5f, 142), r.whole, 1);
       Text(*this, FormatEcam10_5, brushGreen,
-           e == 0 ? s.Rect(105, 135, 124, 142) : s.Rect(234, 135, 253, 142), DoubleToString(FirstDecimal(n2)),
-           2);
+           e == 0 ? s.Rect(105, 135, 124, 142) : s.Rect(234, 135, 253, 142), r.tenth, 2);
     } else {
       Text(*this, FormatEcam10_5, brushOrange, s.Rect(94 + dx, 135, 124 + dx, 142), "XX");
     }
@@ -154,10 +149,9 @@ void D2DGauge::DrawEngineDataCFM() {
       Text(*this, FormatEcam10_5, brushOrange, ffBox, e == 0 ? "XX " : "XX");
   }
   if (ThrustLimitMode(*this, in, kCfmDarkN1, kCfmLimits)) {
-    const double limit = ShownLimit(in);
-    Text(*this, FormatEcam11_5Right, brushGreen, s.Rect(175, 18, 294, 26), DoubleToString(IntegerPart(limit)),
-         1);
-    Text(*this, FormatEcam10_5, brushGreen, s.Rect(290, 18, 310, 26), DoubleToString(FirstDecimal(limit)), 2);
+    const SplitReadout limit = SplitTenths(ShownLimit(in));
+    Text(*this, FormatEcam11_5Right, brushGreen, s.Rect(175, 18, 294, 26), limit.whole, 1);
+    Text(*this, FormatEcam10_5, brushGreen, s.Rect(290, 18, 310, 26), limit.tenth, 2);
     Text(*this, FormatEcam10_5, brushCyan, s.Rect(310, 18, 314, 26), "@", 1);
   }
   Idle(*this);

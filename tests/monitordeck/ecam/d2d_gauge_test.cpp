@@ -45,6 +45,27 @@ TEST(TextModes, NumberAndLabelTexts) {
   EXPECT_EQ(WidenString("A;@"), L"A;@");
 }
 
+// Every value with one decimal shows its own digits, also where the double lies just below it (92.8, 84.8,
+// 15.2); further decimals are cut.
+TEST(TextModes, SplitReadoutOfEveryTenth) {
+  for (int i = 0; i < 1100; ++i) {
+    const SplitReadout r = SplitTenths(i / 10.0);
+    ASSERT_EQ(r.whole, std::to_string(i / 10)) << i;
+    ASSERT_EQ(r.tenth, std::to_string(i % 10)) << i;
+  }
+  const struct {
+    double v;
+    const char *whole, *tenth;
+  } cases[] = {{92.86, "92", "8"}, {92.79, "92", "7"},  {0.05, "0", "0"},
+               {-0.5, "-0", "5"},  {-12.3, "-12", "3"}, {1e300, "1e+300", "0"}};
+  for (const auto& c : cases) {
+    const SplitReadout r = SplitTenths(c.v);
+    EXPECT_EQ(r.whole, c.whole) << c.v;
+    EXPECT_EQ(r.tenth, c.tenth) << c.v;
+  }
+  EXPECT_NE(SplitTenths(NAN).tenth.find("nan"), std::string::npos);
+}
+
 TEST(Brightness, VeilByKnob) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const struct {

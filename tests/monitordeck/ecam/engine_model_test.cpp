@@ -189,6 +189,21 @@ TEST_F(EngineModel, IaeEprN2AndTheEgtLag) {
   EXPECT_EQ(L(LV_TURB_ENG_CORRECTED_FF_2), 0);
 }
 
+TEST_F(EngineModel, IaeStartFuelFlowNeverBelowZero) {
+  L(LV_TS_TypeIdent, 31);
+  // N2 from the table at these N1 values runs through the start-up curve's zero near 25.7 %.
+  double lowestN2 = 100;
+  for (double n1 = 0; n1 <= 30; n1 += 0.5) {
+    ResetEngineModel();
+    Engines(n1);
+    for (int i = 0; i < 60; ++i) UpdateEngineModel();
+    lowestN2 = std::min(lowestN2, L(LV_TURB_ENG_CORRECTED_N2_2));
+    EXPECT_GE(L(LV_TURB_ENG_CORRECTED_FF_1), 0) << n1;
+    EXPECT_GE(L(LV_TURB_ENG_CORRECTED_FF_2), 0) << n1;
+  }
+  ASSERT_LT(lowestN2, 25);  // the curve's negative part was reached
+}
+
 TEST_F(EngineModel, CfmFuelFlowAndThrustCorrection) {
   L(LV_TS_TypeIdent, 32);
   L(LV_Throttle_ani_fix_L, 100);

@@ -220,6 +220,19 @@ TEST_F(SimLayer, AClockSetBackAddsNoFuel) {
   EXPECT_NEAR(Get("FUEL TANK LEFT MAIN QUANTITY", "gallons"), left - g, 1e-9);
 }
 
+TEST_F(SimLayer, ANegativeFuelFlowBurnsNothing) {
+  Set("GENERAL ENG COMBUSTION:2", 1, "bool");
+  L(LV_TURB_ENG_CORRECTED_FF_1, -60);
+  L(LV_TURB_ENG_CORRECTED_FF_2, NAN);
+  L(LV_TS_OVH_FUELPL1, 1);
+  L(LV_TS_OVH_FUELPR1, 1);
+  Taxi(20);
+  EXPECT_EQ(cv().FuelUsedEng1, 0);
+  EXPECT_EQ(cv().FuelUsedEng2, 0);
+  EXPECT_EQ(Get("FUEL TANK LEFT MAIN QUANTITY", "gallons"), 2000);
+  EXPECT_EQ(Get("FUEL TANK RIGHT MAIN QUANTITY", "gallons"), 3000);
+}
+
 TEST_F(SimLayer, StartingAnEngineResetsItsFuelUsed) {
   cv().FuelUsedEng1 = 55;
   Set("GENERAL ENG COMBUSTION:1", 1, "bool");

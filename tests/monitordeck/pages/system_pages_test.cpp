@@ -620,6 +620,32 @@ TEST_F(PageTest, StatusNormalWindowAndInopSys) {
   EXPECT_DOUBLE_EQ(Find("text", "PACK 1,2").empty() ? Find("text", "PACK 2")[0].y : 0, 61);
 }
 
+// The oil quantities of ENGINE and CRUISE show the digits of every value from 0.0 to 109.9.
+TEST_F(PageTest, OilQuantityOfEveryTenth) {
+  Draw(1);  // the frame's font sizes
+  g.CreateTextFormats();
+  // The integer part ends at its box's right edge, the decimal sits in the box after it.
+  auto at = [&](double right, double bottom) {
+    for (const Rec& r : g.recs)
+      if (r.kind == "text" && std::fabs(r.r - right) < 0.01 && std::fabs(r.b - bottom) < 0.01) return r.text;
+    return std::string("none");
+  };
+  for (int i = 0; i < 1100; ++i) {
+    const double v = i / 10.0;
+    Set(LV_EngL_Oil_qty, v);
+    Set(LV_EngR_Oil_qty, v);
+    g.recs.clear();
+    g.DrawEnginePage();
+    g.DrawCruisePage();
+    const std::string whole = std::to_string(i / 10), tenth = "!" + std::to_string(i % 10);
+    for (const auto& [r, b] : {std::pair{109.0, 103.0}, {232.0, 103.0}, {99.0, 106.0}, {242.0, 106.0}})
+      ASSERT_EQ(at(r, b), whole) << v << " box " << r;
+    for (const auto& [r, b] : {std::pair{124.0, 103.0}, {247.0, 103.0}, {114.0, 106.0}, {257.0, 106.0}})
+      ASSERT_EQ(at(r, b), tenth) << v << " box " << r;
+  }
+  g.ReleaseTextFormats();
+}
+
 TEST_F(PageTest, CruiseRoundsTheTotalAndTruncatesOil) {
   Set(LV_Fuel_used_Eng1_calc, 1235);
   Set(LV_Fuel_used_Eng2_calc, 1234);

@@ -135,6 +135,33 @@ TEST_F(EngineArea, CfmDigitsDarkEnginesAndTheThrustLimitArea) {
     EXPECT_NE(std::find(all.begin(), all.end(), t), all.end()) << t;
 }
 
+// The split read-outs (N1 and the thrust limit) show the digits of every value from 0.0 to 109.9.
+TEST_F(EngineArea, SplitReadOutsOfEveryTenth) {
+  L("TS_TypeIdent", 32);
+  L("TS_PDS_ignition", 2);  // digits even at N1 0
+  L("Throttle_ani_fix_L", 25);
+  Frame();  // the frame's font sizes
+  g->CreateTextFormats();
+  auto at = [&](float left) {
+    for (const auto& d : g->texts)
+      if (d.rect.left == left) return std::string(d.text.c_str());
+    return std::string("none");
+  };
+  for (int i = 0; i < 1100; ++i) {
+    const double v = i / 10.0;
+    L("0TURB ENG CORRECTED N1:2", v);
+    state().varBlock->ActiveThrustLimit = v;
+    g->Clear();
+    g->DrawEngineDataCFM();
+    const std::string whole = std::to_string(i / 10), tenth = "!" + std::to_string(i % 10);
+    ASSERT_EQ(at(226), whole) << v;  // engine 2's N1
+    ASSERT_EQ(at(246), tenth) << v;
+    ASSERT_EQ(at(175), whole) << v;  // the limit
+    ASSERT_EQ(at(290), tenth) << v;
+  }
+  g->ReleaseTextFormats();
+}
+
 TEST_F(EngineArea, IaeReadOutsAndLimit) {
   L("TS_TypeIdent", 31);
   state().varBlock->ActiveThrustLimit = 1.381;
