@@ -16,6 +16,7 @@
 #include "mapdeck/nd/wx_terrain.h"
 #include "mapdeck/wxterrain/terrain_database.h"
 #include "mapdeck/wxterrain/wx_terrain_system.h"
+#include "platform/os/checked_int.h"
 #include "platform/os/clock.h"
 #include "platform/os/paths.h"
 
@@ -228,7 +229,7 @@ class NdWxLink : public WxTerrain {
     in.typeIdent = wx.typeIdent.load(), in.flapsLever = wx.flapsLever.load(),
     in.flightPhase = wx.wxFlightPhase.load();
     in.thrustMode = wx.thrustMode.load(), in.precipState = own.precipState;
-    in.timeOfDay = static_cast<int>(own.timeOfDay), in.month = static_cast<int>(own.localMonth);
+    in.timeOfDay = os::TruncateToInt(own.timeOfDay), in.month = os::TruncateToInt(own.localMonth);
     in.terrainEnabled = nd.dcEssAvail == 1 && nd.overheadTerr;
     in.wxBackgroundScan = cfg.wxBackgroundScan, in.wxBackgroundScanProto = cfg.wxBackgroundScanProto;
     in.tiltMultiLowerOverride = cfg.tiltMultiLowerScanOverride;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "mapdeck/wxterrain/wx_terrain_system.h"
+#include "platform/os/checked_int.h"
 
 namespace wxterrain {
 
@@ -104,7 +105,7 @@ void WxTerrainSystem::processTerrOnND() {
       case 2:
         previousWindowOffset_ = windowOffset_;
         calcTerrainWindow(in.latitude, in.longitude);
-        nextWindowRow_ = 0;
+        nextWindowRow_ = nextWindowColumn_ = 0;
         terrState_ = windowOffset_ == previousWindowOffset_ && !databaseChanged_ ? 5 : 3;
         databaseChanged_ = false;
         break;
@@ -249,14 +250,15 @@ void WxTerrainSystem::classifyTerrain(double alt, double vs) {
   maxElev_ = mx, minElev_ = mn;
   midElev_ = static_cast<int>((mx - mn) * 0.5 + mn);
   const double th = mx - 0.15 * (mx - midElev_), tl = mx - 0.85 * (mx - midElev_);
+  // Simulator values an int cannot hold (NaN, absurd altitudes) keep the last reference.
   if (in.onGround) {
-    refElev_ = static_cast<int>(alt - in.radioHeightFt);
+    refElev_ = os::TruncateToInt(alt - in.radioHeightFt, refElev_);
   } else if (in.nearestCount > 0 && in.nearestDistanceNm != 0 && in.nearestDistanceNm < 100) {
-    refElev_ = static_cast<int>(in.nearestElevationFt);
+    refElev_ = os::TruncateToInt(in.nearestElevationFt, refElev_);
   } else if (in.nearestCount > 0) {
-    refElev_ = static_cast<int>(alt - in.radioHeightFt - 400);
+    refElev_ = os::TruncateToInt(alt - in.radioHeightFt - 400, refElev_);
   } else {
-    refElev_ = static_cast<int>(alt - in.radioHeightFt);
+    refElev_ = os::TruncateToInt(alt - in.radioHeightFt, refElev_);
   }
   terrainReference_ = refElev_;
   // Take-off and go-around timer.

@@ -7,6 +7,7 @@
 
 #include "mapdeck/wxterrain/terrain_database.h"
 #include "mapdeck/wxterrain/wx_terrain_system.h"
+#include "platform/os/checked_int.h"
 
 namespace wxterrain {
 
@@ -46,15 +47,20 @@ void WxTerrainSystem::windowSize(double* h, double* w) const {
     *h = range * 1.414213562 / 114 * 170;
   else
     *h = 483 / pixelsPerNm(in_.displayMode, range);
-  *w = *h / std::cos(in_.latitude * M_PI / 180);
+  // Near a pole the window is as wide as the world and no wider (h / cos(latitude) has no bound there).
+  const double c = std::cos(in_.latitude * M_PI / 180);
+  *w = c > *h / kDbColumns ? *h / c : kDbColumns;
 }
 
 uint64_t WxTerrainSystem::calcTerrainWindow(double lat, double lon) {
   double h = 0, w = 0;
   windowSize(&h, &w);
-  const int nH = static_cast<int>(h + 0.5), nW = static_cast<int>(w + 0.5);
-  const int centreRow = static_cast<int>((90 - lat) * 60);
-  const int centreColumn = static_cast<int>((lon + 180) * 60 + 0.5);
+  const int nH = os::TruncateToInt(h + 0.5), nW = os::TruncateToInt(w + 0.5);
+  // A position the simulator cannot have is taken as the nearest one it can.
+  lat = std::isfinite(lat) ? std::clamp(lat, -90.0, 90.0) : 0.0;
+  lon = std::isfinite(lon) ? std::clamp(lon, -180.0, 180.0) : 0.0;
+  const int centreRow = os::TruncateToInt((90 - lat) * 60);
+  const int centreColumn = os::TruncateToInt((lon + 180) * 60 + 0.5);
   windowLeft_ = centreColumn - nW / 2;
   windowRight_ = centreColumn + nW / 2;
   windowTop_ = centreRow - nH / 2;
@@ -71,20 +77,27 @@ bool WxTerrainSystem::readTerrOnNDFromFile() {
     const int rn = static_cast<int>(h) + 1, cn = static_cast<int>(w) + 1;
     const double sx = 483.0 / cn, sy = 483.0 / rn;
     if (f) {
-      if (nextWindowRow_ == 0) std::fill(raw_.begin(), raw_.end(), static_cast<int16_t>(-32768));
+      if (nextWindowRow_ == 0 && nextWindowColumn_ == 0)
+        std::fill(raw_.begin(), raw_.end(), static_cast<int16_t>(-32768));
       const double start = s_.nowMs();
+      readCells_ = 0;
       std::vector<uint8_t> buffer(static_cast<size_t>(cn) * 2);
       auto cell = [&](int x, int y) -> int16_t& {
         return raw_[std::clamp(x, 0, 482) * kTerrainGrid + std::clamp(y, 0, 482)];
       };
-      while (nextWindowRow_ < rn) {
+      bool outOfTime = false;
+      while (nextWindowRow_ < rn && !outOfTime) {
         const int r = nextWindowRow_;
+        // A row is read in pieces, the time checked after each: a polar window's row is the world's width.
+        const int c0 = nextWindowColumn_, c1 = std::min(cn, c0 + kReadColumnsPerCheck);
         size_t got = 0;
         if (windowOffset_ > 0) {
-          const int64_t offset = windowOffset_ + static_cast<int64_t>(r) * kDbRowBytes;
-          if (fseeko(f, offset, SEEK_SET) == 0) got = std::fread(buffer.data(), 2, cn, f);
+          const int64_t offset = windowOffset_ + static_cast<int64_t>(r) * kDbRowBytes + int64_t{2} * c0;
+          if (fseeko(f, offset, SEEK_SET) == 0) got = std::fread(buffer.data() + 2 * c0, 2, c1 - c0, f);
         }
-        for (int c = 0; c < cn; ++c) {
+        got += c0;
+        readCells_ += c1 - c0;
+        for (int c = c0; c < c1; ++c) {
           int v = kWater;
           if (windowOffset_ > 0) {
             // Past the end of the file there is no land data.
@@ -108,8 +121,9 @@ bool WxTerrainSystem::readTerrOnNDFromFile() {
             if (target == -32768 || value > target) target = value;
           }
         }
-        ++nextWindowRow_;
-        if (s_.nowMs() - start >= 5) break;
+        nextWindowColumn_ = c1 < cn ? c1 : 0;
+        if (nextWindowColumn_ == 0) ++nextWindowRow_;
+        outOfTime = s_.nowMs() - start >= 5;
       }
       std::fclose(f);
     }
@@ -148,7 +162,7 @@ int WxTerrainSystem::terrainAtDisplayPixel(int a, int b) const {
   if (dy == 0) dy = 1e-17;
   // The heading is the same for a whole picture: its sine and cosine are kept per thread.
   thread_local double cachedHeading = NAN, cosH = 1, sinH = 0;
-  const double h = static_cast<int>(heading * 10 + 0.5) / 10.0 * M_PI / 180;
+  const double h = os::TruncateToInt(heading * 10 + 0.5) / 10.0 * M_PI / 180;
   if (h != cachedHeading) cachedHeading = h, cosH = std::cos(h), sinH = std::sin(h);
   const int u = static_cast<int>(242 + dx * cosH + dy * sinH);
   const int v = static_cast<int>(242 + dx * sinH - dy * cosH);

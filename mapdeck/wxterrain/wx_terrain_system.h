@@ -201,6 +201,9 @@ class WxTerrainSystem {
   void smoothTerrainCategories();
   void stampTerrainSquare(int x0, int y0, int value, double r);
   bool readComplete() const { return readComplete_; }
+  // Database cells the last read step went through, and the window's width in cells.
+  int lastReadCells() const { return readCells_; }
+  int windowWidth() const { return windowRight_ - windowLeft_; }
   int maxElevation() const { return maxElev_; }
   int midElevation() const { return midElev_; }
   int referenceElevation() const { return refElev_; }
@@ -312,7 +315,8 @@ class WxTerrainSystem {
   bool layerReset_ = false, layerRedo_ = false, terrFullReset_ = false;
   int windowLeft_ = 0, windowRight_ = 0, windowTop_ = 0, windowBottom_ = 0;
   int64_t windowOffset_ = 0, previousWindowOffset_ = -1;
-  int nextWindowRow_ = 0;
+  int nextWindowRow_ = 0, nextWindowColumn_ = 0, readCells_ = 0;
+  static constexpr int kReadColumnsPerCheck = 1024;
   bool reportDone_ = false, databaseChanged_ = false;
   double windowH_ = 0, windowW_ = 0;
   int maxElev_ = 0, minElev_ = 0, midElev_ = 0, refElev_ = 0;

@@ -76,8 +76,11 @@ class FakeNd : public NdServices {
   // The test's clock; with realClock the steady clock runs beneath it (benchmarks: the 5 ms slices need
   // real time, the sweeps the frames' 40 ms).
   bool realClock = false;
+  // Milliseconds each reading of the clock takes (a time budget then counts readings).
+  double tickMs = 0;
   double nowMs() override {
     std::lock_guard<std::mutex> l(mutex);
+    clockMs += tickMs;
     if (!realClock) return clockMs;
     return clockMs +
            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "mapdeck/wxterrain/terrain_database.h"
 #include "mapdeck/wxterrain/testing/fake_nd.h"
@@ -86,6 +87,43 @@ TEST(TerrainReader, WindowReadAndMissingFile) {
   EXPECT_LE(static_cast<int64_t>(polarSys.calcTerrainWindow(89.99, 0)), 0);
 }
 
+// Near and at the poles the window is the world's width and no wider, and each read step goes through a
+// bounded number of cells (the budget is checked within a row), so every latitude draws in its time.
+TEST(TerrainReader, BoundedWindowAndReadStepAtEveryLatitude) {
+  FakeNd nd;
+  nd.tickMs = 1;  // the 5 ms budget is five readings of the clock
+  std::vector<double> lats = {-90, -89.999, -89.99, 89.99, 89.999, 90, std::nan("")};
+  for (int l = -180; l <= 180; ++l) lats.push_back(l * 0.5);
+  for (int mode : {1, 3}) {
+    for (double lat : lats) {
+      WxTerrainSystem sys(nd);
+      NdInputs in = alongTrack(0, 3000);
+      in.displayMode = mode, in.rangeSelector = 5, in.latitude = lat;
+      sys.setInputs(in);
+      sys.setTerrainPath(database());
+      sys.calcTerrainWindow(lat, in.longitude);
+      EXPECT_GT(sys.windowWidth(), 0) << lat;
+      EXPECT_LE(sys.windowWidth(), kDbColumns) << lat;
+      for (int step = 0; step < 3; ++step) {
+        sys.readTerrOnNDFromFile();
+        EXPECT_LE(sys.lastReadCells(), 6 * 1024) << lat;
+      }
+    }
+  }
+  // At the pole the whole window is read, a piece at a time.
+  WxTerrainSystem polar(nd);
+  NdInputs in = alongTrack(0, 3000);
+  in.displayMode = 3, in.rangeSelector = 5, in.latitude = 90;
+  polar.setInputs(in);
+  polar.setTerrainPath(database());
+  polar.calcTerrainWindow(90, in.longitude);
+  int steps = 0;
+  while (!polar.readComplete() && steps < 100000) polar.readTerrOnNDFromFile(), ++steps;
+  EXPECT_TRUE(polar.readComplete());
+  EXPECT_GT(steps, 100);
+  EXPECT_FALSE(nd.logged("Exception"));
+}
+
 TEST(TerrainPicture, RidgeAheadWarnsAndStampsRed) {
   FakeNd nd;
   WxTerrainSystem sys(nd);
@@ -127,6 +165,25 @@ TEST(TerrainPicture, HighAboveTheRidgeNoAlertRelativeDisplay) {
   sys.drawTerrainAhead();
   EXPECT_TRUE(nd.hasText("TERR"));
   EXPECT_FALSE(nd.hasText("AHEAD"));
+}
+
+// Simulator values no int holds (altitude, radio height, heading, position) change nothing they cannot.
+TEST(TerrainPicture, AbsurdSimulatorValuesKeepTheReference) {
+  FakeNd nd;
+  WxTerrainSystem sys(nd);
+  sys.setTerrainPath(database());
+  NdInputs in = alongTrack(21, 12000);
+  cycle(sys, nd, in, 12);
+  const int reference = sys.referenceElevation();
+  for (double bad : {1e300, -1e300, 3e9, -3e9, std::nan("")}) {
+    in.altitudeFt = bad, in.radioHeightFt = -bad, in.headingTrue = bad;
+    sys.setInputs(in);
+    sys.classifyTerrain(in.altitudeFt, 0);
+    EXPECT_EQ(sys.referenceElevation(), reference) << bad;
+    sys.terrainAtDisplayPixel(100, 100);
+    sys.calcTerrainWindow(bad, bad);
+    EXPECT_LE(sys.windowWidth(), kDbColumns);
+  }
 }
 
 TEST(TerrainPicture, OnGroundNoHitsAndPlanIsBlack) {
