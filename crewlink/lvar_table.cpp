@@ -11,7 +11,8 @@ namespace {
 
 std::vector<std::unique_ptr<LVarEntry>> g_entries;
 std::atomic<uint32_t> g_count{0};
-bool g_reloadRequested = true;  // simulator's thread only
+std::vector<uint32_t> g_keyEntries;  // indices of the MBTN entries
+bool g_reloadRequested = true;       // simulator's thread only
 
 const struct {
   const char* tag;
@@ -21,16 +22,22 @@ const struct {
 
 void ReadTableFile() {
   g_entries.clear();
+  g_keyEntries.clear();
   g_count.store(0);
   FILE* f = os::OpenFile(TessaroPath("LVars.cfg"), "rb");
   if (!f) return;
   std::string line;
+  bool over = false;
   auto flush = [&] {
     // A CR LF file reads as an LF file, as text mode reads it.
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::string name;
     int32_t group;
     if (ParseLVarLine(line, &name, &group)) {
+      if (g_entries.size() == kMaxTableEntries) {
+        over = true;
+        return;
+      }
       auto e = std::make_unique<LVarEntry>();
       e->name = std::move(name);
       e->group = group;
@@ -38,14 +45,20 @@ void ReadTableFile() {
     }
     line.clear();
   };
-  for (int c; (c = std::fgetc(f)) != EOF;) {
+  for (int c; !over && (c = std::fgetc(f)) != EOF;) {
     if (c == '\n')
       flush();
     else
       line.push_back(static_cast<char>(c));
   }
-  if (!line.empty()) flush();
+  if (!over && !line.empty()) flush();
   std::fclose(f);
+  if (over)
+    writeDetailsLog("LVars.cfg holds more than " + std::to_string(kMaxTableEntries) +
+                    " entries: the rest is not shared");
+  g_keyEntries.clear();
+  for (uint32_t i = 0; i < g_entries.size(); ++i)
+    if (g_entries[i]->group == kMBTN) g_keyEntries.push_back(i);
   g_count.store(static_cast<uint32_t>(g_entries.size()));
 }
 
@@ -71,6 +84,7 @@ bool ParseLVarLine(const std::string& line, std::string* name, int32_t* group) {
 
 uint32_t TableCount() { return g_count.load(std::memory_order_acquire); }
 LVarEntry& TableEntry(uint32_t index) { return *g_entries[index]; }
+const std::vector<uint32_t>& KeyEntryIndices() { return g_keyEntries; }
 
 void RequestTableReload() { g_reloadRequested = true; }
 

@@ -45,6 +45,11 @@ bool ParseLVarLine(const std::string& line, std::string* name, int32_t* group);
 // The table. Entries are read by index below TableCount(); the table changes only while no link runs.
 uint32_t TableCount();
 LVarEntry& TableEntry(uint32_t index);
+// The indices of the MBTN entries, in table order.
+const std::vector<uint32_t>& KeyEntryIndices();
+// At most this many entries are read from "LVars.cfg" (the sender looks at each one every 5 ms); the lines
+// after them are left out with a log line.
+constexpr uint32_t kMaxTableEntries = 4096;
 
 // Pre-initialize: read "LVars.cfg" again at the next pre-update. While the link runs the reload waits until
 // it has stopped: the link threads use the entries.

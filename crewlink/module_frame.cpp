@@ -69,10 +69,13 @@ void keysClearPass() {
   const double keysClear = ReadFixed(FV_MCDU_KeysClear);
   SetFixedCopy(FV_MCDU_KeysClear, keysClear);
   bool released = false;
-  for (uint32_t i = 0; i < count; ++i) {
+  // Every name is registered for the aircraft's other gauges; only the keys are read, which keeps a stopped
+  // link's frame short with a long table.
+  for (uint32_t i = 0; i < count; ++i) ResolveEntry(TableEntry(i));
+  for (uint32_t i : KeyEntryIndices()) {
     LVarEntry& e = TableEntry(i);
     RefreshEntry(e);
-    if (keysClear == 1 && e.value.load() == 1.0f && e.group == kMBTN) {
+    if (keysClear == 1 && e.value.load() == 1.0f) {
       setTableVar(e, 0.0f);
       released = true;
     }

@@ -37,6 +37,25 @@ TEST(LVarLines, NamesAndGroups) {
 
 class TableSession : public LinkSession {};
 
+TEST_F(TableSession, TableIsBoundedWithALineForTheRest) {
+  std::string lines;
+  for (uint32_t i = 0; i < kMaxTableEntries + 1000; ++i)
+    lines += "L" + std::to_string(i) + (i % 7 ? "\n" : ";MBTN\n");
+  WriteFile("LVars.cfg", lines);
+  Install();
+  Frame();
+  ASSERT_EQ(TableCount(), kMaxTableEntries);
+  EXPECT_EQ(TableEntry(kMaxTableEntries - 1).name, "L" + std::to_string(kMaxTableEntries - 1));
+  EXPECT_TRUE(LogHas("LVars.cfg holds more than 4096 entries: the rest is not shared\n"));
+  // While stopped the keys are still released, and every name is registered for the other gauges.
+  SetL("L7", 1);
+  SetL("MCDU_KeysClear", 1);
+  Frame();
+  EXPECT_EQ(L("L7"), 0);
+  EXPECT_GT(store().Check("L4095"), 0);
+  EXPECT_LT(store().Check("L4096"), 0);
+}
+
 TEST_F(TableSession, CrLfFileLoadsLikeLfAndEmptyLinesAddNothing) {
   WriteFile("LVars.cfg", "a;FCTL\r\nb;MBTN\r\n\r\nc;FCU\r\nc_hist;FCUh\r\ng\r\n");
   Install();
