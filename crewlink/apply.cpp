@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <deque>
 
 #include "crewlink/key_relay.h"
 #include "crewlink/link_state.h"
@@ -31,19 +32,21 @@ bool McduBusy(const LVarEntry& entry, bool from_datagram) {
   return false;
 }
 
-// Waits until the local MCDU has taken the keys handed to it: false when the link stops or the MCDU does not
-// take them within the limit (switched off, say), so that the receive loop and the stop never hang on it.
-bool WaitForMcdu(const LVarEntry& entry, bool from_datagram) {
-  const double deadline = os::ClockSeconds() + kKeyWaitLimit;
-  while (McduBusy(entry, from_datagram)) {
-    if (linkStopFlag.load() != 0) return false;
-    if (os::ClockSeconds() > deadline) {
-      writeDetailsLog("MCDU did not take the keys handed to it, key dropped: " + entry.name);
-      return false;
-    }
-    os::Sleep(1);
-  }
-  return true;
+// Keys from the peer, in the order they came, waiting for the local MCDU to take the ones before them. Only
+// the receive loop touches the queue: it hands a key over whenever the MCDU is free and never waits for it.
+struct PendingKey {
+  uint32_t index;
+  float value;
+  bool fromDatagram;
+};
+std::deque<PendingKey> g_keys;
+double g_keyHeadSince = 0;  // platform seconds since the head of the queue has waited
+
+void HandOverKey(const PendingKey& k) {
+  LVarEntry& entry = TableEntry(k.index);
+  entry.echo.store(-1);
+  setTableVar(entry, k.value);
+  writeDetailsLog("LvarsSet: " + entry.name + " Value: " + formatDouble(k.value));
 }
 
 void ApplyTableValue(const LinkRecord& r, bool from_datagram) {
@@ -56,11 +59,18 @@ void ApplyTableValue(const LinkRecord& r, bool from_datagram) {
     return;
   }
   LVarEntry& entry = TableEntry(static_cast<uint32_t>(r.index));
-  if (entry.group == kMBTN) {
-    if (!WaitForMcdu(entry, from_datagram)) return;
-    entry.echo.store(-1);
-  }
   const float v = static_cast<float>(r.value);
+  if (entry.group == kMBTN) {
+    if (g_keys.size() >= kMaxPendingKeys) {
+      LogRefused("key beyond the " + std::to_string(kMaxPendingKeys) +
+                 " waiting for the MCDU: " + entry.name);
+      return;
+    }
+    if (g_keys.empty()) g_keyHeadSince = os::ClockSeconds();
+    g_keys.push_back({static_cast<uint32_t>(r.index), v, from_datagram});
+    DeliverPendingKeys();
+    return;
+  }
   setTableVar(entry, v);
   writeDetailsLog("LvarsSet: " + entry.name + " Value: " + formatDouble(v));
 }
@@ -96,6 +106,26 @@ void LogRefused(const std::string& why) {
 
 void ResetRefusedCount() { g_refused.store(0); }
 
+void DeliverPendingKeys() {
+  while (!g_keys.empty()) {
+    const PendingKey& head = g_keys.front();
+    if (McduBusy(TableEntry(head.index), head.fromDatagram)) {
+      if (os::ClockSeconds() - g_keyHeadSince <= kKeyWaitLimit) return;
+      // An MCDU that is off takes none of them: keys entered long after they were typed would be worse.
+      writeDetailsLog("MCDU did not take the keys handed to it, keys dropped: " +
+                      std::to_string(g_keys.size()));
+      g_keys.clear();
+      return;
+    }
+    HandOverKey(head);
+    g_keys.pop_front();
+    g_keyHeadSince = os::ClockSeconds();
+  }
+}
+
+size_t PendingKeyCount() { return g_keys.size(); }
+void ClearPendingKeys() { g_keys.clear(); }
+
 void ApplyRecord(const LinkRecord& r, bool from_datagram) {
   switch (r.type) {
     case kTypeTableValue:
@@ -125,19 +155,19 @@ void ApplyRecord(const LinkRecord& r, bool from_datagram) {
 
 void ApplyFlightRecord(const FlightRecord& r) {
   if (r.flag != 0) return;
-  for (double v : r.values) {
-    if (!std::isfinite(v)) {
-      LogRefused("flight record with a value that is not a number");
-      return;
+  bool applied = false;
+  for (int i = 0; i < kFlightValueCount; ++i) {
+    const FlightRange& range = kFlightRanges[i];
+    const double v = r.values[i];
+    // Written so that a NaN fails too.
+    if (!(v >= range.low && v <= range.high)) {
+      LogRefused("flight value " + std::string(range.name) + " " + formatDouble(v) + " out of range");
+      continue;
     }
+    SetSmoothTarget(i, v);
+    applied = true;
   }
-  if (std::fabs(r.values[0]) > 90 || std::fabs(r.values[1]) > 180) {
-    LogRefused("flight record at latitude " + formatDouble(r.values[0]) + " longitude " +
-               formatDouble(r.values[1]));
-    return;
-  }
-  SetSmoothTargets(r);
-  State().lastFlightRecordTime.store(os::ClockSeconds());
+  if (applied) State().lastFlightRecordTime.store(os::ClockSeconds());
 }
 
 void ApplyDatagram(const uint8_t* data, int length) {

@@ -48,6 +48,7 @@ void ReceiveLoop(LinkEnd* end) {
   WriteFixed(FV_MP_CONN, linkRole.load());
   while (linkStopFlag.load() == 0) {
     end->update();
+    DeliverPendingKeys();
     if (FixedCopy(FV_MP_TGL) != 0) {
       linkRole.store(1 - linkRole.load());
       WriteFixed(FV_MP_TGL, 0);
@@ -120,6 +121,7 @@ void readSharedConfigAndLaunch() {
   linkStatus.store(0);
   State().vars.publishedStatus.store(0);
   ResetRefusedCount();
+  ClearPendingKeys();
   const LinkAddress address = ResolveLinkAddress(g_config);
   LinkEnd* end;
   {

@@ -141,9 +141,9 @@ void writeSimValue(uint32_t definition, double value) {
 
 void writeSlotValue(const SmoothSlot& slot, uint32_t definition) { writeSimValue(definition, slot.value); }
 
-void SetSmoothTargets(const FlightRecord& record) {
+void SetSmoothTarget(int value_index, double value) {
   for (int i = 0; i < kSmoothSlotCount; ++i)
-    State().slots[i].target.store(record.values[kSlots[i].recordValue - 1]);
+    if (kSlots[i].recordValue == value_index + 1) State().slots[i].target.store(value);
 }
 
 FlightRecord OwnFlightRecord() {

@@ -40,8 +40,8 @@ void linkSimConnectDispatch(const sim::Recv* message, uint32_t size, void* conte
 void writeSimValue(uint32_t definition, double value);
 void writeSlotValue(const SmoothSlot& slot, uint32_t definition);
 
-// The 15 slot targets from a flight record.
-void SetSmoothTargets(const FlightRecord& record);
+// The target of the slot that flight-record value `value_index` (0-based, wire order) sets.
+void SetSmoothTarget(int value_index, double value);
 // The flight record of this side's own state.
 FlightRecord OwnFlightRecord();
 

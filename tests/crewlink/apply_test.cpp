@@ -5,7 +5,9 @@
 
 #include "crewlink/key_relay.h"
 #include "crewlink/lvar_table.h"
+#include "crewlink/smoothing.h"
 #include "link_fixture.h"
+#include "platform/os/clock.h"
 
 namespace crewlink {
 namespace {
@@ -106,22 +108,75 @@ TEST_F(ApplySession, DatagramParsing) {
   EXPECT_EQ(L("first"), 5);
 }
 
-TEST_F(ApplySession, KeyFromThePeerWaitsForTheMcduAndGivesUpOnTheStop) {
-  // The MCDU is busy (its acknowledgement is up) and never clears it: the wait ends at the stop flag.
+TEST_F(ApplySession, KeysFromThePeerQueueForTheMcduWithoutWaiting) {
+  os::VirtualClockScope clock;
+  // No MCDU takes keys here (its acknowledgement stays up): twenty keys are queued at once, the receive
+  // loop's time does not move, and a value behind them is applied.
   SetL("MCDU_KeysClear", 1);
-  linkStopFlag.store(1);
-  ApplyRecord({1, 2, 1, 0}, false);
+  for (int i = 0; i < 20; ++i) ApplyRecord({1, 2, 1, 0}, false);
+  ApplyRecord({1, 0, 4, 0}, false);
+  EXPECT_EQ(os::ClockSeconds(), 0);
+  EXPECT_EQ(L("first"), 4);
   EXPECT_EQ(L("MCDU_X"), 0);
-  // With the flag clear the wait ends after its limit, with a log line, and the key is dropped.
-  linkStopFlag.store(0);
-  ApplyRecord({1, 2, 1, 0}, false);
-  EXPECT_EQ(L("MCDU_X"), 0);
-  EXPECT_TRUE(LogHas("MCDU did not take the keys handed to it, key dropped: MCDU_X"));
-  // A free MCDU gets the key at once, marked as the peer's.
+  EXPECT_EQ(PendingKeyCount(), 20u);
+  // Until the limit they wait; after it they are dropped together, with one line.
+  os::Sleep(static_cast<uint32_t>(kKeyWaitLimit * 1000) - 10);
+  DeliverPendingKeys();
+  EXPECT_EQ(PendingKeyCount(), 20u);
+  os::Sleep(20);
+  DeliverPendingKeys();
+  EXPECT_EQ(PendingKeyCount(), 0u);
+  EXPECT_TRUE(LogHas("MCDU did not take the keys handed to it, keys dropped: 20\n"));
+  // A free MCDU gets a key at once, marked as the peer's; the next one waits until the MCDU took it.
   SetL("MCDU_KeysClear", 0);
+  ApplyRecord({1, 2, 1, 0}, false);
   ApplyRecord({1, 2, 1, 0}, false);
   EXPECT_EQ(L("MCDU_X"), 1);
   EXPECT_EQ(TableEntry(2).echo.load(), -1);
+  EXPECT_EQ(PendingKeyCount(), 1u);
+  SetL("MCDU_X", 0);  // the MCDU takes the key and the sender sees it taken
+  TableEntry(2).echo.store(0);
+  DeliverPendingKeys();
+  EXPECT_EQ(L("MCDU_X"), 1);
+  EXPECT_EQ(PendingKeyCount(), 0u);
+  // The queue is bounded: a flood of keys drops the excess with a log line.
+  SetL("MCDU_KeysClear", 1);
+  for (size_t i = 0; i < kMaxPendingKeys + 5; ++i) ApplyRecord({1, 2, 1, 0}, false);
+  EXPECT_EQ(PendingKeyCount(), kMaxPendingKeys);
+  EXPECT_TRUE(LogHas("key beyond the 64 waiting for the MCDU: MCDU_X"));
+  ClearPendingKeys();
+}
+
+TEST_F(ApplySession, FlightValuesOutsideTheAircraftsRangeAreRefusedOneByOne) {
+  const double good[15] = {45, 7, 90, 2, -3, 1, 0.5, -0.5, 400, 1, 12000, 0.05, -10, 2, 250};
+  Datagram(testing::FlightBytes(good, 0));
+  for (int i = 0; i < 15; ++i) ASSERT_TRUE(std::isfinite(State().slots[i].target.load()));
+  EXPECT_EQ(State().slots[11].target.load(), 12000);
+  // Per value (wire index), a value the aircraft cannot have; the record's other values still apply.
+  const struct {
+    int value;
+    double bad;
+    int slot;
+  } cases[] = {{10, 7.7e299, 11}, {10, 60001, 11}, {10, -1e6, 11},   {0, 91, 0},
+               {0, NAN, 0},       {1, -180.5, 1},  {2, 1e300, 2},    {3, 95, 3},
+               {4, -181, 4},      {5, 5e3, 5},     {8, INFINITY, 8}, {9, -1e9, 10},
+               {11, 3, 12},       {12, -2e3, 13},  {13, 1e4, 9},     {14, 1e5, 14}};
+  for (const auto& c : cases) {
+    ResetRefusedCount();
+    const double kept = State().slots[c.slot].target.load();
+    double record[15];
+    std::copy(std::begin(good), std::end(good), record);
+    record[c.value] = c.bad;
+    record[c.value == 10 ? 0 : 10] = c.value == 10 ? 46 : 13000;  // a good value beside it
+    Datagram(testing::FlightBytes(record, 0));
+    EXPECT_EQ(State().slots[c.slot].target.load(), kept) << c.value << " " << c.bad;
+    EXPECT_EQ(c.value == 10 ? State().slots[0].target.load() : State().slots[11].target.load(),
+              c.value == 10 ? 46 : 13000)
+        << c.value;
+    EXPECT_TRUE(LogHas("Refused from peer (1): flight value " + std::string(kFlightRanges[c.value].name)))
+        << c.value;
+  }
+  EXPECT_TRUE(LogHas("Refused from peer (1): flight value PLANE ALTITUDE 7.7e+299 out of range\n"));
 }
 
 TEST_F(ApplySession, RelayWhitelistByRoleAndParkingBrake) {
