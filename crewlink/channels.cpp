@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "crewlink/apply.h"
 #include "crewlink/link_state.h"
+#include "platform/os/clock.h"
 
 namespace crewlink {
 
@@ -85,6 +87,45 @@ void LinkEnd::sendFlightRecord(FlightRecord record) {
 
 void LinkEnd::sendRole() { sendReliable(kTypeRole, 0, linkRole.load(), 0); }
 
+bool LinkEnd::HeartbeatDue() {
+  const double now = os::ClockSeconds();
+  if (now - lastHeartbeat_.load() < kHeartbeatPeriod) return false;
+  lastHeartbeat_.store(now);
+  return true;
+}
+
+void LinkEnd::Heard() { lastHeard_.store(os::ClockSeconds()); }
+
+void LinkEnd::StreamReceived(int bytes) {
+  streamBytes_ += static_cast<uint64_t>(bytes);
+  Heard();
+}
+
+void LinkEnd::ConnectionMade() {
+  Heard();
+  acknowledgements_ = -1;
+  silent_ = false;
+  newConnection_.store(true);
+}
+
+void LinkEnd::CheckSilence(udt::Socket s) {
+  const int64_t acks = udt::AcknowledgementsReceived(s);
+  if (acks > acknowledgements_) {
+    if (acknowledgements_ >= 0) Heard();
+    acknowledgements_ = acks;
+  }
+  const bool quiet = os::ClockSeconds() - lastHeard_.load() > kSilenceLimit;
+  if (quiet && !silent_) {
+    silent_ = true;
+    linkStatus.store(2);
+    writeDetailsLog("Nothing heard from the peer for " + formatDouble(kSilenceLimit) + " s, connection lost");
+  } else if (!quiet && silent_) {
+    silent_ = false;
+    linkStatus.store(1);
+    writeDetailsLog("The peer is heard again");
+  }
+}
+
 void LinkEnd::ReceiveDatagrams() {
   // Draining what waits keeps the follower on fresh flight records when the peer sends faster than one
   // datagram per cycle; the bound keeps one cycle short under a flood.
@@ -97,6 +138,7 @@ void LinkEnd::ReceiveDatagrams() {
       LogRefused("datagram from " + net::FormatIpv4(from));
       continue;
     }
+    Heard();
     ApplyDatagram(buffer_.get() + kReceiveCapacity, n);
   }
 }
@@ -133,6 +175,7 @@ ClientGame::ClientGame(const LinkAddress& address, double absolute_time) : LinkE
   }
   OpenDatagramSocket();
   network_ = std::make_unique<ClientNetwork>(address_);
+  if (linkStatus.load() == 1) ConnectionMade();
   SendGreetingDatagram(address_.port + 1);
   sendReliable(kTypeGreeting, 0, absolute_time, 0);
 }
@@ -155,9 +198,13 @@ void ClientGame::update() {
   if (n < 0) {
     std::printf("Connection closed\n");
     linkStatus.store(2);
-  } else if (n > 0) {
-    assembler_.Feed(buffer_.get(), static_cast<size_t>(n),
-                    [](const uint8_t* r) { ApplyRecord(DecodeLinkRecord(r), false); });
+  } else {
+    if (n > 0) {
+      StreamReceived(n);
+      assembler_.Feed(buffer_.get(), static_cast<size_t>(n),
+                      [](const uint8_t* r) { ApplyRecord(DecodeLinkRecord(r), false); });
+    }
+    CheckSilence(network_->socket);
   }
   ReceiveDatagrams();
 }
@@ -182,22 +229,19 @@ ServerNetwork::~ServerNetwork() {
   std::lock_guard lock(mutex_);
   for (auto& [number, s] : sessions_) udt::Close(s);
   sessions_.clear();
+  udt::Close(waiting_);
+  waiting_ = udt::kInvalidSocket;
   udt::Close(listenSocket);
   udt::Cleanup();
 }
 
-bool ServerNetwork::AcceptPending(uint32_t peer) {
-  if (listenSocket == udt::kInvalidSocket) return false;
-  uint32_t from = 0;
-  const udt::Socket s = udt::Accept(listenSocket, &from);
-  if (s == udt::kInvalidSocket) return false;
-  if (from != peer) {
+bool ServerNetwork::PromoteWaiting() {
+  if (waiting_ == udt::kInvalidSocket) return false;
+  const udt::Socket s = std::exchange(waiting_, udt::kInvalidSocket);
+  if (udt::IsBroken(s)) {
     udt::Close(s);
-    LogRefused("stream connection from " + net::FormatIpv4(from));
     return false;
   }
-  udt::SetNonBlocking(s);
-  std::lock_guard lock(mutex_);
   const int number = nextConnection_++;
   sessions_[number] = s;
   linkStatus.store(1);
@@ -205,11 +249,70 @@ bool ServerNetwork::AcceptPending(uint32_t peer) {
   return true;
 }
 
+bool ServerNetwork::AcceptPending(uint32_t peer) {
+  if (listenSocket == udt::kInvalidSocket) return false;
+  // A bounded number per cycle: a flood of connections cannot hold the receive loop.
+  constexpr int kMaxAcceptsPerCycle = 16;
+  bool began = false;
+  for (int i = 0; i < kMaxAcceptsPerCycle; ++i) {
+    uint32_t from = 0;
+    const udt::Socket s = udt::Accept(listenSocket, &from);
+    if (s == udt::kInvalidSocket) break;
+    if (from != peer) {
+      udt::Close(s);
+      LogRefused("stream connection from " + net::FormatIpv4(from));
+      continue;
+    }
+    udt::SetNonBlocking(s);
+    bool refused = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (sessions_.empty()) {
+        waiting_ = s;
+        began = PromoteWaiting();
+      } else if (waiting_ == udt::kInvalidSocket || udt::IsBroken(waiting_)) {
+        udt::Close(waiting_);
+        waiting_ = s;
+      } else {
+        udt::Close(s);
+        refused = true;
+      }
+    }
+    if (refused) LogRefused("stream connection from the peer beyond the one it holds");
+  }
+  return began;
+}
+
 std::vector<int> ServerNetwork::ConnectionNumbers() {
   std::lock_guard lock(mutex_);
   std::vector<int> numbers;
   for (const auto& [number, s] : sessions_) numbers.push_back(number);
   return numbers;
+}
+
+bool ServerNetwork::ReplaceSession(int connection) {
+  std::lock_guard lock(mutex_);
+  auto it = sessions_.find(connection);
+  if (it != sessions_.end()) {
+    udt::Close(it->second);
+    sessions_.erase(it);
+  }
+  return PromoteWaiting();
+}
+
+bool ServerNetwork::HasWaiting() {
+  std::lock_guard lock(mutex_);
+  return waiting_ != udt::kInvalidSocket;
+}
+
+udt::Socket ServerNetwork::SessionSocket() {
+  std::lock_guard lock(mutex_);
+  return sessions_.empty() ? udt::kInvalidSocket : sessions_.begin()->second;
+}
+
+size_t ServerNetwork::HeldConnections() {
+  std::lock_guard lock(mutex_);
+  return sessions_.size() + (waiting_ != udt::kInvalidSocket ? 1 : 0);
 }
 
 int ServerNetwork::receiveData(int connection, uint8_t* buffer, int capacity) {
@@ -229,7 +332,7 @@ int ServerNetwork::receiveData(int connection, uint8_t* buffer, int capacity) {
   udt::Close(s);
   sessions_.erase(connection);
   // A peer that came back before its old connection was seen to break is connected: not a loss.
-  if (sessions_.empty()) linkStatus.store(2);
+  if (!PromoteWaiting()) linkStatus.store(2);
   return kConnectionRemoved;
 }
 
@@ -267,16 +370,25 @@ void ServerGame::sendReliable(int32_t type, double index, double value, double v
 
 void ServerGame::update() {
   if (!network_) return;
-  network_->AcceptPending(address_.peer);
+  if (network_->AcceptPending(address_.peer)) ConnectionMade();
   for (int number : network_->ConnectionNumbers()) {
     const int n = network_->receiveData(number, buffer_.get(), kReceiveCapacity);
     if (n == ServerNetwork::kConnectionRemoved) {
       assemblers_.erase(number);
+      if (network_->SessionSocket() != udt::kInvalidSocket) ConnectionMade();
       return;
     }
     if (n > 0) {
+      StreamReceived(n);
       assemblers_[number].Feed(buffer_.get(), static_cast<size_t>(n),
                                [](const uint8_t* r) { ApplyRecord(DecodeLinkRecord(r), false); });
+    }
+    CheckSilence(network_->SessionSocket());
+    // A silent session gives way to the peer's next connection, which a restarted peer has made.
+    if (PeerSilent() && network_->HasWaiting()) {
+      writeDetailsLog("Silent connection closed, the peer's new one taken");
+      assemblers_.erase(number);
+      if (network_->ReplaceSession(number)) ConnectionMade();
     }
   }
   ReceiveDatagrams();

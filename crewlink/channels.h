@@ -6,6 +6,7 @@
 //
 // Locks: the server's connection map is guarded by its own mutex, which is also its stream send lock; the
 // client's stream has a send lock. Neither is held while the other is taken.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -59,6 +60,16 @@ class LinkEnd {
 
   const LinkAddress& address() const { return address_; }
 
+  // Sender thread: true once per kHeartbeatPeriod. The sender then sends a greeting record over the stream;
+  // the peer ignores it, but its library acknowledges it, which shows this side that the peer is alive.
+  bool HeartbeatDue();
+  // True once after each new stream connection to the peer (sender thread): the whole table is due.
+  bool TakeNewConnection() { return newConnection_.exchange(false); }
+  // Bytes read from the stream so far (every connection).
+  uint64_t streamBytesReceived() const { return streamBytes_.load(); }
+  // Platform seconds when the peer was last heard from.
+  double LastHeard() const { return lastHeard_.load(); }
+
  protected:
   // Opens and binds the datagram socket to P + 1.
   void OpenDatagramSocket();
@@ -66,13 +77,36 @@ class LinkEnd {
   void SendGreetingDatagram(int port);
   // Reads and applies the datagrams waiting (a bounded number per cycle).
   void ReceiveDatagrams();
+  // Receive loop: stream bytes arrived.
+  void StreamReceived(int bytes);
+  // Receive loop: a stream connection to the peer was made (or a waiting one took the place of the last).
+  void ConnectionMade();
+  // Receive loop, once per cycle while a stream connection is held: counts the acknowledgements of the
+  // connection as signs of life, and reports a peer not heard from for kSilenceLimit as lost (MP_STS 2 and a
+  // log line) and one heard again as connected.
+  void CheckSilence(udt::Socket s);
+  bool PeerSilent() const { return silent_; }
 
   LinkAddress address_;
   net::DatagramSocket datagram_;
   // One receive buffer for both channels.
   static constexpr int kReceiveCapacity = 5000000;
   std::unique_ptr<uint8_t[]> buffer_;
+
+ private:
+  void Heard();
+  std::atomic<double> lastHeard_{0};      // platform seconds
+  std::atomic<double> lastHeartbeat_{0};  // platform seconds
+  int64_t acknowledgements_ = -1;         // receive loop only
+  bool silent_ = false;                   // receive loop only
+  std::atomic<bool> newConnection_{false};
+  std::atomic<uint64_t> streamBytes_{0};
 };
+
+// Every kHeartbeatPeriod platform seconds each side sends a greeting over the stream; a peer from which
+// nothing (no record, no datagram, no acknowledgement) came for kSilenceLimit is reported lost.
+constexpr double kHeartbeatPeriod = 0.5;
+constexpr double kSilenceLimit = 2.0;
 
 class ClientNetwork {
  public:
@@ -91,17 +125,28 @@ class ServerNetwork {
   static constexpr int kConnectionRemoved = -12345;
   int receiveData(int connection, uint8_t* buffer, int capacity);
   void sendToAll(const uint8_t* data, int length);
-  // Accepts a pending connection from the peer's address (others are closed); true when one was added.
+  // Accepts the pending connections. The peer's first becomes the session and a second waits until the
+  // session ends (a restarted peer connects before its old connection is seen to break); any more, and every
+  // connection from another address, are closed with a log line. True when a session began.
   bool AcceptPending(uint32_t peer);
   std::vector<int> ConnectionNumbers();
+  // Closes the session and lets a waiting connection take its place; true when one did.
+  bool ReplaceSession(int connection);
+  bool HasWaiting();
+  udt::Socket SessionSocket();
+  // The session and the waiting connection, as far as they exist.
+  size_t HeldConnections();
 
   udt::Socket listenSocket = udt::kInvalidSocket;
   int lastResult = 0;
 
  private:
-  std::mutex mutex_;  // the connection map; also the stream's send lock
-  std::map<int, udt::Socket> sessions_;
-  int nextConnection_ = 0;  // connection numbers 0, 1, 2 ... in the order of acceptance
+  std::mutex mutex_;                           // the connection map; also the stream's send lock
+  std::map<int, udt::Socket> sessions_;        // one at the most: a shared cockpit has one other seat
+  udt::Socket waiting_ = udt::kInvalidSocket;  // the peer's next connection while the session lasts
+  int nextConnection_ = 0;                     // connection numbers 0, 1, 2 ... in the order of acceptance
+  // Under mutex_: the waiting connection becomes the session.
+  bool PromoteWaiting();
 };
 
 // A record assembler for the stream: whole 24-byte records in order, a partial tail kept for the next read.
@@ -145,6 +190,7 @@ class ServerGame : public LinkEnd {
   ~ServerGame() override;
   void sendReliable(int32_t type, double index, double value, double value2) override;
   void update() override;
+  size_t HeldConnections() { return network_ ? network_->HeldConnections() : 0; }
 
  private:
   std::unique_ptr<ServerNetwork> network_;

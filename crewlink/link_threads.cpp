@@ -177,9 +177,43 @@ bool EntryChanged(float value, float previous, float last_sent) {
   return static_cast<double>(moved) > 0.2 || (value != last_sent && value == previous);
 }
 
+bool SharedOnConnection(int32_t group) {
+  switch (group) {
+    case kMBTN:  // keys are momentary: sending one presses it
+    case kBTN:   // buttons travel as presses only
+      return false;
+    case kDISP:
+      return FixedCopy(FV_MP_SYNCDSP) != 0;
+    case kTERRWX:
+      return FixedCopy(FV_MP_SYNCWX) != 0;
+    default:
+      return true;
+  }
+}
+
+void ShareWholeTable(LinkEnd& end) {
+  LinkState& st = State();
+  const bool master = linkRole.load() == 0;
+  const uint32_t count = TableCount();
+  for (uint32_t i = 0; i < count; ++i) {
+    LVarEntry& e = TableEntry(i);
+    if (e.group == kMBTN) continue;
+    RefreshEntry(e);
+    const float v = e.value.load();
+    if (master && SharedOnConnection(e.group)) end.sendReliable(kTypeTableValue, i, v, 0);
+    e.previous.store(v);
+    e.lastSent.store(v);
+  }
+  const double gear = st.own.Get(OWN_GEAR_HANDLE_POSITION);
+  if (master) end.sendReliable(kTypeGear, 0, gear, 0);
+  st.lastGearHandle.store(gear);
+}
+
 void SenderCycle(LinkEnd& end, bool server_end) {
   LinkState& st = State();
   PublishStatus();
+  if (end.TakeNewConnection()) ShareWholeTable(end);
+  if (end.HeartbeatDue()) end.sendReliable(kTypeGreeting, 0, st.own.Get(OWN_ABSOLUTE_TIME), 0);
   const double keysClear = ReadFixed(FV_MCDU_KeysClear);
   SetFixedCopy(FV_MCDU_KeysClear, keysClear);
   const uint32_t count = TableCount();

@@ -28,6 +28,13 @@ void SendReliableThroughLink(int32_t type, double index, double value, double va
 // One pass of the sender over the table and the flight state (sender thread).
 void SenderCycle(LinkEnd& end, bool server_end);
 
+// After each new stream connection (a restarted peer, or the first one) the master sends its whole shared
+// table once over the stream, and the gear handle, so that both seats agree again; the follower takes what
+// it holds as what the peer was given, so that its own values do not cross the master's on the way. Keys
+// (MBTN) and buttons (BTN) are momentary and are not sent; DISP and TERRWX only while they are synchronised.
+void ShareWholeTable(LinkEnd& end);
+bool SharedOnConnection(int32_t group);
+
 // The change test of the sender: a value counts as changed when it moved more than 0.2 away from what the
 // peer was last given, or when it came to rest anywhere else than that.
 bool EntryChanged(float value, float previous, float last_sent);

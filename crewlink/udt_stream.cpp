@@ -88,4 +88,16 @@ void Close(Socket s) {
 
 int LastErrorCode() { return UDT::getlasterror_code(); }
 
+bool IsBroken(Socket s) {
+  if (s == kInvalidSocket) return true;
+  const UDTSTATUS state = UDT::getsockstate(s);
+  return state == BROKEN || state == CLOSING || state == CLOSED || state == NONEXIST;
+}
+
+int64_t AcknowledgementsReceived(Socket s) {
+  UDT::TRACEINFO perf{};
+  if (UDT::perfmon(s, &perf, false) == UDT::ERROR) return -1;
+  return perf.pktRecvACKTotal;
+}
+
 }  // namespace crewlink::udt

@@ -27,6 +27,11 @@ int SendAll(Socket s, const void* data, int length);
 int Receive(Socket s, void* buffer, int capacity);
 void Close(Socket s);
 int LastErrorCode();
+// The connection is broken, closed or gone (the library's own time-out, or the other end's close).
+bool IsBroken(Socket s);
+// How many acknowledgements of this end's data the other end's library has sent; -1 when unknown. The
+// other end's library acknowledges whatever its program does, so a rising count shows it is alive.
+int64_t AcknowledgementsReceived(Socket s);
 
 // The library's error codes this module meets.
 constexpr int kErrorNoServer = 1001;

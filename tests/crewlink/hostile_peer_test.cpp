@@ -1,0 +1,279 @@
+// The server end against a peer that does what the link's own module never would: connections held open or
+// opened and closed in a loop, a peer that falls silent or restarts, a stray byte and a slow drip on the
+// stream. Each case checks that the L:vars it must not change stay as they were. Where the cases need the
+// receive cycle in step with the peer, the test drives a ServerGame itself on the platform clock.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cmath>
+
+#include "crewlink/channels.h"
+#include "crewlink/link_threads.h"
+#include "crewlink/lvar_table.h"
+#include "link_fixture.h"
+#include "platform/os/clock.h"
+#include "test_peer.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CREWLINK_SANITIZED_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define CREWLINK_SANITIZED_HEAP 1
+#endif
+#endif
+#ifdef CREWLINK_SANITIZED_HEAP
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace crewlink {
+namespace {
+
+using testing::LinkBytes;
+using testing::TestPeer;
+
+// The bytes the process holds from its heap.
+size_t HeapInUse() {
+#ifdef CREWLINK_SANITIZED_HEAP
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
+
+class HostilePeer : public testing::LinkSession {
+ protected:
+  void SetUp() override {
+    LinkSession::SetUp();
+    port_ = testing::FreePortPair(self_);
+    ASSERT_GT(port_, 0);
+  }
+  // This side's server end, launched with its threads, the peer on peer_.
+  void Launch() {
+    WriteFile("SharedConfig.cfg", peer_ + "\n" + std::to_string(port_) + "\n" + self_ + "\n");
+    WriteFile("LVars.cfg", kTable);
+    Install();
+    SetL("MP_CONN", 0);
+    SetL("MP_START", 1);
+    Frame();
+    ASSERT_EQ(linkRunning.load(), 1);
+  }
+  // The table loaded, no link running: the test drives a server end of its own.
+  std::unique_ptr<ServerGame> ServerEnd() {
+    WriteFile("LVars.cfg", kTable);
+    Install();
+    Frame();
+    const SharedConfig config{peer_, std::to_string(port_), self_};
+    return std::make_unique<ServerGame>(ResolveLinkAddress(config), config.portText);
+  }
+  // Runs the receive cycle of a driven end until the condition holds (the peer's packets travel in real
+  // time).
+  static bool CyclesUntil(LinkEnd& end, const std::function<bool()>& condition) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > give_up) return false;
+      end.update();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+  }
+
+  static constexpr const char* kTable =
+      "shared\nkey_a;MBTN\nfc;FCTL\nbtn;BTN\ndisp;DISP\nsel;FCU\nsel_h;FCUh\n";
+  std::string self_ = "127.0.0.81", peer_ = "127.0.0.82";
+  int port_ = 0;
+};
+
+TEST_F(HostilePeer, OneConnectionFromThePeerTheRestRefused) {
+  Launch();
+  TestPeer seat(peer_, port_);
+  ASSERT_TRUE(seat.Connect(self_));
+  ASSERT_TRUE(FramesUntil([&] { return L("MP_STS") == 1; }));
+  // Twenty more from the peer's address, held open, each sending a value: one of them is kept waiting
+  // (unread) and the others are closed. A stranger's connection is closed too.
+  std::vector<std::unique_ptr<TestPeer>> extra;
+  for (int i = 0; i < 20; ++i) {
+    extra.push_back(std::make_unique<TestPeer>(peer_, port_));
+    ASSERT_TRUE(extra.back()->Connect(self_));
+    extra.back()->SendStream(LinkBytes(1, 0, 100 + i, 0));
+  }
+  TestPeer stranger("127.0.0.83", port_);
+  ASSERT_TRUE(stranger.Connect(self_));
+  stranger.SendStream(LinkBytes(1, 0, 666, 0));
+  auto refused = [&] {
+    const std::string log = Log();
+    size_t n = 0;
+    for (size_t at = 0; (at = log.find("stream connection from the peer beyond the one it holds\n", at)) !=
+                        std::string::npos;
+         ++at)
+      ++n;
+    return n;
+  };
+  ASSERT_TRUE(FramesUntil([&] { return refused() == 19 && LogHas("stream connection from 127.0.0.83\n"); }));
+  // The refusals are logged at a bounded rate.
+  EXPECT_LT(Log().size(), 8000u);
+  // Nothing of theirs was applied; the seat still works.
+  EXPECT_EQ(L("shared"), 0);
+  seat.SendStream(LinkBytes(1, 0, 5, 0));
+  ASSERT_TRUE(FramesUntil([&] { return L("shared") == 5; }));
+  EXPECT_EQ(L("MP_STS"), 1);
+  // The seat leaves: the waiting connection takes its place, and what it sent is applied now.
+  seat.CloseStream();
+  ASSERT_TRUE(FramesUntil([&] { return L("shared") >= 100 && L("shared") < 120; }));
+  EXPECT_EQ(L("MP_STS"), 1);
+  EXPECT_EQ(refused(), 19u);
+}
+
+TEST_F(HostilePeer, MemoryAfterConnectCloseCyclesReturnsToWhereItStarted) {
+  Launch();
+  double value = 0;
+  auto cycle = [&] {
+    TestPeer peer(peer_, port_);
+    if (!peer.Connect(self_)) return false;
+    peer.SendStream(LinkBytes(1, 0, ++value, 0));
+    if (!FramesUntil([&] { return L("shared") == value && L("MP_STS") == 1; })) return false;
+    // Closed at once, as a program that ends closes it, not after the library's lingering.
+    const linger no_linger{0, 0};
+    UDT::setsockopt(peer.stream_socket(), 0, UDT_LINGER, &no_linger, sizeof no_linger);
+    peer.CloseStream();
+    return FramesUntil([&] { return L("MP_STS") == 2; });
+  };
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(cycle());  // the library's own start-up allocations
+  const size_t start = HeapInUse();
+  for (int i = 0; i < 200; ++i) ASSERT_TRUE(cycle()) << i;
+  // The library frees a closed connection on its own thread a little later.
+  size_t now = 0;
+  EXPECT_TRUE(FramesUntil([&] { return (now = HeapInUse()) <= start + start / 10; }))
+      << "started at " << start << " bytes, now " << now;
+}
+
+TEST_F(HostilePeer, SilentPeerIsReportedAndARestartedOneTakesItsPlace) {
+  os::VirtualClockScope clock;
+  auto server = ServerEnd();
+  TestPeer first(peer_, port_);
+  ASSERT_TRUE(first.Connect(self_));
+  ASSERT_TRUE(CyclesUntil(*server, [&] { return linkStatus.load() == 1; }));
+  EXPECT_TRUE(server->TakeNewConnection());
+  // A peer that sends nothing but whose library acknowledges this side's heartbeat is alive.
+  os::Sleep(1500);
+  server->sendReliable(kTypeGreeting, 0, 0, 0);
+  ASSERT_TRUE(CyclesUntil(*server, [&] { return server->LastHeard() == os::ClockSeconds(); }));
+  os::Sleep(1500);
+  server->update();
+  EXPECT_EQ(linkStatus.load(), 1);
+  // Nothing for longer than the limit: reported lost within it.
+  os::Sleep(static_cast<uint32_t>(kSilenceLimit * 1000) + 10);
+  server->update();
+  EXPECT_EQ(linkStatus.load(), 2);
+  EXPECT_TRUE(LogHas("Nothing heard from the peer for 2 s, connection lost\n"));
+  // Heard again: connected again, and no new connection.
+  first.SendStream(LinkBytes(1, 0, 2, 0));
+  ASSERT_TRUE(CyclesUntil(*server, [&] { return L("shared") == 2; }));
+  EXPECT_EQ(linkStatus.load(), 1);
+  EXPECT_TRUE(LogHas("The peer is heard again\n"));
+  EXPECT_FALSE(server->TakeNewConnection());
+  // The peer restarts: its new connection waits while the old one may still be alive, and takes its place
+  // once the old one is silent. What the new one sent is applied then, and the whole table is due.
+  TestPeer second(peer_, port_);
+  ASSERT_TRUE(second.Connect(self_));
+  second.SendStream(LinkBytes(1, 0, 3, 0));
+  ASSERT_TRUE(CyclesUntil(*server, [&] { return server->HeldConnections() == 2; }));
+  EXPECT_EQ(L("shared"), 2);
+  os::Sleep(static_cast<uint32_t>(kSilenceLimit * 1000) + 10);
+  ASSERT_TRUE(CyclesUntil(*server, [&] { return L("shared") == 3; }));
+  EXPECT_EQ(server->HeldConnections(), 1u);
+  EXPECT_EQ(linkStatus.load(), 1);
+  EXPECT_TRUE(server->TakeNewConnection());
+  EXPECT_TRUE(LogHas("Silent connection closed, the peer's new one taken\n"));
+}
+
+TEST_F(HostilePeer, StrayByteAndSlowDripOnTheStream) {
+  auto server = ServerEnd();
+  TestPeer peer(peer_, port_);
+  ASSERT_TRUE(peer.Connect(self_));
+  ASSERT_TRUE(CyclesUntil(*server, [&] { return linkStatus.load() == 1; }));
+  // A record dripped a byte at a time, each byte read in a receive of its own: applied once, when whole.
+  const std::string record = LinkBytes(1, 0, 4, 0);
+  for (size_t i = 0; i < record.size(); ++i) {
+    const uint64_t before = server->streamBytesReceived();
+    peer.SendStream(record.substr(i, 1));
+    ASSERT_TRUE(CyclesUntil(*server, [&] { return server->streamBytesReceived() > before; }));
+    EXPECT_EQ(L("shared"), i + 1 < record.size() ? 0 : 4) << i;
+  }
+  // One stray byte puts every record after it out of step: none of them may change anything.
+  store().AddKeyEventHandler([](gauge::KeyEventId, uint32_t, void*) {}, nullptr);
+  peer.SendStream(std::string(1, '\x01'));
+  std::string stream;
+  for (int i = 0; i < 50; ++i)
+    stream += LinkBytes(1, 0, 9, 0) + LinkBytes(1, 2, 9, 0) + LinkBytes(2, 0, 0, 0) + LinkBytes(8, 0, 1, 0) +
+              LinkBytes(24, 0, 0, 65752);
+  peer.SendStream(stream);
+  const uint64_t expected = server->streamBytesReceived() + 1 + stream.size();
+  ASSERT_TRUE(CyclesUntil(*server, [&] { return server->streamBytesReceived() == expected; }));
+  EXPECT_EQ(L("shared"), 4);
+  EXPECT_EQ(L("fc"), 0);
+  EXPECT_EQ(linkRole.load(), 0);
+  EXPECT_EQ(world_->GetVariable("GEAR HANDLE POSITION", "bool"), 0);
+  EXPECT_TRUE(store().TriggeredKeyEvents().empty());
+}
+
+TEST_F(HostilePeer, ReconnectedPeerGetsTheWholeTableOnce) {
+  SetL("shared", 3);
+  SetL("fc", 0.5);
+  SetL("key_a", 1);  // a key is momentary: never sent as state
+  SetL("btn", 1);    // nor a button
+  SetL("disp", 2);   // display settings only while they are synchronised
+  SetL("sel", 7);
+  SetL("sel_h", 6);
+  world_->SetVariable("GEAR HANDLE POSITION", 1, "bool");
+  world_->Step(0.02);  // "SimStart": the own data arrive from now on
+  world_->Dispatch();
+  Launch();
+  for (int round = 0; round < 2; ++round) {
+    TestPeer peer(peer_, port_);
+    ASSERT_TRUE(peer.Connect(self_));
+    auto got = [&] {
+      peer.PollStream();
+      return peer.CountStream(1, 0, 3) == 1 && peer.CountStream(1, 2, 0.5) == 1 &&
+             peer.CountStream(1, 5, 7) == 1 && peer.CountStream(1, 6, 6) == 1 &&
+             peer.CountStream(8, 0, 1) == 1;
+    };
+    ASSERT_TRUE(FramesUntil(got)) << round;
+    for (int i = 0; i < 20; ++i) Frame();
+    ASSERT_TRUE(got()) << "sent once";
+    for (const auto& r : peer.stream)
+      EXPECT_FALSE(r.type == 1 && (r.index == 1 || r.index == 3 || r.index == 4));
+    peer.CloseStream();
+    ASSERT_TRUE(FramesUntil([&] { return L("MP_STS") == 2; }));
+  }
+}
+
+TEST_F(HostilePeer, FollowerTakesWhatItHoldsAsGivenOnConnection) {
+  // The client end (follower) holds values of its own when it connects: they are not sent as changes, so
+  // they cannot cross the master's on the way; a change made afterwards is.
+  std::swap(self_, peer_);
+  port_ = testing::FreePortPair(peer_);
+  TestPeer master(peer_, port_);
+  ASSERT_TRUE(master.Listen());
+  SetL("shared", 9);
+  WriteFile("SharedConfig.cfg", peer_ + "\n" + std::to_string(port_) + "\n" + self_ + "\n");
+  WriteFile("LVars.cfg", kTable);
+  Install();
+  SetL("MP_CONN", 1);
+  SetL("MP_START", 1);
+  Frame();
+  ASSERT_EQ(L("MP_STS"), 1);
+  ASSERT_TRUE(FramesUntil([&] { return master.TryAccept(); }));
+  master.SendStream(LinkBytes(1, 0, 4, 0));  // the master's whole table
+  ASSERT_TRUE(FramesUntil([&] { return L("shared") == 4; }));
+  SetL("shared", 5);
+  ASSERT_TRUE(FramesUntil([&] {
+    master.PollStream();
+    return master.CountStream(1, 0, 5) == 1;
+  }));
+  EXPECT_EQ(master.CountStream(1, 0, 9), 0);
+  EXPECT_EQ(master.CountStream(1, 0, 4), 0);
+}
+
+}  // namespace
+}  // namespace crewlink
