@@ -22,7 +22,8 @@
 #endif
 #endif
 #ifdef CREWLINK_SANITIZED_HEAP
-#include <sanitizer/allocator_interface.h>
+// The sanitizers' own allocator keeps the count (declared here: not every compiler ships its header).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace crewlink {

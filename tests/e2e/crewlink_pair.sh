@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Two simhost processes fly one aircraft through crewlink: the master on 127.0.0.2, the follower on
 # 127.0.0.1, at real speed, each with its own Documents folder. The follower starts once the master listens;
-# both must pass every check. Usage: crewlink_pair.sh SIMHOST MODULE_DIR DATA_DIR WORK_DIR
+# midway its process is killed and started again, and the master must notice the silence within 3 s. Every
+# run must pass every check. Usage: crewlink_pair.sh SIMHOST MODULE_DIR DATA_DIR WORK_DIR
 set -u
 simhost=$1 modules=$2 data=$3 work=$4
 root=$4
@@ -27,15 +28,17 @@ PY
 )
 [ -n "$port" ] || port=$((30000 + RANDOM % 20000))
 
-for side in master follower; do
-  sed "s/@PORT@/$port/g" "$data/scenarios/crewlink_$side.scn" > "$work/$side.scn"
+for scn in master follower follower_restart; do
+  sed "s/@PORT@/$port/g" "$data/scenarios/crewlink_$scn.scn" > "$work/$scn.scn"
 done
+# play SCENARIO INSTALLATION: the scenario on the installation's Documents folder; the background job is
+# timeout itself, simhost its only child.
 play() {
-  timeout 400 "$simhost" --realtime --verbose --scenario "$work/$1.scn" --documents "$work/$1/Documents" \
+  exec timeout 400 "$simhost" --realtime --verbose --scenario "$work/$1.scn" --documents "$work/$2/Documents" \
     --simulator "$data" --out "$work/$1/out" --module-dir "$modules" > "$work/$1.txt" 2>&1
 }
 
-play master &
+play master master &
 master=$!
 log="$work/master/Documents/Kestrane/Tessaro/SharedDetails.log"
 for _ in $(seq 1 1200); do
@@ -43,21 +46,55 @@ for _ in $(seq 1 1200); do
   kill -0 "$master" 2>/dev/null || break
   sleep 0.1
 done
-play follower &
+play follower follower &
 follower=$!
-wait "$master"
-master_status=$?
+
+# The follower flies on once its checks are done (the master has its STEP_B 7): its process is killed
+# mid-flight, with no chance to close anything, and the master must notice within 3 s.
+killed=0 notice=none
+for _ in $(seq 1 3000); do
+  grep -q "LvarsSet: STEP_B Value: 7" "$log" 2>/dev/null && break
+  kill -0 "$follower" 2>/dev/null || break
+  sleep 0.1
+done
+if grep -q "LvarsSet: STEP_B Value: 7" "$log" 2>/dev/null; then
+  before=$(grep -c "Nothing heard from the peer" "$log")
+  simhost_pid=$(pgrep -P "$follower")
+  t0=$(date +%s.%N)
+  [ -n "$simhost_pid" ] && kill -KILL "$simhost_pid" && killed=1
+  for _ in $(seq 1 200); do
+    if [ "$(grep -c "Nothing heard from the peer" "$log")" -gt "$before" ]; then
+      notice=$(awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
+      break
+    fi
+    sleep 0.05
+  done
+fi
 wait "$follower"
 follower_status=$?
+restart_status=1
+if [ "$killed" -eq 1 ]; then
+  # Started again on the same installation.
+  play follower_restart follower &
+  restart=$!
+  wait "$restart"
+  restart_status=$?
+fi
+wait "$master"
+master_status=$?
 
+for scn in master follower follower_restart; do
+  echo "---- $scn (port $port)"
+  grep -v '^Connection closed$' "$work/$scn.txt" 2>/dev/null
+done
 for side in master follower; do
-  echo "---- $side (port $port)"
-  grep -v '^Connection closed$' "$work/$side.txt"
   echo "---- $side SharedDetails.log (last lines)"
   tail -n 15 "$work/$side/Documents/Kestrane/Tessaro/SharedDetails.log" 2>/dev/null
 done
-echo "master: $master_status, follower: $follower_status"
-[ "$master_status" -eq 0 ] && [ "$follower_status" -eq 0 ]
+echo "master: $master_status, follower killed: $killed (status $follower_status), restarted follower:" \
+  "$restart_status, silence noticed after: $notice s"
+[ "$master_status" -eq 0 ] && [ "$killed" -eq 1 ] && [ "$restart_status" -eq 0 ] && [ "$notice" != none ] &&
+  awk -v n="$notice" 'BEGIN { exit !(n <= 3.0) }'
 }
 
 for try in 1 2 3; do
