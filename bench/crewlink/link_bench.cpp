@@ -14,6 +14,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crewlink/channels.h"
@@ -32,12 +33,14 @@ using Clock = std::chrono::steady_clock;
 struct Session {
   gauge::PanelStore store;
   std::filesystem::path docs;
-  explicit Session(const std::string& lvars) {
+  explicit Session(const std::string& lvars, const std::string& shared_config = "") {
     ImportTable.panels.services = store.Bind();
     docs = std::filesystem::temp_directory_path() / ("crewlink_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(docs / "Kestrane" / "Tessaro");
     os::SetDocumentsFolder(docs.string());
     std::ofstream(docs / "Kestrane" / "Tessaro" / "LVars.cfg") << lvars;
+    if (!shared_config.empty())
+      std::ofstream(docs / "Kestrane" / "Tessaro" / "SharedConfig.cfg") << shared_config;
     crewlink::registerSharedVars();
     crewlink::lookupSharedVars();
     crewlink::RequestTableReload();
@@ -77,6 +80,31 @@ void Percentiles(benchmark::State& state, std::vector<double>& us) {
   state.counters["max_us"] = us.back();
 }
 
+// The other installation: a stream end on the library, connected to this side's server end on `self`, and
+// a datagram socket on P + 1, both on `peer`.
+struct Peer {
+  UDTSOCKET client;
+  bool connected;
+  net::DatagramSocket udp;
+  uint32_t peer_address = 0, self_address = 0;
+  Peer(const std::string& self, const std::string& peer, int port) {
+    UDT::startup();
+    client = UDT::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{}, remote{};
+    local.sin_family = remote.sin_family = AF_INET;
+    net::ParseIpv4(peer, &local.sin_addr.s_addr);
+    net::ParseIpv4(self, &remote.sin_addr.s_addr);
+    remote.sin_port = htons(static_cast<uint16_t>(port));
+    UDT::bind(client, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    connected = UDT::connect(client, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != UDT::ERROR;
+    udp.Open();
+    net::ParseIpv4(peer, &peer_address);
+    net::ParseIpv4(self, &self_address);
+    udp.Bind(peer_address, static_cast<uint16_t>(port + 1));
+  }
+  ~Peer() { UDT::close(client); }
+};
+
 // The peer sends a table value; this side's server end applies it (its receive cycle polled in a loop).
 void BM_RecordLatency(benchmark::State& state) {
   const bool datagram = state.range(0) == 1;
@@ -86,21 +114,8 @@ void BM_RecordLatency(benchmark::State& state) {
   crewlink::SharedConfig config{peer, std::to_string(port), self};
   crewlink::ServerGame server(crewlink::ResolveLinkAddress(config), config.portText);
 
-  UDT::startup();
-  const UDTSOCKET client = UDT::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in local{}, remote{};
-  local.sin_family = remote.sin_family = AF_INET;
-  net::ParseIpv4(peer, &local.sin_addr.s_addr);
-  net::ParseIpv4(self, &remote.sin_addr.s_addr);
-  remote.sin_port = htons(static_cast<uint16_t>(port));
-  UDT::bind(client, reinterpret_cast<sockaddr*>(&local), sizeof local);
-  UDT::connect(client, reinterpret_cast<sockaddr*>(&remote), sizeof remote);
-  net::DatagramSocket udp;
-  udp.Open();
-  uint32_t peer_address = 0, self_address = 0;
-  net::ParseIpv4(peer, &peer_address);
-  net::ParseIpv4(self, &self_address);
-  udp.Bind(peer_address, static_cast<uint16_t>(port + 1));
+  Peer p(self, peer, port);
+  const UDTSOCKET client = p.client;
   const auto connect_end = Clock::now() + std::chrono::seconds(10);
   while (crewlink::linkStatus.load() != 1 && Clock::now() < connect_end) server.update();
   if (crewlink::linkStatus.load() != 1) {
@@ -116,7 +131,7 @@ void BM_RecordLatency(benchmark::State& state) {
     const std::string r = Record(1, 0, value);
     const auto t0 = Clock::now();
     if (datagram)
-      udp.SendTo(r.data(), r.size(), self_address, static_cast<uint16_t>(port + 1));
+      p.udp.SendTo(r.data(), r.size(), p.self_address, static_cast<uint16_t>(port + 1));
     else
       UDT::send(client, r.data(), static_cast<int>(r.size()), 0);
     const auto give_up = t0 + std::chrono::seconds(2);
@@ -124,10 +139,85 @@ void BM_RecordLatency(benchmark::State& state) {
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
   Percentiles(state, us);
-  UDT::close(client);
-  UDT::cleanup();
 }
 BENCHMARK(BM_RecordLatency)->Arg(0)->Arg(1)->ArgName("datagram")->Iterations(3000)->UseRealTime();
+
+// A change from one side to the other with the link's own threads running (the sender every 5 ms, the
+// receive loop every 2 ms): this side's server end, launched as the gauge launches it, and a peer on the
+// library and a socket of its own. Arg 0: the peer's value over the stream, arriving in this side's L:var;
+// 1: the same as a datagram; 2: this side's untagged L:var changed, arriving at the peer over the stream;
+// 3: this side's FCTL L:var (the master's), arriving at the peer as a datagram.
+void BM_ChangeLatency(benchmark::State& state) {
+  const int mode = static_cast<int>(state.range(0));
+  const std::string self = "127.0.0.75", peer = "127.0.0.76";
+  const int port = FreePort(self);
+  Session session("shared\nfc;FCTL\n", peer + "\n" + std::to_string(port) + "\n" + self + "\n");
+  session.store.SetLVar("MP_CONN", 0);
+  session.store.SetLVar("MP_START", 1);
+  crewlink::readSharedVars();
+  crewlink::loadLVarTable();
+
+  Peer p(self, peer, port);
+  const UDTSOCKET client = p.client;
+  const bool connected = p.connected;
+  const bool off = false;
+  UDT::setsockopt(client, 0, UDT_RCVSYN, &off, sizeof off);
+  const gauge::NamedVarId shared = session.store.Register("shared"), fc = session.store.Register("fc");
+  const gauge::NamedVarId sts = session.store.Register("MP_STS");
+  const auto connect_end = Clock::now() + std::chrono::seconds(10);
+  while (connected && session.store.Get(sts) != 1 && Clock::now() < connect_end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!connected || session.store.Get(sts) != 1) {
+    state.SkipWithError("the peer did not connect");
+    crewlink::StopLink();
+    return;
+  }
+  // Has the peer received {1, index, value}? Reads what waits on both of its channels.
+  std::string pending;
+  auto peer_got = [&](int32_t index, double value) {
+    char buf[4096];
+    bool got = false;
+    auto scan = [&](const char* p, size_t n) {
+      for (size_t at = 0; at + 24 <= n; at += 24) {
+        int32_t t, i;
+        double v;
+        std::memcpy(&t, p + at, 4);
+        std::memcpy(&i, p + at + 4, 4);
+        std::memcpy(&v, p + at + 8, 8);
+        got |= t == 1 && i == index && v == value;
+      }
+    };
+    for (int n; (n = UDT::recv(client, buf, sizeof buf, 0)) > 0;) pending.append(buf, static_cast<size_t>(n));
+    scan(pending.data(), pending.size() / 24 * 24);
+    pending.erase(0, pending.size() / 24 * 24);
+    uint32_t from;
+    for (int n; (n = p.udp.ReceiveFrom(buf, sizeof buf, &from)) >= 0;)
+      if (n == 24) scan(buf, 24);
+    return got;
+  };
+
+  std::vector<double> us;
+  double value = 0;
+  for (auto _ : state) {
+    value += 1;
+    const std::string r = Record(1, 0, value);
+    const auto t0 = Clock::now();
+    const auto give_up = t0 + std::chrono::seconds(2);
+    bool arrived = false;
+    if (mode == 0) UDT::send(client, r.data(), static_cast<int>(r.size()), 0);
+    if (mode == 1) p.udp.SendTo(r.data(), r.size(), p.self_address, static_cast<uint16_t>(port + 1));
+    if (mode == 2) session.store.Set(shared, value);
+    if (mode == 3) session.store.Set(fc, value);
+    while (!arrived && Clock::now() < give_up) {
+      arrived = mode < 2 ? session.store.Get(shared) == value : peer_got(mode == 2 ? 0 : 1, value);
+      if (!arrived) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+  }
+  Percentiles(state, us);
+  crewlink::StopLink();
+}
+BENCHMARK(BM_ChangeLatency)->DenseRange(0, 3)->ArgName("way")->Iterations(500)->UseRealTime();
 
 // One sender pass over 1,500 entries (40 % untagged, 10 % FCTL, 10 % MBTN, 10 % FCU/FCUh pairs, 15 % DISP,
 // 5 % TERRWX, 10 % BTN) on the master, with the flight record; arg 1: 30 FCTL values change in every pass.
