@@ -264,7 +264,7 @@ bool ServerNetwork::AcceptPending(uint32_t peer) {
       continue;
     }
     udt::SetNonBlocking(s);
-    bool refused = false;
+    bool refused = false, waits = false;
     {
       std::lock_guard lock(mutex_);
       if (sessions_.empty()) {
@@ -273,11 +273,13 @@ bool ServerNetwork::AcceptPending(uint32_t peer) {
       } else if (waiting_ == udt::kInvalidSocket || udt::IsBroken(waiting_)) {
         udt::Close(waiting_);
         waiting_ = s;
+        waits = true;
       } else {
         udt::Close(s);
         refused = true;
       }
     }
+    if (waits) writeDetailsLog("A new stream connection from the peer waits until the one held ends");
     if (refused) LogRefused("stream connection from the peer beyond the one it holds");
   }
   return began;

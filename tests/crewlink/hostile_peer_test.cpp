@@ -92,25 +92,27 @@ TEST_F(HostilePeer, OneConnectionFromThePeerTheRestRefused) {
   ASSERT_TRUE(FramesUntil([&] { return L("MP_STS") == 1; }));
   // Twenty more from the peer's address, held open, each sending a value: one of them is kept waiting
   // (unread) and the others are closed. A stranger's connection is closed too.
+  auto count = [&](const std::string& line) {
+    const std::string log = Log();
+    size_t n = 0;
+    for (size_t at = 0; (at = log.find(line, at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  const std::string waits = "A new stream connection from the peer waits until the one held ends\n";
+  const std::string refused = "stream connection from the peer beyond the one it holds\n";
   std::vector<std::unique_ptr<TestPeer>> extra;
-  for (int i = 0; i < 20; ++i) {
+  for (size_t i = 0; i < 20; ++i) {
     extra.push_back(std::make_unique<TestPeer>(peer_, port_));
     ASSERT_TRUE(extra.back()->Connect(self_));
-    extra.back()->SendStream(LinkBytes(1, 0, 100 + i, 0));
+    extra.back()->SendStream(LinkBytes(1, 0, 100 + static_cast<double>(i), 0));
+    // Under load the library may take a repeated handshake for a new connection: refused again.
+    ASSERT_TRUE(FramesUntil([&] { return count(waits) == 1 && count(refused) >= i; })) << i;
   }
+  ResetRefusedCount();  // the stranger's line is not left to the rate limit
   TestPeer stranger("127.0.0.83", port_);
   ASSERT_TRUE(stranger.Connect(self_));
   stranger.SendStream(LinkBytes(1, 0, 666, 0));
-  auto refused = [&] {
-    const std::string log = Log();
-    size_t n = 0;
-    for (size_t at = 0; (at = log.find("stream connection from the peer beyond the one it holds\n", at)) !=
-                        std::string::npos;
-         ++at)
-      ++n;
-    return n;
-  };
-  ASSERT_TRUE(FramesUntil([&] { return refused() == 19 && LogHas("stream connection from 127.0.0.83\n"); }));
+  ASSERT_TRUE(FramesUntil([&] { return LogHas("stream connection from 127.0.0.83\n"); }));
   // The refusals are logged at a bounded rate.
   EXPECT_LT(Log().size(), 8000u);
   // Nothing of theirs was applied; the seat still works.
@@ -118,11 +120,12 @@ TEST_F(HostilePeer, OneConnectionFromThePeerTheRestRefused) {
   seat.SendStream(LinkBytes(1, 0, 5, 0));
   ASSERT_TRUE(FramesUntil([&] { return L("shared") == 5; }));
   EXPECT_EQ(L("MP_STS"), 1);
-  // The seat leaves: the waiting connection takes its place, and what it sent is applied now.
+  // The seat leaves: the waiting connection (the first of the others) takes its place, and what it sent is
+  // applied now.
   seat.CloseStream();
-  ASSERT_TRUE(FramesUntil([&] { return L("shared") >= 100 && L("shared") < 120; }));
+  ASSERT_TRUE(FramesUntil([&] { return L("shared") == 100; }));
   EXPECT_EQ(L("MP_STS"), 1);
-  EXPECT_EQ(refused(), 19u);
+  EXPECT_GE(count(refused), 19u);
 }
 
 TEST_F(HostilePeer, MemoryAfterConnectCloseCyclesReturnsToWhereItStarted) {
