@@ -6,7 +6,7 @@
 # Folders of each module, top-down. A module with no list is one folder. Folders not yet on disk are fine.
 cmake_minimum_required(VERSION 3.22)
 
-set(ORDER_fmgs frame pages mcdu guidance hub plan equipment navdata core)
+set(ORDER_fmgs frame pages mcdu autopilot predictions path hub plan equipment navdata core)
 set(ORDER_monitordeck frame pages upper ecam)
 set(ORDER_mapdeck nd wxterrain)
 set(ORDER_crewlink "")

@@ -11,9 +11,9 @@
 #include "fmgs/equipment/radio_set.h"
 #include "fmgs/frame/keyboard_hook.h"
 #include "fmgs/frame/save_load_triggers.h"
-#include "fmgs/guidance/fcu_selection.h"
+#include "fmgs/autopilot/fcu_selection.h"
 #include "fmgs/hub/fmgc_data.h"
-#include "fmgs/guidance/perf_context.h"
+#include "fmgs/predictions/perf_context.h"
 #include "fmgs/mcdu/mcdu_device.h"
 #include "platform/os/clock.h"
 

@@ -14,7 +14,7 @@
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/log.h"
 #include "fmgs/core/nav_math.h"
-#include "fmgs/guidance/lnav.h"
+#include "fmgs/path/lnav.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_keys.h"

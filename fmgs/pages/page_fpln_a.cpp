@@ -12,7 +12,7 @@
 #include "fmgs/core/log.h"
 #include "fmgs/core/named_var.h"
 #include "fmgs/core/nav_math.h"
-#include "fmgs/guidance/lnav.h"
+#include "fmgs/path/lnav.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/mcdu/entry_parsers.h"
 #include "fmgs/mcdu/identifier_resolution.h"

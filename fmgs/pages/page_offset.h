@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fmgs/core/nav_math.h"
-#include "fmgs/guidance/lnav.h"
+#include "fmgs/path/lnav.h"
 #include "fmgs/mcdu/mcdu_page.h"
 #include "fmgs/pages/fp_revision.h"
 

@@ -9,7 +9,7 @@
 #include "fmgs/core/nav_math.h"
 #include "fmgs/equipment/adiru_device.h"
 #include "fmgs/equipment/fmgs_clock.h"
-#include "fmgs/guidance/perf_model.h"
+#include "fmgs/predictions/perf_model.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/mcdu/entry_parsers.h"
 #include "fmgs/mcdu/mcdu_device.h"

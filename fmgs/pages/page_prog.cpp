@@ -9,7 +9,7 @@
 #include "fmgs/core/core_accessors.h"
 #include "fmgs/core/named_var.h"
 #include "fmgs/core/nav_math.h"
-#include "fmgs/guidance/perf_context.h"
+#include "fmgs/predictions/perf_context.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/mcdu/entry_parsers.h"
 #include "fmgs/mcdu/identifier_resolution.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "fmgs/core/fmgs_root.h"
-#include "fmgs/guidance/lnav.h"
+#include "fmgs/path/lnav.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/mcdu/entry_parsers.h"
 #include "fmgs/mcdu/mcdu_device.h"

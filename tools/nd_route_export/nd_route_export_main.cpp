@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "fmgs/guidance/fpl_export.h"
-#include "fmgs/guidance/path_geometry.h"
+#include "fmgs/path/fpl_export.h"
+#include "fmgs/path/path_geometry.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/navdata/nav_records.h"
 #include "fmgs/pages/fp_revision.h"

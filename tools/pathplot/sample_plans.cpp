@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "fmgs/guidance/path_geometry.h"
+#include "fmgs/path/path_geometry.h"
 #include "fmgs/navdata/mag_var.h"
 #include "fmgs/navdata/nav_records.h"
 #include "platform/draw/canvas.h"

@@ -8,7 +8,7 @@
 
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/frame/update_thread.h"
-#include "fmgs/guidance/lnav.h"
+#include "fmgs/path/lnav.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "platform/gauge/testing/test_panel.h"
 

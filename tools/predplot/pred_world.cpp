@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "fmgs/frame/module_frame.h"
-#include "fmgs/guidance/atmosphere.h"
-#include "fmgs/guidance/predictions.h"
+#include "fmgs/predictions/atmosphere.h"
+#include "fmgs/predictions/predictions.h"
 #include "fmgs/plan/perf_init_data.h"
 #include "platform/draw/canvas.h"
 #include "platform/draw/png_image.h"

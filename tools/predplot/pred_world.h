@@ -9,7 +9,7 @@
 #include "fmgs/core/frame_timer.h"
 #include "fmgs/core/nav_math.h"
 #include "fmgs/equipment/adiru_device.h"
-#include "fmgs/guidance/perf_context.h"
+#include "fmgs/predictions/perf_context.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/plan/flight_plan.h"
 #include "platform/gauge/testing/test_panel.h"

@@ -12,7 +12,7 @@
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/import_table.h"
 #include "fmgs/frame/module_frame.h"
-#include "fmgs/guidance/perf_context.h"
+#include "fmgs/predictions/perf_context.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/hub/fmgc_mcdu_link.h"
 #include "fmgs/mcdu/mcdu_device.h"

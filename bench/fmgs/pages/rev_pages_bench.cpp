@@ -13,8 +13,8 @@
 
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/import_table.h"
-#include "fmgs/guidance/guidance_hooks.h"
-#include "fmgs/guidance/lnav.h"
+#include "fmgs/autopilot/guidance_hooks.h"
+#include "fmgs/path/lnav.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/hub/fmgc_mcdu_link.h"
 #include "fmgs/mcdu/mcdu_device.h"

@@ -1,7 +1,7 @@
 // Dump files on a real hub with its radios, path builder and MCDU (DIR TO page): a save and a restore give
 // the same file again; a bad file changes nothing and says why; the automatic snapshots stop at four; the
 // save and load triggers take only a base name from the environment.
-#include "fmgs/guidance/dump_files.h"
+#include "fmgs/path/dump_files.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/equipment/radio_set.h"
 #include "fmgs/frame/save_load_triggers.h"
-#include "fmgs/guidance/guidance_hooks.h"
-#include "fmgs/guidance/lnav.h"
+#include "fmgs/autopilot/guidance_hooks.h"
+#include "fmgs/path/lnav.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/hub/fmgc_mcdu_link.h"
 #include "fmgs/mcdu/mcdu_device.h"

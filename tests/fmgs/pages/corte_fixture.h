@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "fmgs/guidance/guidance_hooks.h"
-#include "fmgs/guidance/lnav.h"
+#include "fmgs/autopilot/guidance_hooks.h"
+#include "fmgs/path/lnav.h"
 #include "fmgs/pages/corte_loader.h"
 #include "fmgs/plan/corte_store.h"
 #include "fmgs/plan/flight_plan.h"

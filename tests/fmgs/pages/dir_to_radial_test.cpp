@@ -8,7 +8,7 @@
 
 #include "fmgs/core/log.h"
 #include "fmgs/core/named_var.h"
-#include "fmgs/guidance/fpl_export.h"
+#include "fmgs/path/fpl_export.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/navdata/mag_var.h"
 #include "fmgs/pages/page_dir.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "fmgs/guidance/fpl_export.h"
+#include "fmgs/path/fpl_export.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/pages/page_fix_info.h"
 #include "platform/os/paths.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../hub/hub_fixture.h"
-#include "fmgs/guidance/lnav.h"
+#include "fmgs/path/lnav.h"
 #include "fmgs/navdata/nav_records.h"
 #include "fmgs/plan/flight_plan.h"
 

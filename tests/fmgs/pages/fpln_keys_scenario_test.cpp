@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "fmgs/guidance/fpl_export.h"
-#include "fmgs/guidance/guidance_hooks.h"
-#include "fmgs/guidance/lnav.h"
+#include "fmgs/path/fpl_export.h"
+#include "fmgs/autopilot/guidance_hooks.h"
+#include "fmgs/path/lnav.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "tests/fmgs/pages/fpln_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fmgs/equipment/adiru_device.h"
-#include "fmgs/guidance/perf_context.h"
+#include "fmgs/predictions/perf_context.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "tests/fmgs/pages/fpln_fixture.h"
 

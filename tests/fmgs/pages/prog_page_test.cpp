@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fmgs/guidance/perf_context.h"
+#include "fmgs/predictions/perf_context.h"
 #include "fmgs/hub/position_sources.h"
 #include "fmgs/pages/page_prog.h"
 #include "fmgs/plan/perf_init_data.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fmgs/guidance/lnav.h"
+#include "fmgs/path/lnav.h"
 #include "fmgs/plan/flight_plan.h"
 #include "tests/fmgs/mcdu/hub_mcdu_fixture.h"
 

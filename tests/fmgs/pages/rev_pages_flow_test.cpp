@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "fmgs/guidance/fpl_export.h"
-#include "fmgs/guidance/guidance_hooks.h"
+#include "fmgs/path/fpl_export.h"
+#include "fmgs/autopilot/guidance_hooks.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/pages/page_hold.h"
 #include "fmgs/pages/page_offset.h"

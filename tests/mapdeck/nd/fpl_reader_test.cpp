@@ -176,7 +176,7 @@ TEST_F(FplReaderTest, ShortAndHostileTokensNeverThrow) {
 // The flight-management module's golden export files: every line taken as the writer meant it, nothing
 // logged as bad, counts as the lines' tags give them.
 TEST_F(FplReaderTest, TheWritersGoldenFilesReadWhole) {
-  const std::filesystem::path golden = std::filesystem::path(TEST_SOURCE_DIR) / "../../fmgs/guidance/golden";
+  const std::filesystem::path golden = std::filesystem::path(TEST_SOURCE_DIR) / "../../fmgs/path/golden";
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(golden)) {
     SCOPED_TRACE(entry.path().filename().string());

@@ -1,0 +1,538 @@
+#include "fmgs/path/path_build.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "fmgs/core/core_accessors.h"
+#include "fmgs/hub/fmgc_data.h"
+#include "fmgs/core/log.h"
+#include "fmgs/core/named_var.h"
+#include "fmgs/navdata/nav_records.h"
+#include "fmgs/path/fpl_export.h"
+
+using namespace guidance;
+
+namespace {
+constexpr double kBank = 25.0;
+constexpr double kMinFlownRadius = 1.9641668739328701;
+}  // namespace
+
+cPathBuild::cPathBuild(cLNav& navIn, cFlightPlan* planIn, bool quietIn)
+    : nav(navIn),
+      plan(planIn),
+      hub(navIn.owner),
+      svc(*navIn.Services()),
+      set(navIn.Settings()),
+      state(navIn.StateOf(planIn)),
+      quiet(quietIn) {}
+
+int cPathBuild::ResolveDir(const cFPWaypoint* w, double from, double to) {
+  if (w->turnDir == 2) return 1;
+  return ShorterTurn(from, to, w->turnDir == 1 ? 0 : -1);
+}
+
+double cPathBuild::Radius(double speedKt, double bankDeg) const {
+  return TurnRadius(speedKt, DegToRad(bankDeg));
+}
+
+bool cPathBuild::Flown() const { return plan->mainPlan || std::fabs(plan->crossTrack) <= 999.0; }
+
+bool cPathBuild::RadialInForce() const {
+  return (navarm == 1 && !svc.DirIntcptInPlan()) || navarm == -1;
+}
+
+void cPathBuild::Request(const char*) {
+  nav.rebuildRequest = 3;
+  svc.SetPredictionTimer(19.945);
+}
+
+cFPWaypoint* cPathBuild::NextLeg(int fromIndex) const {
+  int i = fromIndex;
+  return plan->RealWptAt(&i, 0, '+');
+}
+
+bool cPathBuild::FindTo() {
+  int idx = plan->toIndex > 0 ? plan->toIndex : 1;
+  idx -= plan->CountOpenLegs(idx);
+  if (idx < 0) idx = 0;
+  cFPWaypoint* w = plan->LegWptAt(&idx, '+');
+  while (w && w->sequenced) {
+    int n = idx + 1;
+    cFPWaypoint* r = plan->RealWptAt(&n, 0, '+');
+    if (!r) {
+      --idx;
+      w = plan->WptAt(idx);
+      break;
+    }
+    idx = n;
+    w = plan->LegWptAt(&idx, '+');
+  }
+  toIndex = idx;
+  toWpt = w;
+  return w != nullptr;
+}
+
+bool cPathBuild::Run() {
+  if (!plan->HasAirports()) return false;
+
+  // A lateral offset is built on its own copy of the plan.
+  cOffsetSettings off;
+  if (svc.OffsetPage(&off) && off.interceptAngle >= 10 && off.interceptAngle <= 50 && off.distance != 0 &&
+      off.distance >= -50 && off.distance <= 50) {
+    if (!hub->offsetPlan()) return false;
+    if (!off.sideFlag && hub->tmpyOpen && plan == hub->offsetPlan())
+      return nav.BuildOffsetPath(plan, off.distance, 0);
+    if (off.sideFlag && !hub->tmpyOpen && plan != hub->offsetPlan())
+      return nav.BuildOffsetPath(plan, off.distance, 1);
+  }
+
+  phase = hub->FlightPhase();
+  navarm = static_cast<int>(cNamedVar("MCDU_DIR_RDL_NAVARM").Get());
+  aircraft = {hub->GetPosLat(), hub->GetPosLon()};
+  armedAtStart = nav.armedOverfly;
+
+  FindTo();
+  if (toWpt) {
+    // DIR TO radial bookkeeping: the cross distance from the aircraft to the radial's abeam point.
+    const int radial = svc.DirRadial();
+    const bool isRadialPoint = (toWpt->legType == kLegTF && std::strcmp(toWpt->ident, "INTCPT") == 0) ||
+                               (toWpt->legType == kLegDF && svc.DirTargetIndex(plan) == toIndex);
+    if (svc.DirPageExists() && !isRadialPoint) nav.radialCrossDist = 0.0;
+    if (svc.DirPageExists() && isRadialPoint && radial >= 0) {
+      const int target = svc.DirTargetIndex(plan);
+      cFPWaypoint* targetWpt = plan->WptAt(target);
+      if (navarm == 2) {
+        svc.DeleteRadialIn(true);
+        nav.radialCrossDist = 0.0;
+        Request();
+      } else if (targetWpt) {
+        const double track = svc.PresentTrackDeg();
+        radialFlag = navarm == 1 && svc.DirIntcptInPlan() ? 1 : 0;
+        cLatLon x;
+        RadialIntersection(aircraft, &x, targetWpt->fix, Wrap360(radial + 90.0), radial);
+        double cross = IsSet(x) ? Distance(aircraft, x) : 0.0;
+        int d = ShorterTurn(track, radial, -1);
+        if (set.radialXtkInverted) d = 1 - d;
+        if (d == 0) cross += 999.0;
+        cFPWaypoint* first = plan->WptAt(0);
+        if (first && std::strcmp(first->ident, "IN-BND") == 0) {
+          cross = -cross;
+          if (navarm != -1 && navarm != 0) {
+            first->fix = aircraft;
+            first->transition.point2 = aircraft;
+          }
+        }
+        nav.radialCrossDist = cross;
+        if (std::strcmp(toWpt->ident, "INTCPT") == 0 && navarm == 1) {
+          const cLatLon ip = svc.DirInterceptPoint();
+          if (IsSet(ip)) toWpt->fix = ip;
+          if (toWpt->interceptCount >= 1) {
+            cNamedVar("MCDU_DIR_RDL_NAVARM").SetInt(0);
+            cNamedVar("MCDU_DIR_TO_PRESSED").SetInt(0);
+            LogLine(g_fmgsLog, "MCDU_DIR_** - INCPT curve is reached at %s.\n", targetWpt->ident);
+          }
+        }
+      }
+    }
+    if (svc.SelectedHeadingSequencing(plan, toIndex)) {
+      nav.lastDistToTo = 999.0;
+      return true;
+    }
+    nav.lastDistToTo = Distance(toWpt->fix, aircraft);
+    cNamedVar("MCDU_NxtWP_Dist").SetDouble(nav.lastDistToTo);
+    cNamedVar("MCDU_RDL_INTCPT").SetInt(radialFlag);
+  } else {
+    nav.radialCrossDist = 0.0;
+  }
+  DeletePassedAbeamPoint();
+  if (toIndex < 0)
+    LogLine(g_fmgsLog, "MCDUFlightPlanNextToIndex error: %d,%d.\n", toIndex, plan->WptCount());
+  else
+    cNamedVar("MCDUFlightPlanNextToIndex").SetInt(toIndex);
+
+  nav.distanceAhead = cNamedVar("TS_AP_DistAhead").Get();
+  if (plan->fromWpt && plan->fromWpt->id == -1) {
+    cFPWaypoint* f = plan->fromWpt;
+    f->predFuel = 4000.0;
+    f->predAlt = 5000.0;
+    f->predTime = 0.0;
+    f->course = 0.0;
+  }
+
+  prevTotal = plan->distToDest;
+  total = 0.0;
+  destIndex = plan->IndexOfDestination();
+  if (!Walk()) return false;
+
+  if (nav.armedOverfly == armedAtStart) nav.armedOverfly = 0;
+  if (nav.leadCountdown > 0) {
+    if (nav.leadCountdown == 1) nav.rebuildRequest = 3;
+    --nav.leadCountdown;
+  }
+  if (set.distAlternate && phase >= 2 && state.smoothedTotal >= 0.0)
+    total = 0.08 * total + 0.92 * state.smoothedTotal;
+  state.smoothedTotal = total;
+  plan->distToDest = total;
+  cNamedVar("MCDU_HOLD_Dist").SetDouble(holdDist);
+
+  if (!quiet) {
+    WriteFplData(*hub, hub->activePlan(), true, &svc);
+    svc.WriteCstrLVars(false);
+  } else if (nav.rebuildRequest > 0) {
+    WriteFplData(*hub, hub->activePlan(), false, &svc);
+    --nav.rebuildRequest;
+  }
+  return true;
+}
+
+bool cPathBuild::Walk() {
+  const bool tmpyBlocks = hub->tmpyOpen && plan != hub->planInUse;
+  for (int i = 0;; ++i, ++ordinal) {
+    int ci = i;
+    cur = plan->RealWptAt(&ci, 0, '+');
+    if (!cur) break;
+    i = ci;
+    curIndex = ci;
+    int ni = ci + 1;
+    next = plan->RealWptAt(&ni, 0, '+');
+    nextIndex = ni;
+    if (!next) {
+      if (cur->legType != kLegNone) LogLine(g_fmgsLog, "FP update error after [%s]: %X.\n", cur->ident, 0);
+      break;
+    }
+    int pi = ci - 1;
+    realPrev = pi >= 0 ? plan->RealWptAt(&pi, 0, '-') : nullptr;
+    int p2i = pi - 1;
+    prev2 = realPrev && p2i >= 0 ? plan->RealWptAt(&p2i, 0, '-') : nullptr;
+    prev = realPrev;
+
+    if (ordinal == 0 && !(cur->legType == kLegIF && std::strcmp(cur->ident, "IN-BND") != 0)) continue;
+    if (ordinal > 0 && cur->interceptCount > 0 && navarm == 0 && !tmpyBlocks) continue;
+
+    if (!prev) prev = plan->fromWpt;
+    if (prev && (prev->legType == kLegNone || prev->legType == kLegVM)) {
+      if (realPrev && realPrev->role == kRoleDiscontinuity && prev2 && cur->legType != kLegNone) {
+        AfterDiscontinuity();
+        continue;
+      }
+      if (!prev2) {
+        if (prev->legType == kLegNone && realPrev && !plan->fromWpt) {
+          LogLine(g_fmgsLog, "Prev WPT error.\n");
+          return false;
+        }
+        prev2 = plan->fromWpt;
+      }
+      if (prev->legType == kLegNone || prev->legType == kLegVM) prev = prev2 ? prev2 : plan->fromWpt;
+    }
+    if (!prev2) prev2 = plan->fromWpt;
+    if (!prev) {
+      LogLine(g_fmgsLog, "Prev WPT error.\n");
+      return false;
+    }
+
+    ApplySpeeds();
+    transitionBuilt = false;
+    if (ordinal == 1) {
+      // Both change where the TO waypoint's leg starts.
+      DeleteRedundantFromPieces();
+      OverflyExtraCurve();
+    }
+    if (!BuildLeg()) continue;
+    if (curIndex == destIndex) destinationReached = true;
+    Transition();
+    Accumulate();
+    if (!next) break;
+  }
+  return true;
+}
+
+void cPathBuild::AfterDiscontinuity() {
+  cur->segs.Clear();
+  cur->transition.segs.Clear();
+  cur->transition.kind = 0;
+  switch (cur->legType) {
+    case kLegFC:
+    case kLegFD:
+      if (IsSet(cur->refFix)) cur->fix = Move(cur->refFix, cur->refCourse, cur->dmeDist);
+      break;
+    case kLegCA:
+    case kLegCD:
+    case kLegCI:
+    case kLegCR:
+    case kLegFA:
+    case kLegVA:
+    case kLegVD:
+    case kLegVI:
+    case kLegVR:
+      cur->fix = Move(prev2->fix, cur->course, 0.5);
+      break;
+    case kLegVM:
+      cur->fix = prev2->fix;
+      break;
+    default:
+      break;
+  }
+  cur->transition.point1 = cur->fix;
+  cur->transition.point2 = cur->fix;
+  cur->legDist = Distance(prev2->fix, cur->fix);
+  if (!(ordinal == 2 && nav.ppos)) Accumulate();
+}
+
+void cPathBuild::ApplySpeeds() {
+  spdA = cur->predTas;
+  spdB = cur->predGs;
+  spdC = prev ? prev->predGs : 0.0;
+  if (phase == 6) {
+    spdA = svc.PresentSpeedKt();
+    return;
+  }
+  if (cur->role == kRoleMissedApproach && spdA == 0.0) spdA = 250.0;
+  if (cur->legType != kLegNone && cur->role != kRoleOrigin) {
+    spdA = std::max(spdA, 130.0);
+    spdB = std::max(spdB, 130.0);
+  }
+  if (cur->role == kRoleDestination) {
+    spdA = std::min(spdA, 170.0);
+    spdB = std::min(spdB, 170.0);
+  }
+}
+
+bool cPathBuild::BuildLeg() {
+  const bool afterTp = prev && std::strcmp(prev->ident, "T-P") == 0;
+  switch (cur->legType) {
+    case kLegNone:
+      if (cur->role == kRoleDiscontinuity && cur == toWpt && plan->predictedValid &&
+          plan->WptCount() - curIndex > 5 && phase >= 2 && !nav.ppos) {
+        LogLine(g_fmgsLog, "DISCON encountered.\n");
+        nav.SetPPOS(true);
+      }
+      return false;
+    case kLegIF:
+      LegIF();
+      break;
+    case kLegTF:
+      LegTFDF();
+      break;
+    case kLegDF:
+      if (afterTp)
+        LegDFAfterTP();
+      else
+        LegTFDF();
+      break;
+    case kLegCF:
+      LegCF();
+      break;
+    case kLegCA:
+    case kLegVA:
+    case kLegFA:
+      LegAltitude();
+      break;
+    case kLegFD:
+      LegFD();
+      break;
+    case kLegFC:
+      LegFC();
+      break;
+    case kLegFM:
+      LegFM();
+      break;
+    case kLegVM:
+      LegVM();
+      break;
+    case kLegCD:
+    case kLegVD:
+      LegCDVD();
+      break;
+    case kLegCI:
+    case kLegVI:
+      LegCIVI();
+      break;
+    case kLegCR:
+    case kLegVR:
+      LegCRVR();
+      break;
+    case kLegAF:
+      LegAF();
+      break;
+    case kLegRF:
+      LegRF();
+      break;
+    case kLegHF:
+      LegHF();
+      break;
+    case kLegHA:
+    case kLegHM:
+      cur->segs.Clear();
+      cur->legDist = 0.0;
+      break;
+    case kLegPI:
+      LegPI();
+      break;
+    default:
+      // An unknown leg type is refused, never built as the leg before it.
+      LogLine(g_fmgsLog, "Unknown leg type %d at [%s], no path built.\n", cur->legType, cur->ident);
+      cur->segs.Clear();
+      cur->transition.segs.Clear();
+      cur->transition.kind = 0;
+      ++nav.refusedLegs;
+      return false;
+  }
+  return true;
+}
+
+void cPathBuild::LegIF() {
+  const bool procRole = In(cur->role, {kRoleSid, kRoleSidTrans, kRoleStar, kRoleStarTrans, kRoleApproachVia,
+                                       kRoleApproach});
+  const bool afterCi = prev && (prev->legType == kLegCI || prev->legType == kLegVI);
+  const bool beforeTfCf = next && (next->legType == kLegTF || next->legType == kLegCF);
+  cur->segs.Clear();
+  if (((procRole && afterCi && beforeTfCf) || phase < 1) && cur->role != kRoleOrigin && ordinal != 0 && realPrev) {
+    cur->segs.Add(MakeStraight(Exit(prev), Entry(cur)));
+  } else if (phase >= 1 && ((realPrev && realPrev->legType != kLegNone && realPrev->legType != kLegVM) ||
+                            (!realPrev && curIndex == 0 && cur->role == kRoleStarTrans))) {
+    cur->legType = kLegTF;
+    cur->flags |= kWptFlagIfTurnedTf;
+  }
+  if (realPrev && realPrev->legType != kLegNone) {
+    cur->legDist = Distance(realPrev->fix, cur->fix);
+    const double c = Bearing(realPrev->fix, cur->fix);
+    if (cur->legDist > 1e-3) cur->course = c;
+    cur->pathState = static_cast<uint8_t>(ResolveDir(cur, realPrev->course, cur->course));
+  } else if (prev2 && IsSet(prev2->fix)) {
+    cur->legDist = Distance(prev2->fix, cur->fix);
+  } else {
+    cur->legDist = 0.0;
+  }
+  if (plan->revMark == 1 && curIndex == 0) cur->fix = aircraft;
+}
+
+void cPathBuild::LegTFDF() {
+  const double d = Distance(prev->fix, cur->fix);
+  cur->course = d > 1e-4 ? Bearing(prev->fix, cur->fix) : prev->course;
+  cur->pathState = static_cast<uint8_t>(ResolveDir(cur, prev->course, cur->course));
+  cur->legDist = d;
+  cur->segs.Clear();
+  bool empty = false;
+  if (prev2 && prev2->transition.code == 4 && prev2->transition.segs.Count() >= 3) empty = true;
+  if (prev->legType != kLegAF && (prev->flags & kFlagFafFlyby) && prev->transition.segs.Count() > 0) empty = true;
+  if (prev->transition.code == 4 &&
+      !(prev->legType == kLegAF && (prev->flags & 0xFFFF) == 0 && prev2 &&
+        In(prev2->legType, {kLegAF, kLegCI, kLegVI})))
+    empty = true;
+  if (empty) {
+    if (prev->legType != kLegAF && prev->transition.code == 4 && !prev->transition.kind && ordinal >= 3) {
+      LogLine(g_fmgsLog, "[DMPt] Test0 reset.\n");
+      prev->transition.code = 0;
+      nav.rebuildRequest = 3;
+    }
+    return;
+  }
+  cLatLon start = Exit(prev);
+  const cLatLon end = Entry(cur);
+  if (ordinal == 1 && RadialInForce()) start = Move(start, Wrap360(cur->course + 180.0), 0.2525);
+  if (cur->role == kRoleDestination) {
+    state.lastDestinationId = cur->id;
+    if (Distance(start, end) > 1e-3 && plan->destination->airportSet && plan->destination->runwaySet) {
+      DestinationJoin(start, end);
+      return;
+    }
+  }
+  cur->segs.Add(MakeStraight(start, end));
+}
+
+void cPathBuild::DestinationJoin(const cLatLon& start, const cLatLon& end) {
+  const cNavRunway& rwy = plan->destination->runway;
+  const double rwyCourse = AddAngle360(rwy.course, GetSimMagVar());
+  const int dir = ShorterTurn(cur->course, rwyCourse, -1);
+  if (std::fabs(AngleDiff180(rwyCourse, cur->course)) <= 10.0) {
+    cur->segs.Add(MakeStraight(start, end));
+    return;
+  }
+  if (cur->interceptCount == 0) cur->radius = Radius(std::max(spdB, 185.0));
+  const double r = cur->radius;
+  const cLatLon threshold = {rwy.latitude, rwy.longitude};
+  const cLatLon q = Move(threshold, Wrap360(rwyCourse + 180.0), 2.0 * r);
+  const cLatLon centre = Move(q, Wrap360(dir == 1 ? rwyCourse + 90.0 : rwyCourse - 90.0), r);
+  double tangent = 0.0;
+  if (!(2.0 * r < cur->legDist) || !TangentBearingFromPoint(start, centre, r, dir, &tangent)) {
+    cur->segs.Add(MakeStraight(start, end));
+    return;
+  }
+  const cPathSegment arc = MakeArc(centre, r, tangent, Bearing(centre, q), dir);
+  cur->segs.Add(MakeStraight(start, arc.start));
+  cur->segs.Add(arc);
+  cur->segs.Add(MakeStraight(arc.end, end));
+  cur->course = cur->segs.At(0)->course;
+}
+
+void cPathBuild::Accumulate() {
+  if (ordinal == 1 && nav.radialCrossDist < 0.0 && std::strcmp(cur->ident, "INTCPT") == 0) return;
+  if (ordinal == 1) {
+    if (cur->legType == kLegNone) {
+      int i = curIndex;
+      cFPWaypoint* n = plan->LegWptAt(&i, '+');
+      if (n) total += Distance(aircraft, n->fix);
+    } else if (cur->legType == kLegAF && cur->segs.Count() > 0) {
+      const cPathSegment* arc = cur->segs.Last();
+      if (arc->kind == cPathSegment::kArc) {
+        const double b = Bearing(arc->centre, aircraft);
+        total += TurnAngle(b, arc->endBearing, arc->direction) * kPi / 180.0 * arc->radius;
+      } else {
+        total += Distance(aircraft, cur->fix);
+      }
+    } else if ((cur->legType == kLegCI || cur->legType == kLegVI) && IsSet(cur->refFix)) {
+      total += Distance(cur->fix, cur->refFix) + Distance(aircraft, cur->refFix);
+      if (cur->segs.Count() != cur->transition.segs.Count()) nav.rebuildRequest = 3;
+    } else {
+      total += Distance(aircraft, cur->fix);
+    }
+  } else if (ordinal >= 2 && cur->legType != kLegNone && (destIndex < 0 || curIndex <= destIndex)) {
+    if (prev && prev->transition.segs.Count() > 0 && prev->transition.kind)
+      total += Distance(Exit(prev), cur->fix);
+    else
+      total += std::max(0.0, cur->legDist);
+  }
+  cur->distToGo = prevTotal - total;
+  if (ordinal == 0) cur->distToGo += Distance(aircraft, cur->fix);
+  if (std::abs(cur->transition.code) >= 61) cur->transition.code = 0;
+  if (cur->legType != kLegNone &&
+      !In(cur->legType, {kLegIF, kLegCI, kLegVI, kLegCD, kLegVD, kLegCR, kLegVR, kLegVM, kLegCA, kLegVA}) &&
+      cur->segs.Count() == 0 && cur->transition.segs.Count() == 0 && !cur->sequenced &&
+      !(prev && (prev->role == kRoleOrigin || prev->role == kRoleDestination || prev->legType == kLegAF)) &&
+      !(cur->legType == kLegCF && prev && (prev->flags & kFlagShortLeg)))
+    LogLine(g_fmgsLog, "Probably an error, no packets in %s.\n", cur->ident);
+}
+
+void cPathBuild::DeletePassedAbeamPoint() {
+  if (!toWpt || toWpt->legType != kLegDF || hub->tmpyOpen) return;
+  int tpIndex = -1;
+  for (int i = 0; i < toIndex; ++i)
+    if (std::strcmp(plan->WptAt(i)->ident, "T-P") == 0) tpIndex = i;
+  if (tpIndex < 0) return;
+  int ai = tpIndex + 1;
+  cFPWaypoint* abeam = plan->RealWptAt(&ai, 0, '+');
+  if (!abeam || abeam == toWpt || !abeam->sequenced || abeam->legType == kLegNone) return;
+  const cFPWaypoint* tp = plan->WptAt(tpIndex);
+  const double xtk = std::fabs(plan->crossTrack) < 999.0 ? plan->crossTrack / kNmPerRadian : 0.0;
+  // The aircraft's along-track distance from the turning point (the distance to the abeam point itself
+  // would call a point far ahead passed).
+  const double central = DegToRad(Distance(aircraft, tp->fix) / 60.0);
+  const double along = std::acos(ClampUnit(std::cos(central) / std::cos(xtk))) * kNmPerRadian;
+  if (along < Distance(tp->fix, abeam->fix)) return;
+  LogLine(g_fmgsLog, "[fly_lnav] Abeam passed: %s (DIR TO: %s).\n", abeam->ident, toWpt->ident);
+  const int id = abeam->id;
+  plan->DeleteWpt(ai, true);
+  cOffsetSettings off;
+  if (plan == hub->offsetPlan() && svc.OffsetPage(&off) && off.distance != 0 && off.distance >= -50 &&
+      off.distance <= 50) {
+    cFlightPlan* active = hub->activePlan();
+    const int at = active->IndexOfId(id);
+    active->DeleteWpt(at >= 0 ? at : ai, true);
+  }
+  toIndex = std::max(1, toIndex - 1);
+  plan->toIndex = std::max(1, plan->toIndex - 1);
+  toWpt = plan->WptAt(toIndex);
+  cNamedVar("MCDUFlightPlanNextToIndex").SetInt(toIndex);
+  nav.rebuildRequest = 3;
+}

@@ -1,0 +1,120 @@
+#pragma once
+// One run of cLNav::FPUpdate: the walk over a plan's waypoints and the leg, transition and distance steps
+// it calls. Internal to the path builder.
+#include "fmgs/path/lnav.h"
+#include "fmgs/path/path_geometry.h"
+
+#include <cmath>
+#include <initializer_list>
+
+inline bool In(int value, std::initializer_list<int> set) {
+  for (int s : set)
+    if (s == value) return true;
+  return false;
+}
+
+struct cPathBuild {
+  cPathBuild(cLNav& nav, cFlightPlan* plan, bool quiet);
+  bool Run();
+
+  // ---- The walk ----
+  bool FindTo();
+  bool Walk();
+  bool BuildLeg();
+  void AfterDiscontinuity();
+  void DeletePassedAbeamPoint();
+  void ApplySpeeds();
+  void Accumulate();
+
+  // ---- Legs ----
+  void LegIF();
+  void LegTFDF();
+  void LegDFAfterTP();
+  void LegCF();
+  void LegAltitude();  // CA, VA, FA
+  void LegFD();
+  void LegFC();
+  void LegFM();
+  void LegVM();
+  void LegCDVD();
+  void LegCIVI();
+  bool LateCapture(double r, int dir, double legCourse, double nextCourse);
+  void LegCRVR();
+  void LegAF();
+  void LegRF();
+  void LegHF();
+  void LegPI();
+  void DestinationJoin(const cLatLon& start, const cLatLon& end);
+
+  // ---- Transitions ----
+  void Transition();
+  void TransitionParameters(cFPWaypoint* w, cFPWaypoint* n, bool atTo, double* radius, int* dir, double* angle,
+                            double* inbound, double* outbound);
+  bool TransitionAtTo();
+  bool CfCapture();
+  bool ReaimedCapture(const cLatLon& entry, double inbound, double radius, int dir, double ant, double* outbound);
+  bool TurnAtFixToNextFix(double radius, int dir, double inbound);
+  void BuildTransitionGeometry(int type, double radius, int dir, double inbound, double outbound);
+  bool OverflyForms(double radius, int dir, double inbound, double outbound);
+  bool OvershootDecision(double radius, double angle);
+  void ArmOverfly();
+  void OvershootSetNewly(double radius);
+  void OverflyExtraCurve();
+  void DeleteRedundantFromPieces();
+  void TurnPoints(bool built);
+  void ClampLegEnd();
+
+  // ---- Helpers ----
+  static bool IsSet(const cLatLon& p) { return p.lat > -200.0 && p.lon > -200.0; }
+  static cLatLon Entry(const cFPWaypoint* w) { return IsSet(w->transition.point1) ? w->transition.point1 : w->fix; }
+  static cLatLon Exit(const cFPWaypoint* w) { return IsSet(w->transition.point2) ? w->transition.point2 : w->fix; }
+  // The leg's path ends on the circle of the DME arc that follows it.
+  static bool EndsOnArcCircle(const cFPWaypoint* w, const cFPWaypoint* af) {
+    return w->segs.Count() > 1 && af->legType == kLegAF && IsSet(af->centre) && af->radius > 0.0 &&
+           std::fabs(guidance::Distance(af->centre, w->segs.Last()->end) - af->radius) < 0.01;
+  }
+  static double OutCourse(const cFPWaypoint* w) { return w->legType == kLegRF ? w->refCourse : w->course; }
+  // 1 right when the procedure direction is 2, else the shorter turn (the procedure direction breaks a
+  // reversal).
+  static int ResolveDir(const cFPWaypoint* w, double from, double to);
+  double Speed(double kt) const { return kt; }
+  double Radius(double speedKt, double bankDeg = 25.0) const;
+  bool Flown() const;
+  bool RadialInForce() const;
+  void Request(const char* why = nullptr);
+  void LogAndRequest(const char* format, const char* a, const char* b);
+  cFPWaypoint* NextLeg(int fromIndex) const;
+
+  cLNav& nav;
+  cFlightPlan* plan;
+  cFMGC_Data* hub;
+  cLNavServices& svc;
+  cPathSettings set;
+  cLNav::PerPlan& state;
+  bool quiet;
+  int phase = 0;
+  int navarm = 0;
+  cLatLon aircraft = {kUnsetPosition, kUnsetPosition};
+  int toIndex = 1;
+  cFPWaypoint* toWpt = nullptr;
+  int radialFlag = 0;
+  int armedAtStart = 0;
+  double prevTotal = 0.0;
+  double total = 0.0;
+  double holdDist = -2.0;
+  int destIndex = -1;
+  bool destinationReached = false;
+
+  // The walk's current position.
+  int index = 0;
+  int ordinal = 0;
+  cFPWaypoint* cur = nullptr;
+  cFPWaypoint* prev = nullptr;   // after the fallback: the waypoint the path starts from
+  cFPWaypoint* realPrev = nullptr;
+  cFPWaypoint* prev2 = nullptr;
+  cFPWaypoint* next = nullptr;
+  int curIndex = 0;
+  int nextIndex = 0;
+  double spdA = 0.0, spdB = 0.0, spdC = 0.0;
+  bool transitionBuilt = false;
+};

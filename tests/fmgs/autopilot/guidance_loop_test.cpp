@@ -1,0 +1,560 @@
+// The lateral guidance in a closed loop with a small kinematic aircraft: NAV over fly-by and overfly
+// waypoints, a hold, a direct-to, heading capture and the localizer; then the laws, the AP/FD engagement,
+// the mode logic and the mended faults case by case.
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fmgs/core/named_var.h"
+#include "fmgs/equipment/adiru_device.h"
+#include "fmgs/equipment/radio_set.h"
+#include "fmgs/autopilot/autopilot.h"
+#include "fmgs/autopilot/lnav_tracking.h"
+#include "fmgs/predictions/perf_context.h"
+#include "fmgs/plan/perf_init_data.h"
+#include "../path/guidance_fixture.h"
+
+using namespace guidance;
+
+namespace guidance_test {
+namespace {
+
+const cLatLon kOrigin = {50.0333, 8.5706};
+Leg L(const char* ident, const cLatLon& p, int type, int role = kRoleEnRoute, double course = 0.0) {
+  return {ident, p.lat, p.lon, type, role, course};
+}
+std::vector<Leg> Route(const cLatLon& start, std::initializer_list<double> courses, double legNm = 10.0) {
+  std::vector<Leg> legs = {L("ORIG", start, kLegIF, kRoleOrigin)};
+  cLatLon p = start;
+  char name[16];
+  int i = 0;
+  for (double c : courses) {
+    p = Move(p, c, legNm);
+    std::snprintf(name, sizeof name, "WP%d", ++i);
+    legs.push_back(L(name, p, kLegTF));
+  }
+  legs.back().role = kRoleDestination;
+  return legs;
+}
+
+// A point-mass aircraft: it banks towards the bank request (positive left) with a one-second lag, turns
+// coordinated, and drifts with the wind. Headings and tracks in degrees true.
+struct Aircraft {
+  cLatLon p;
+  double heading = 0.0;
+  double kt = 250.0;
+  double bank = 0.0;
+  double windFrom = 0.0, windKt = 0.0;
+  double turnRate = 0.0;  // degrees per second, positive right
+  double track = 0.0;
+};
+
+class LoopFixture : public PathFixture {
+ protected:
+  LoopFixture() {
+    root_.adiru = &adiru_;
+    hub_->adiruInUse = &adiru_;
+    root_.lnav = nav_;
+    store().SetLVar("DC_ESS_Avail", 1.0);
+    store().SetToken(406, 1.0);
+    store().SetToken(445, 1.0);
+  }
+  ~LoopFixture() override {
+    root_.radioSet = nullptr;
+    delete radios_;
+    root_.adiru = nullptr;
+    root_.lnav = nullptr;
+  }
+
+  // Aircraft state into the unit, the hub's filtered state and the FMGC position.
+  void Sense() {
+    const double driftRad = DegToRad(a_.windFrom + 180.0 - a_.heading);
+    const double vx = a_.kt + a_.windKt * std::cos(driftRad);  // along the heading
+    const double vy = a_.windKt * std::sin(driftRad);          // to the right
+    const double drift = RadToDeg(std::atan2(vy, vx));
+    a_.track = Wrap360(a_.heading + drift);
+    gs_ = std::hypot(vx, vy);
+    adiru_.heading = adiru_.fbwHeading = a_.heading;
+    adiru_.windDrift = drift;
+    adiru_.tas = adiru_.cas = a_.kt;
+    cAircraftState& s = hub_->aircraft;
+    s.heading = a_.heading;
+    s.track = a_.track;
+    s.tas = s.cas = s.bankLimitSpeed = a_.kt;
+    s.headingRate = s.trackRate = a_.turnRate;
+    s.bank = a_.bank;
+    SetAircraft(a_.p.lat, a_.p.lon);
+    svc_.speed = a_.kt;
+    svc_.track = a_.track;
+  }
+  void Move(double dt) {
+    const double target = std::max(-25.0, std::min(25.0, hub_->apState.bankRequest));
+    a_.bank += (target - a_.bank) * std::min(1.0, dt);
+    a_.turnRate = -1091.0 * std::tan(DegToRad(a_.bank)) / a_.kt;
+    a_.heading = Wrap360(a_.heading + a_.turnRate * dt);
+    a_.p = guidance::Move(a_.p, a_.track, gs_ * dt / 3600.0);
+  }
+  // One pass: the 2-s builds, the lateral guidance, the aircraft.
+  void Pass(double dt) {
+    Sense();
+    hub_->frameDt = dt;
+    hub_->heightAgl = 3000.0;
+    buildTimer_ += dt;
+    if (buildTimer_ >= 2.0) {
+      buildTimer_ = 0.0;
+      nav_->FPUpdate(plan(), true);
+    }
+    if (radios_) {
+      Beam();
+      UpdateIlsDeviations(*hub_);
+    }
+    UpdateLateralGuidance(*hub_, nav_);
+    maxAbsBank_ = std::max(maxAbsBank_, std::fabs(hub_->apState.bankRequest));
+    Move(dt);
+    t_ += dt;
+  }
+  // Flies until the predicate holds or the time runs out; records the TO waypoints in order.
+  template <class Pred>
+  bool FlyUntil(double seconds, Pred done, double dt = 0.1) {
+    for (double t = 0.0; t < seconds; t += dt) {
+      Pass(dt);
+      const cFPWaypoint* to = ToWaypoint(plan());
+      const std::string ident = to ? to->ident : "-";
+      if (toSeen_.empty() || toSeen_.back() != ident) toSeen_.push_back(ident);
+      if (done()) return true;
+    }
+    return false;
+  }
+
+  // An ILS whose localizer antenna stands 2 NM past the threshold on the course; full scale 2.5 degrees.
+  void UseIls(const cLatLon& threshold, int course) {
+    radios_ = new cRadioSet(hub_, &adiru_);
+    root_.radioSet = radios_;
+    ilsAntenna_ = guidance::Move(threshold, course, 2.0);
+    ilsCourse_ = course;
+  }
+  void Beam() {
+    CIlsRadio& ils = radios_->ils;
+    ils.untuned = 0;
+    ils.signal = ilsLost_ ? 0.0 : 100.0;
+    ils.course = ilsNoCourse_ ? -1.0 : ilsCourse_;
+    const double e = AngleDiff180(Bearing(a_.p, ilsAntenna_), ilsCourse_);
+    ils.locDeviation = std::max(-119.0, std::min(119.0, e / 2.5 * 119.0));
+  }
+  double Xtk() const { return cNamedVar("MCDU_CrossTrackError").Get(); }
+
+  cADIRU_Device adiru_{1};
+  cRadioSet* radios_ = nullptr;
+  Aircraft a_;
+  double gs_ = 250.0;
+  double t_ = 0.0;
+  double buildTimer_ = 2.0;
+  double maxAbsBank_ = 0.0;
+  std::vector<std::string> toSeen_;
+  cLatLon ilsAntenna_{};
+  int ilsCourse_ = 0;
+  bool ilsLost_ = false;
+  bool ilsNoCourse_ = false;  // tuned without a course: the receiver reads -1
+};
+
+TEST_F(LoopFixture, NavFliesFlyByAndOverflyWaypointsOnThePath) {
+  MakePlan(Route(kOrigin, {0.0, 90.0, 90.0, 180.0, 180.0}, 12.0));
+  W(3)->overfly = 1;  // WP3 overflown, WP1 and WP4 fly-by
+  a_.p = guidance::Move(kOrigin, 90.0, 0.6);
+  a_.heading = 10.0;
+  SetLNavMode(*hub_, 3, 2);
+  double worstStraight = 0.0;
+  double straightTime = 0.0;
+  double lastTurn = 0.0;
+  ASSERT_TRUE(FlyUntil(1500.0,
+                       [&] {
+                         // Off-path on a straight piece once it has been captured: 20 s after the roll-out of
+                         // a turn.
+                         if (hub_->apState.lnav.nominalBank != 0.0 || std::fabs(a_.bank) > 1.0) lastTurn = t_;
+                         if (t_ > 120.0 && t_ > lastTurn + 20.0) {
+                           worstStraight = std::max(worstStraight, std::fabs(Xtk()));
+                           straightTime += 0.1;
+                         }
+                         return std::strcmp(ToWaypoint(plan())->ident, "WP5") == 0 &&
+                                Distance(a_.p, W(1)->fix) < 3.0;
+                       }))
+      << "TO sequence ended at " << toSeen_.back();
+  EXPECT_EQ(toSeen_, (std::vector<std::string>{"WP1", "WP2", "WP3", "WP4", "WP5"}));
+  EXPECT_GT(straightTime, 100.0);
+  EXPECT_LT(worstStraight, 0.1);
+  EXPECT_LE(maxAbsBank_, hub_->apState.maxBank + 1e-9);
+  EXPECT_EQ(hub_->latActive, 3);
+}
+
+// Sequencing keeps the state the aircraft passed the waypoint in (for the pages' actual values); the
+// waypoints ahead keep their predictions.
+TEST_F(LoopFixture, SequencingRecordsTheActualStateInThePassedWaypoint) {
+  cPerfContext ctx(&root_);
+  ctx.flightPhase = 3;
+  root_.fmgcData = hub_;
+  hub_->perfContext = &ctx;
+  hub_->hooks.adiruSample = [](const cFMGC_Data&, cAdiruSample* s) {
+    s->airspeedKt = 251.0;
+    s->altitudeFt = 12000.0;
+    return true;
+  };
+  MakePlan(Route(kOrigin, {0.0, 0.0, 0.0}, 8.0));
+  plan()->perf->zfw.value = 60.0;
+  for (int i : {1, 2}) {
+    W(i)->spdCstr.value = 250;
+    W(i)->spdCstr.set = 1;
+    W(i)->predFuel = 7.5;
+    W(i)->timeValid = 0;
+  }
+  a_.p = guidance::Move(kOrigin, 0.0, 0.5);
+  SetLNavMode(*hub_, 3, 2);
+  ASSERT_TRUE(FlyUntil(400.0, [&] { return std::strcmp(ToWaypoint(plan())->ident, "WP2") == 0; }));
+  const cFPWaypoint* passed = W(0);
+  ASSERT_STREQ(passed->ident, "WP1");
+  EXPECT_EQ(passed->predSpeed, 251.0);
+  EXPECT_EQ(passed->predAlt, 12000.0);
+  EXPECT_EQ(passed->predTas, 250.0);
+  EXPECT_EQ(passed->predGw, 67.5);
+  EXPECT_EQ(passed->vertSegment, 3);
+  EXPECT_EQ(passed->timeValid, 1);
+  EXPECT_FALSE(passed->spdCstr.set);
+  const cFPWaypoint* ahead = W(1);
+  ASSERT_STREQ(ahead->ident, "WP2");
+  EXPECT_TRUE(ahead->spdCstr.set);
+  EXPECT_EQ(ahead->timeValid, 0);
+  hub_->perfContext = nullptr;
+  root_.fmgcData = nullptr;
+}
+
+// The go-around turns the missed approach into the route in the middle of a prediction pass, whose export
+// comes before any build of the new route: the builds that follow write the file again, so that the display
+// does not keep legs without a position.
+TEST_F(LoopFixture, GoAroundRouteReachesTheExportThroughTheNextBuild) {
+  cPerfContext ctx(&root_);
+  root_.fmgcData = hub_;
+  hub_->perfContext = &ctx;
+  std::vector<Leg> legs = Route(kOrigin, {90.0, 90.0}, 8.0);
+  const cLatLon threshold = {legs.back().lat, legs.back().lon};
+  legs.push_back(L("3000", guidance::Move(threshold, 90.0, 3.0), kLegCA, kRoleMissedApproach, 90.0));
+  MakePlan(legs);
+  cPlanAirport* dest = plan()->destination;
+  std::snprintf(dest->airport.ident, sizeof dest->airport.ident, "%s", "WP2");
+  dest->airport.latitude = static_cast<float>(threshold.lat);
+  dest->airport.longitude = static_cast<float>(threshold.lon);
+  dest->runway.latitude = dest->airport.latitude;
+  dest->runway.longitude = dest->airport.longitude;
+  dest->runway.elevation = 1000;
+  dest->runwaySet = 1;
+  W(3)->altCstr1.value = 3000;
+  W(3)->altCstr1.set = 1;
+  a_.p = guidance::Move(kOrigin, 90.0, 5.0);
+  a_.heading = 90.0;
+  Sense();
+  phase_ = 5;
+  for (int i = 0; i < 8 && (i == 0 || nav_->rebuildRequest > 0); ++i) nav_->FPUpdate(plan(), true);
+  const std::filesystem::path file = folders_.tessaro() / "MCDUFPLData.txt";
+  std::filesystem::remove(file);
+
+  ctx.flightPhase = 5;
+  hub_->vertActive = 18;
+  ASSERT_TRUE(ctx.UpdateFlightPhase());
+  ASSERT_EQ(ctx.flightPhase, 6);
+  phase_ = 6;
+  nav_->FPUpdate(plan(), true);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  std::stringstream text;
+  text << std::ifstream(file).rdbuf();
+  // The former missed approach is a route leg with its built position, the destination follows it.
+  const std::string s = text.str();
+  const size_t ca = s.find("\nWPT,CA,3000,");
+  ASSERT_NE(ca, std::string::npos) << s;
+  EXPECT_EQ(s.find("WPTMAP,"), std::string::npos) << s;
+  EXPECT_NE(s.find("\nAPT,TF,WP2,", ca), std::string::npos) << s;
+  EXPECT_EQ(s.find("-201.000000"), std::string::npos) << s;
+  hub_->perfContext = nullptr;
+  root_.fmgcData = nullptr;
+}
+
+TEST_F(LoopFixture, HoldLapsAtMostOncePerPassAndExitsAtTheFix) {
+  std::vector<Leg> legs = Route(kOrigin, {0.0, 0.0, 0.0});
+  legs.insert(legs.begin() + 2, L("HOLD", {legs[1].lat, legs[1].lon}, kLegHF, kRoleEnRoute, 0.0));
+  MakePlan(legs);
+  W(2)->dmeDist = 4.0;
+  W(2)->turnDir = 2;
+  a_.p = guidance::Move(kOrigin, 0.0, 1.0);
+  SetLNavMode(*hub_, 3, 2);
+  // Fly to the hold and one lap of it: the piece index wraps back to the racetrack.
+  int wraps = 0, lastIndex = 0;
+  ASSERT_TRUE(FlyUntil(1200.0, [&] {
+    const cFPWaypoint* to = ToWaypoint(plan());
+    if (std::strcmp(to->ident, "HOLD") != 0) return false;
+    if (to->interceptCount < lastIndex) ++wraps;
+    lastIndex = to->interceptCount;
+    return wraps == 1;
+  }));
+  // Exit requested: the hold is left at the fix.
+  cFPWaypoint* hold = ToWaypoint(plan());
+  ASSERT_STREQ(hold->ident, "HOLD");
+  // As the HOLD page asks for the exit: from here, on the present track.
+  hold->holdExit = 1;
+  hold->refFix = a_.p;
+  hold->refCourse = a_.track;
+  hold->interceptCount = 0;
+  nav_->FPUpdate(plan(), true);
+  const cLatLon fix = hold->fix;
+  double nearest = 1e9;
+  ASSERT_TRUE(FlyUntil(900.0, [&] {
+    nearest = std::min(nearest, Distance(a_.p, fix));
+    return std::strcmp(ToWaypoint(plan())->ident, "WP2") == 0;
+  }));
+  EXPECT_LT(nearest, 0.3);
+
+  // A degenerate hold (every piece finishes at once) is left after one lap of the loop, not spun on.
+  MakePlan(legs);
+  W(2)->segs.Clear();
+  for (int i = 0; i < 4; ++i) W(2)->segs.Add(MakeStraight(W(2)->fix, W(2)->fix));
+  W(1)->sequenced = 1;
+  SetAircraft(W(2)->fix.lat, W(2)->fix.lon);
+  EXPECT_TRUE(fly_lnav(*nav_, plan()));  // returns: one lap at most, then the next pass goes on
+  EXPECT_LE(W(2)->interceptCount, 4);
+  EXPECT_TRUE(fly_lnav(*nav_, plan()));
+}
+
+TEST_F(LoopFixture, DirectToFromTheTurningPointReachesTheFix) {
+  const cLatLon tp = guidance::Move(kOrigin, 0.0, 20.0);
+  MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("T-P", tp, kLegIF),
+            L("FIXA", guidance::Move(tp, 120.0, 8.0), kLegDF),
+            L("DEST", guidance::Move(tp, 90.0, 25.0), kLegTF, kRoleDestination)});
+  W(1)->course = 0.0;
+  W(1)->sequenced = 1;
+  plan()->toIndex = 2;
+  a_.p = tp;
+  a_.heading = 0.0;
+  SetLNavMode(*hub_, 3, 2);
+  double nearest = 1e9;
+  const cLatLon fixA = W(2)->fix;
+  ASSERT_TRUE(FlyUntil(900.0, [&] {
+    nearest = std::min(nearest, Distance(a_.p, fixA));
+    return std::strcmp(ToWaypoint(plan())->ident, "DEST") == 0;
+  }));
+  EXPECT_LT(nearest, 2.5);  // fly-by: the turn onto DEST starts before FIXA
+  EXPECT_EQ(toSeen_.front(), "FIXA");
+}
+
+// An intercept whose capture cannot fit after its own turn: NAV flies the turn past the next course and back
+// onto it (or, before a short next leg, the turn that rolls out heading for its fix) without leaving the
+// path, and sequences the intercept and the next fix.
+class LateCaptureLoop : public LoopFixture {
+ protected:
+  void Fly(double nextNm) {
+    const cLatLon cfx = guidance::Move(kOrigin, 0.0, 10.0);
+    const cLatLon nxt = guidance::Move(guidance::Move(cfx, 270.0, 3.5), 180.0, nextNm);
+    MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("WP1", guidance::Move(kOrigin, 0.0, 5.0), kLegTF),
+              L("CFX", cfx, kLegCF, kRoleEnRoute, 0.0),
+              L("INTCPT", {kUnsetPosition, kUnsetPosition}, kLegCI, kRoleEnRoute, 270.0),
+              L("NXT", nxt, kLegCF, kRoleEnRoute, 180.0),
+              L("DEST", guidance::Move(nxt, 180.0, 20.0), kLegTF, kRoleDestination)});
+    plan()->predictedValid = 1;
+    for (cFPWaypoint* w : plan()->wpts) w->predGs = w->predTas = 300.0;
+    a_.p = guidance::Move(kOrigin, 0.0, 1.0);
+    a_.kt = 300.0;
+    SetLNavMode(*hub_, 3, 2);
+    double worst = 0.0;
+    ASSERT_TRUE(FlyUntil(900.0,
+                         [&] {
+                           if (t_ > 20.0) worst = std::max(worst, std::fabs(Xtk()));
+                           return std::strcmp(ToWaypoint(plan())->ident, "DEST") == 0;
+                         }))
+        << "TO sequence ended at " << toSeen_.back();
+    EXPECT_EQ(toSeen_, (std::vector<std::string>{"WP1", "CFX", "INTCPT", "NXT", "DEST"}));
+    EXPECT_LT(worst, 0.2);
+  }
+};
+
+TEST_F(LateCaptureLoop, BackOntoTheNextCourse) { Fly(12.0); }
+TEST_F(LateCaptureLoop, HeadingForTheFixOfAShortNextLeg) { Fly(7.0); }
+
+TEST_F(LoopFixture, HeadingModeCapturesTheSelectedHeading) {
+  MakePlan(Route(kOrigin, {0.0, 0.0}));
+  a_.p = kOrigin;
+  a_.heading = 10.0;
+  hub_->ap.selHeading = 100.0;
+  hub_->ap.hdgPreset = 0;
+  SetLNavMode(*hub_, 1, 2);
+  FlyUntil(90.0, [] { return false; });
+  EXPECT_NEAR(a_.heading, 100.0, 1.0);
+  EXPECT_LE(maxAbsBank_, 25.0 + 1e-9);
+  // A preset turn the long way round: with preset 2 the request is never positive (right turn only).
+  hub_->ap.selHeading = 60.0;
+  hub_->ap.hdgPreset = 2;
+  bool positive = false;
+  for (int i = 0; i < 50; ++i) {
+    Pass(0.1);
+    positive |= hub_->apState.bankRequest > 0.0;
+  }
+  EXPECT_FALSE(positive);
+}
+
+TEST_F(LoopFixture, LocalizerArmCaptureAndConfirmWithACrosswind) {
+  const cLatLon threshold = guidance::Move(kOrigin, 0.0, 30.0);
+  MakePlan(Route(kOrigin, {0.0}));
+  UseIls(threshold, 70);
+  // 12 NM out, 3 NM left of the centreline, heading 40 degrees to intercept, wind 25 kt from the right.
+  a_.p = guidance::Move(guidance::Move(threshold, 250.0, 12.0), 340.0, 3.0);
+  a_.heading = 40.0;
+  a_.kt = 160.0;
+  a_.windFrom = 160.0;
+  a_.windKt = 25.0;
+  hub_->ap.selHeading = 40.0;
+  SetLNavMode(*hub_, 1, 2);
+  SetLNavMode(*hub_, 6, 1);
+  double armedUntil = -1.0, capturedAt = -1.0, confirmedAt = -1.0;
+  FlyUntil(400.0, [&] {
+    if (hub_->latArmedMode == 6) armedUntil = t_;
+    if (capturedAt < 0.0 && hub_->latActive == 6) capturedAt = t_;
+    if (confirmedAt < 0.0 && hub_->latActive == 5) confirmedAt = t_;
+    return confirmedAt > 0.0 && t_ > confirmedAt + 60.0;
+  });
+  ASSERT_GT(capturedAt, 0.0);
+  ASSERT_GT(confirmedAt, capturedAt + 10.0);
+  EXPECT_GE(capturedAt, armedUntil);
+  EXPECT_LT(std::fabs(hub_->apState.ils.locDeviation), 0.05);
+  EXPECT_LE(maxAbsBank_, hub_->apState.maxBank + 1e-9);
+
+  // The beam is lost on the localizer: wings level, never the sentinel's millions of degrees.
+  ilsLost_ = true;
+  double worst = 0.0;
+  for (int i = 0; i < 100; ++i) {
+    Pass(0.1);
+    worst = std::max(worst, std::fabs(hub_->apState.bankRequest));
+    worst = std::max(worst, std::fabs(cNamedVar("FDComBankReq").Get()));
+  }
+  EXPECT_LT(hub_->apState.ils.locDeviation, -1000.0);  // the filter runs to the sentinel as before
+  EXPECT_EQ(worst, 0.0);
+  EXPECT_TRUE(std::isfinite(hub_->rollCommand.load()));
+}
+
+// A receiver tuned without a course (-1) gives the law no course: LOC stays armed, never steering north.
+TEST_F(LoopFixture, LocalizerWithoutACourseDoesNotCapture) {
+  const cLatLon threshold = guidance::Move(kOrigin, 0.0, 30.0);
+  MakePlan(Route(kOrigin, {0.0}));
+  UseIls(threshold, 250);
+  ilsNoCourse_ = true;
+  a_.p = guidance::Move(guidance::Move(threshold, 70.0, 12.0), 160.0, 1.0);
+  a_.heading = 280.0;
+  a_.kt = 160.0;
+  hub_->ap.selHeading = 280.0;
+  SetLNavMode(*hub_, 1, 2);
+  SetLNavMode(*hub_, 6, 1);
+  FlyUntil(150.0, [&] { return hub_->latActive == 6; });
+  EXPECT_EQ(hub_->latActive, 1);
+  EXPECT_EQ(hub_->apState.ils.ilsCourse, cIlsDeviations::kNoCourse);
+  EXPECT_EQ(LocalizerLaw(*hub_), 0.0);
+}
+
+// ---- Laws ----
+
+TEST_F(LoopFixture, LawTable) {
+  cAircraftState& s = hub_->aircraft;
+  s.heading = 90.0;
+  s.headingRate = 0.0;
+  s.cas = 125.0;
+  EXPECT_DOUBLE_EQ(HeadingLaw(*hub_, false, true, false, 100.0), -14.0);  // -60 limited to 1.4 x 10
+  EXPECT_DOUBLE_EQ(HeadingLaw(*hub_, false, false, false, 100.0), 14.0);  // preset 1: positive
+  EXPECT_DOUBLE_EQ(HeadingLaw(*hub_, false, false, true, 80.0), -14.0);   // preset 2: negative
+  struct Bank {
+    double speed, managed, expect;
+  } banks[] = {{50.0, 0, 20.0}, {100.0, 0, 25.0}, {425.0, 0, 22.0}, {450.0, 0, 19.0}, {425.0, 1, 30.0}};
+  for (const Bank& b : banks) {
+    s.bankLimitSpeed = b.speed;
+    hub_->apState.managedLat = static_cast<uint8_t>(b.managed);
+    UpdateMaxBank(*hub_);
+    EXPECT_NEAR(hub_->apState.maxBank, b.expect, 1e-9) << b.speed;
+  }
+  // Localizer confirmation: 9.9 s within 0.07 does not confirm, 10 s does.
+  hub_->apState.managedLat = 0;
+  cIlsDeviations& d = hub_->apState.ils;
+  d.usable = 1;
+  d.locDeviation = 0.06;
+  d.locRate = 0.0;
+  d.ilsCourse = 90;
+  s.track = 90.0;
+  s.tas = 150.0;
+  hub_->frameDt = 0.1;
+  for (int i = 0; i < 99; ++i) LocalizerLaw(*hub_);
+  EXPECT_EQ(hub_->apState.locConfirmed, 0);
+  LocalizerLaw(*hub_);
+  LocalizerLaw(*hub_);
+  EXPECT_EQ(hub_->apState.locConfirmed, 1);
+  // The roll control stays within its limits.
+  cRollControl roll;
+  s.bank = 0.0;
+  s.rollRate = 0.0;
+  for (int i = 0; i < 200; ++i) RollControlUpdate(roll, s, 25.0, 1e9, 0.05);
+  EXPECT_LE(std::fabs(roll.rollCommand), 20.0);
+  EXPECT_LE(std::fabs(roll.bankTarget), 25.0);
+  EXPECT_NEAR(roll.rateLimitedTarget, 30.0, 1e-9);
+}
+
+TEST_F(LoopFixture, LateralModeChangesResetTheRequestAndLog) {
+  hub_->apState.bankRequest = 12.0;
+  hub_->apState.pathBankState = 4.0;
+  SetLNavMode(*hub_, 4, 2);
+  EXPECT_EQ(cNamedVar("MCDU_CrossTrackError").Get(), 0.0001);
+  UpdateLateralGuidance(*hub_, nav_);
+  EXPECT_EQ(hub_->apState.bankRequest, 0.0);
+  EXPECT_EQ(hub_->apState.pathBankState, 0.0);
+  // "FDComBankReq" is not written in phases 5 and 6 unless the FD display flag is set.
+  cNamedVar("FDComBankReq").SetDouble(7.0);
+  phase_ = 5;
+  UpdateLateralGuidance(*hub_, nav_);
+  EXPECT_EQ(cNamedVar("FDComBankReq").Get(), 7.0);
+  store().SetLVar("TS_AP_HDGmode_setDisp", 1.0);
+  UpdateLateralGuidance(*hub_, nav_);
+  EXPECT_EQ(cNamedVar("FDComBankReq").Get(), 0.0);
+  // Arm, engage and drop as the state table says.
+  struct Step {
+    int mode, action, active, armed;
+  } steps[] = {{3, 1, 4, 3}, {3, 2, 3, 0}, {6, 1, 3, 6}, {6, 2, 6, 0}, {6, 0, 0, 0}};
+  for (const Step& st : steps) {
+    SetLNavMode(*hub_, st.mode, st.action);
+    EXPECT_EQ(hub_->latActive, st.active) << st.mode << "/" << st.action;
+    EXPECT_EQ(hub_->latArmedMode, st.armed) << st.mode << "/" << st.action;
+  }
+}
+
+TEST_F(LoopFixture, DiscontinuityAsToWaypointDropsNav) {
+  std::vector<Leg> legs = Route(kOrigin, {0.0, 0.0, 0.0});
+  MakePlan(legs);
+  plan()->NewMarkerWpt(2, kRoleDiscontinuity);
+  W(1)->sequenced = 1;
+  SetAircraft(kOrigin.lat, kOrigin.lon);
+  SetLNavMode(*hub_, 3, 2);
+  EXPECT_FALSE(fly_lnav(*nav_, plan()));
+  EXPECT_EQ(hub_->latActive, 0);
+  // NAV armed under HDG is dropped too; HDG stays.
+  SetLNavMode(*hub_, 1, 2);
+  SetLNavMode(*hub_, 3, 1);
+  ASSERT_EQ(hub_->latArmedMode, 3);
+  EXPECT_FALSE(fly_lnav(*nav_, plan()));
+  EXPECT_EQ(hub_->latArmedMode, 0);
+  EXPECT_EQ(hub_->latActive, 1);
+}
+
+TEST_F(LoopFixture, NearestPointAndToWaypoint) {
+  MakePlan(Route(kOrigin, {0.0, 0.0}));
+  EXPECT_EQ(NearestPoint(plan(), kOrigin), W(0));
+  EXPECT_EQ(NearestPoint(plan(), W(1)->fix), W(1));
+  int index = -1;
+  EXPECT_EQ(ToWaypoint(plan(), &index), W(1));
+  EXPECT_EQ(index, 1);
+  plan()->ClearWpts();
+  EXPECT_EQ(NearestPoint(plan(), kOrigin), plan()->fromWpt);
+}
+
+}  // namespace
+}  // namespace guidance_test

@@ -1,0 +1,347 @@
+// The export file "MCDUFPLData.txt" of the sample plans: golden files, and a reader that takes the file as
+// the navigation display does (tags, tokens, leg codes, the 300/30 record limits).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fmgs/core/log.h"
+#include "fmgs/core/named_var.h"
+#include "fmgs/path/fpl_export.h"
+#include "fmgs/hub/fmgc_data.h"
+#include "fmgs/path/path_geometry.h"
+#include "fmgs/predictions/perf_context.h"
+#include "fmgs/plan/flight_plan.h"
+#include "tools/pathplot/sample_plans.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The display's leg codes.
+int LegCode(const std::string& t) {
+  static const char* kTexts[] = {"NO", "AF", "CA", "CD", "CI", "CF", "CR", "DF", "FA", "FC", "FD", "FM",
+                                 "IF", "PI", "RF", "TF", "VA", "VD", "VI", "VM", "VR", "HF", "HA", "HM"};
+  for (int i = 0; i < 24; ++i)
+    if (t == kTexts[i]) return i;
+  return 0;
+}
+
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : line) {
+    if (c == ',') {
+      out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  out.push_back(cur);
+  return out;
+}
+
+// What the display keeps of a file.
+struct NdRead {
+  int revision = 0;
+  std::string appName;
+  int waypoints = 0, primary = 0, segments = 0, pseudo = 0;
+  std::vector<std::vector<double>> segs;
+  std::vector<std::string> idents;
+  std::vector<std::string> problems;
+};
+
+NdRead ReadAsDisplay(const std::string& text) {
+  NdRead r;
+  std::istringstream in(text);
+  static const std::vector<std::string> kWpt = {"APT",  "WPT",   "WPTMAP", "WPTMAPALT",  "WPTALT", "WPT0",
+                                                "APT2", "WPT2",  "WPTMAP2", "WPTMAPALT2", "WPTALT2"};
+  static const std::vector<std::string> kSeg = {"SEG",  "SEGMAP",  "SEGALT",  "SEGMAPALT", "SEG2",
+                                                "SEGMAP2", "SEGALT2", "SEGMAPALT2", "SEG0"};
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    else if (!in.eof()) r.problems.push_back("line without CR LF: " + line);
+    const size_t c0 = line.find(',');
+    if (c0 == std::string::npos || c0 == 0) {
+      if (line.rfind("MCDUFlightPlanRev:", 0) == 0) r.revision = std::atoi(line.c_str() + 18);
+      if (line.rfind("MCDUAppName:", 0) == 0) r.appName = line.substr(12);
+      continue;
+    }
+    const std::vector<std::string> t = Split(line);
+    const std::string& tag = t[0];
+    auto in_ = [&](const std::vector<std::string>& v) { return std::find(v.begin(), v.end(), tag) != v.end(); };
+    if (in_(kWpt)) {
+      if (r.waypoints >= 300) continue;
+      ++r.waypoints;
+      if (tag.find('2') == std::string::npos) ++r.primary;
+      if (t.size() < 15) r.problems.push_back("short waypoint line: " + line);
+      if (t.size() > 1 && t[1] != "NO" && LegCode(t[1]) == 0) r.problems.push_back("leg text: " + line);
+      if (t.size() > 8 && (t[8].size() != 7 || t[8][0] != '[' || t[8][6] != ']'))
+        r.problems.push_back("time: " + line);
+      if (t.size() > 2) r.idents.push_back(t[2]);
+    } else if (in_(kSeg)) {
+      if (r.segments >= 300) continue;
+      ++r.segments;
+      if (t.size() < 11 || (t[1] != "STRAIGHT" && t[1] != "CURVE")) {
+        r.problems.push_back("segment: " + line);
+        continue;
+      }
+      std::vector<double> v;
+      for (int i = 2; i <= 10; ++i) {
+        char* end = nullptr;
+        v.push_back(std::strtod(t[i].c_str(), &end));
+        if (end == t[i].c_str() || !std::isfinite(v.back())) r.problems.push_back("number: " + line);
+      }
+      v.push_back(t[1] == "CURVE");
+      r.segs.push_back(v);
+    } else if (tag == "PSD") {
+      if (r.pseudo < 30) ++r.pseudo;
+    }
+  }
+  return r;
+}
+
+class ExportFixture : public ::testing::Test {
+ protected:
+  ExportFixture() {
+    static int counter = 0;
+    root_ = fs::temp_directory_path() / ("fmgs_export_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    fs::create_directories(root_ / "Kestrane" / "Tessaro");
+  }
+  ~ExportFixture() override { fs::remove_all(root_); }
+  fs::path File() const { return root_ / "Kestrane" / "Tessaro" / "MCDUFPLData.txt"; }
+  fs::path root_;
+};
+
+TEST_F(ExportFixture, SamplePlansMatchTheirGoldenFiles) {
+  path_samples::SampleWorld world(root_.string());
+  const bool update = std::getenv("UPDATE_GOLDEN") != nullptr;
+  for (path_samples::Sample s : path_samples::AllSamples()) {
+    if (s == path_samples::Sample::kOffset) continue;  // the offset plan is not exported on its own
+    world.Build(s);
+    std::string text = ReadFile(File());
+    // The revision depends on how many files this process wrote before.
+    const size_t eol = text.find("\r\n");
+    ASSERT_NE(eol, std::string::npos);
+    const std::string body = text.substr(eol + 2);
+    const fs::path golden = fs::path(TEST_SOURCE_DIR) / "golden" / (std::string(path_samples::Name(s)) + ".txt");
+    if (update) {
+      std::ofstream(golden, std::ios::binary) << body;
+      continue;
+    }
+    EXPECT_EQ(body, ReadFile(golden)) << path_samples::Name(s);
+    // The reader agrees with the announced revision and finds nothing it would reject.
+    const NdRead r = ReadAsDisplay(text);
+    EXPECT_EQ(r.revision, static_cast<int>(cNamedVar("MCDUFlightPlanRev").Get()));
+    EXPECT_EQ(r.revision, FplDataRevision());
+    EXPECT_TRUE(r.problems.empty()) << path_samples::Name(s) << ": " << r.problems.front();
+    EXPECT_GT(r.waypoints, 2);
+    EXPECT_GT(r.segments, 2);
+    EXPECT_EQ(r.primary, r.waypoints);
+  }
+}
+
+TEST_F(ExportFixture, SegmentsDrawOneConnectedRoute) {
+  path_samples::SampleWorld world(root_.string());
+  world.Build(path_samples::Sample::kRoute);
+  const NdRead r = ReadAsDisplay(ReadFile(File()));
+  ASSERT_GT(r.segs.size(), 10u);
+  for (size_t i = 0; i + 1 < r.segs.size(); ++i) {
+    const cLatLon end = {r.segs[i][2], r.segs[i][3]};
+    const cLatLon start = {r.segs[i + 1][0], r.segs[i + 1][1]};
+    EXPECT_LT(guidance::Distance(end, start), 0.01) << i;
+  }
+}
+
+TEST_F(ExportFixture, WaypointLineFields) {
+  path_samples::SampleWorld world(root_.string());
+  cFlightPlan* plan = world.Build(path_samples::Sample::kRoute);
+  cFPWaypoint* w = plan->WptAt(3);
+  w->altCstrType = 2;
+  w->altCstr1 = cFlaggedValue{1, 0, 5000.0};
+  w->predSpeed = 250.7;
+  w->cstrState = 0;
+  w->predTime = 90061.0;
+  std::string out;
+  FormatFplWpt(&out, *plan, *w, false, 0, false, nullptr, 3, 3);
+  const std::vector<std::string> t = Split(out.substr(0, out.find("\r\n")));
+  ASSERT_GE(t.size(), 16u);
+  EXPECT_EQ(t[0], "WPT");
+  EXPECT_EQ(t[1], "TF");
+  EXPECT_EQ(t[8], "[01:01]");
+  EXPECT_EQ((std::vector<std::string>(t.begin() + 9, t.begin() + 16)),
+            (std::vector<std::string>{"2", "5000", "0", "0", "250", "", "2"}));
+  // An FD leg is named by its navaid and DME distance; an overlay plan's waypoint is WPT0 with SEG0 pieces.
+  w->legType = 10;
+  std::snprintf(w->navaidIdent, sizeof w->navaidIdent, "XYZ");
+  w->dmeDist = 12.4;
+  out.clear();
+  FormatFplWpt(&out, *plan, *w, false, 1, false, nullptr, 3, 3);
+  EXPECT_EQ(out.rfind("WPT0,FD,XYZ/12,", 0), 0u) << out;
+  EXPECT_NE(out.find("SEG0,STRAIGHT,"), std::string::npos);
+  EXPECT_NE(out.find(",5,2\r\n"), std::string::npos);
+}
+
+// The predictions' profile points reach the file as pseudo waypoints on the route, each once, labelled for
+// the display; a T/D among them replaces the plan's saved T/D line.
+TEST_F(ExportFixture, ProfilePointsBecomePseudoWaypointsOnTheRoute) {
+  path_samples::SampleWorld world(root_.string());
+  cFlightPlan* plan = world.Build(path_samples::Sample::kRoute);
+  cFMGC_Data* hub = world.hub();
+  ASSERT_GT(plan->distToDest, 50.0);
+  cPerfContext ctx(nullptr);
+  hub->perfContext = &ctx;
+  const double total = plan->distToDest;
+  const struct {
+    int kind;
+    double fraction;
+    const char* label;
+  } kPoints[] = {{3, 0.0, "TOC"}, {7, 0.6, "LVL"}, {8, 0.5, "CLB"}, {4, 0.3, "TOD"}, {0, 0.2, ""}};
+  // The T/C goes on the leg out of the first turn, 2.5 NM before its end: the line between that leg's fixes
+  // is 0.5 NM longer than the path, so a point spaced along the line lands 0.2 NM off its place.
+  const double tocDist = plan->WptAt(2)->distToGo + 2.5;
+  for (const auto& k : kPoints) {
+    cProfilePoint p;
+    p.kind = k.kind;
+    p.dist = k.kind == 3 ? tocDist : total * k.fraction;
+    p.alt = 30000;
+    p.cas = 280.0;
+    p.time = 3723;
+    p.fpaMode = k.kind == 4 ? 1 : 2;
+    ctx.profilePoints->Add(p);
+  }
+  // Outside the plan: refused without a line.
+  cProfilePoint beyond;
+  beyond.kind = 3;
+  beyond.dist = total + 5.0;
+  ctx.profilePoints->Add(beyond);
+  const int wptsBefore = plan->WptCount();
+  WriteFplData(*hub, plan, false, nullptr);
+  hub->perfContext = nullptr;
+  EXPECT_EQ(plan->WptCount(), wptsBefore);
+  const std::string text = ReadFile(File());
+  const NdRead r = ReadAsDisplay(text);
+  EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+  EXPECT_EQ(r.pseudo, 4) << text;
+  std::istringstream in(text);
+  int found = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("PSD,", 0) != 0) continue;
+    line.pop_back();
+    const std::vector<std::string> t = Split(line);
+    ASSERT_EQ(t.size(), 16u) << line;
+    EXPECT_EQ(t[1], "NO");
+    const cLatLon at{std::atof(t[3].c_str()), std::atof(t[4].c_str())};
+    for (const auto& k : kPoints) {
+      if (t[14] != k.label) continue;
+      ++found;
+      EXPECT_EQ(t[8], "[01:02]") << line;
+      EXPECT_EQ(t[15], k.kind == 4 ? "1" : "2") << line;  // the point's path-angle mode
+      // On the drawn route at its distance: placed along the built pieces, the point lies on one of them (to
+      // the file's six decimals) with the point's distance to go left along the pieces to the route's end.
+      // The pieces' lengths are measured here on the sphere, the plan's on its own model: 0.01 NM apart.
+      const double want = k.kind == 3 ? tocDist : total * k.fraction;
+      double offPath = 1e9, toGo = -1.0, after = 0.0;
+      for (size_t j = r.segs.size(); j-- > 0;) {
+        const std::vector<double>& sg = r.segs[j];
+        const cLatLon a{sg[0], sg[1]}, b{sg[2], sg[3]};
+        double length, off, left;  // left: from the point to the piece's end
+        if (sg[9] != 0.0) {
+          const cLatLon centre{sg[4], sg[5]};
+          const double sweep = std::fmod(sg[7] - sg[6] + 360.0, 360.0);
+          const double bearing = guidance::Bearing(centre, at);
+          length = sg[8] * sweep * M_PI / 180.0;
+          off = std::fmod(bearing - sg[6] + 360.0, 360.0) <= sweep
+                    ? std::fabs(guidance::Distance(centre, at) - sg[8])
+                    : 1e9;
+          const double toEnd = std::fabs(std::remainder(guidance::Bearing(centre, b) - bearing, 360.0));
+          left = sg[8] * toEnd * M_PI / 180.0;  // turns here are below 180 degrees
+        } else {
+          length = guidance::Distance(a, b);
+          const double along = guidance::AlongTrack(at, a, guidance::Bearing(a, b));
+          off = along >= -0.01 && along <= length + 0.01
+                    ? std::fabs(guidance::CrossTrack(at, a, guidance::Bearing(a, b)))
+                    : 1e9;
+          left = length - along;
+        }
+        if (off < offPath) {
+          offPath = off;
+          toGo = after + left;
+        }
+        after += length;
+      }
+      EXPECT_LT(offPath, 0.001) << line;
+      EXPECT_NEAR(toGo, want, 0.01) << line;
+    }
+  }
+  EXPECT_EQ(found, 4);
+}
+
+// A hold drawn in full is preceded by the point where the aircraft slows to the holding speed: that far
+// before the hold along the path (at the hold itself when its pseudo value is set), at the hold's predicted
+// altitude and the TO_0 speed, written right after the hold's data line. A hold drawn as a symbol has none.
+TEST_F(ExportFixture, HoldDecelerationPointBeforeAFullHold) {
+  path_samples::SampleWorld world(root_.string());
+  cFlightPlan* plan = world.Build(path_samples::Sample::kHold);
+  cFPWaypoint* hold = plan->WptAt(2);
+  ASSERT_EQ(hold->legType, kLegHF);
+  const cLatLon origin = plan->WptAt(0)->fix;
+  hold->predAlt = 8004.0;
+  cNamedVar("MCDU_TO_0").SetDouble(210.0);
+  const struct {
+    int range;
+    double decel;
+    int pseudoValue;
+    double fromFix;  // NM before the hold fix; negative: no point
+  } kCases[] = {{0, 5.0, 0, 5.0}, {2, 7.5, 0, 7.5}, {0, 5.0, 1, 0.0}, {0, 0.0, 0, -1.0}, {4, 5.0, 0, -1.0}};
+  for (const auto& c : kCases) {
+    cNamedVar("TS_MPL_ND_Range").SetDouble(c.range);
+    cNamedVar("MCDU_HOLD_DECEL_Dist").SetDouble(c.decel);
+    hold->pseudoValue = c.pseudoValue;
+    const int wptsBefore = plan->WptCount();
+    WriteFplData(*world.hub(), plan, false, nullptr);
+    EXPECT_EQ(plan->WptCount(), wptsBefore);
+    const std::string text = ReadFile(File());
+    const NdRead r = ReadAsDisplay(text);
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.size() - 1));
+    int found = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].rfind("PSD,HF,(SPD),", 0) != 0) continue;
+      ++found;
+      const std::vector<std::string> t = Split(lines[i]);
+      ASSERT_EQ(t.size(), 16u) << lines[i];
+      EXPECT_EQ(t[10], "8000");
+      EXPECT_EQ(t[13], "210");
+      EXPECT_EQ(t[15], "1");
+      ASSERT_GT(i, 0u);
+      EXPECT_EQ(lines[i - 1].rfind("DAT,", 0), 0u) << lines[i - 1];
+      EXPECT_NE(lines[i - 1].find("Idx=" + std::to_string(hold->id) + "."), std::string::npos) << lines[i - 1];
+      const cLatLon at{std::atof(t[3].c_str()), std::atof(t[4].c_str())};
+      EXPECT_NEAR(guidance::Distance(at, hold->fix), c.fromFix, 0.01) << c.decel;
+      EXPECT_LT(std::fabs(guidance::CrossTrack(at, origin, guidance::Bearing(origin, hold->fix))), 0.001);
+    }
+    EXPECT_EQ(found, c.fromFix < 0.0 ? 0 : 1) << c.range << " " << c.decel << "\n" << text;
+  }
+  cNamedVar("MCDU_HOLD_DECEL_Dist").SetDouble(0.0);
+}
+
+}  // namespace
