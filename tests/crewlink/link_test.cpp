@@ -212,22 +212,16 @@ TEST_F(LinkTest, HostilePeerChangesNothing) {
   const double nan = std::nan("");
   const double bad_flight[15] = {nan, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
   const double far_flight[15] = {91, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
-  const std::vector<std::string> bad = {LinkBytes(1, -1, 5, 0),
-                                        LinkBytes(1, 3, 5, 0),
-                                        LinkBytes(1, 0x7fffffff, 5, 0),
-                                        LinkBytes(1, 0, nan, 0),
-                                        LinkBytes(1, 0, 1e39, 0),
-                                        LinkBytes(2, 0, 0, 0),
-                                        LinkBytes(24, 0, 0, 65752),
-                                        LinkBytes(99, 0, 0, 0),
-                                        LinkBytes(-7, 0, 0, 0),
-                                        LinkBytes(8, 0, 1, 0),
-                                        testing::FlightBytes(bad_flight, 0),
-                                        testing::FlightBytes(far_flight, 0),
-                                        testing::FlightBytes(far_flight, 0).substr(0, 100),
-                                        std::string(),
-                                        std::string(1, '\x01'),
-                                        LinkBytes(1, 0, 5, 0).substr(0, 23)};
+  const std::vector<std::string> bad = {
+      LinkBytes(1, -1, 5, 0), LinkBytes(1, 3, 5, 0), LinkBytes(1, 0x7fffffff, 5, 0), LinkBytes(1, 0, nan, 0),
+      LinkBytes(1, 0, 1e39, 0), LinkBytes(2, 0, 0, 0), LinkBytes(24, 0, 0, 65752), LinkBytes(99, 0, 0, 0),
+      LinkBytes(-7, 0, 0, 0), LinkBytes(8, 0, 1, 0), testing::FlightBytes(bad_flight, 0),
+      testing::FlightBytes(far_flight, 0), testing::FlightBytes(far_flight, 0).substr(0, 100), std::string(),
+      std::string(1, '\x01'), LinkBytes(1, 0, 5, 0).substr(0, 23),
+      // Oversized, and counts that are no whole number of records.
+      std::string(60000, '\x07'), LinkBytes(1, -1, 5, 0) + "x",
+      testing::FlightBytes(far_flight, 0) + LinkBytes(1, 0, 5, 0).substr(0, 10),
+      std::string(136, '\0') + LinkBytes(1, 0, 5, 0).substr(0, 12)};
   // Bursts the socket buffer holds, each followed by a sound record whose arrival shows the burst was read.
   for (int burst = 1; burst <= 10; ++burst) {
     for (int i = 0; i < 40; ++i) peer.SendDatagram(bad[(burst * 40 + i) % bad.size()], self, port + 1);
