@@ -5,7 +5,10 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "mapdeck/nd/draw_cycle.h"
 #include "mapdeck/nd/gauge.h"
@@ -17,24 +20,28 @@
 #include "mapdeck/nd/settings.h"
 #include "mapdeck/nd/symbol_images.h"
 #include "platform/os/paths.h"
-#include "tools/navdata_gen/navdata_generator.h"
+#include "bench/fmgs/full_navdata.h"
 
 namespace {
 
 void UseFullData() {
   static bool ready = false;
   if (ready) return;
-  const std::string dir = NAVDATA_FULL_DIR;
-  if (!std::filesystem::exists(dir + "/waypoints.txt")) {
-    NavDataGenSummary summary;
-    std::string error;
-    GenerateNavData(dir, NavDataGenOptions{}, &summary, &error);
-  }
+  std::filesystem::path dir;
+  std::string error;
+  if (!EnsureFullNavData(&dir, &error)) std::fprintf(stderr, "full navigation data: %s\n", error.c_str());
   mapdeck::DocumentPaths& p = mapdeck::documentPaths();
-  p.airportsFile = dir + "/airports.txt";
-  p.navaidsFile = dir + "/navaids.txt";
-  p.waypointsFile = dir + "/waypoints.txt";
+  p.airportsFile = (dir / "airports.txt").string();
+  p.navaidsFile = (dir / "navaids.txt").string();
+  p.waypointsFile = (dir / "waypoints.txt").string();
   ready = true;
+}
+
+// The 95th percentile of the repetitions, beside their mean and median.
+double P95(const std::vector<double>& v) {
+  std::vector<double> s = v;
+  std::sort(s.begin(), s.end());
+  return s[static_cast<size_t>(0.95 * (s.size() - 1))];
 }
 
 long MaxRssKb() {
@@ -94,10 +101,15 @@ void Refresh(benchmark::State& state, int mode, int range) {
 void BM_NearestRoseNav40(benchmark::State& state) { Refresh(state, 2, 2); }
 void BM_NearestArc320(benchmark::State& state) { Refresh(state, 3, 5); }
 BENCHMARK(BM_NearestRoseNav40)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NearestArc320)->Unit(benchmark::kMillisecond);
+// The centre of the dense region at the longest range: the refresh that a pixel of movement costs there.
+BENCHMARK(BM_NearestArc320)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("p95", P95)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true);
 
-void BM_ArcFrameWithLayers(benchmark::State& state) {
-  Prepare(3, 2);  // ARC 40 NM lists
+void ArcFrameWithLayers(benchmark::State& state, int range) {
+  Prepare(3, range);
   std::vector<uint8_t> pixels(340 * 340 * 4);
   gauge::ElementHeader element{};
   element.surface = {340, 340, 340 * 4, gauge::PixelFormat::Argb32, pixels.data(), pixels.data()};
@@ -110,19 +122,21 @@ void BM_ArcFrameWithLayers(benchmark::State& state) {
   in.ndPowered = true;
   in.efisArpt = in.efisNdb = in.efisVor = in.efisWpt = 1;
   in.modeSelector = 3;
-  in.rangeSelector = 2;
+  in.rangeSelector = range;
   in.headingGyro = in.headingTrue = 250;
   mapdeck::msgModeChange = mapdeck::msgRangeChange = false;
   for (auto _ : state) mapdeck::drawNDDisplay(g);
 }
+void BM_ArcFrameWithLayers(benchmark::State& state) { ArcFrameWithLayers(state, 2); }
+void BM_ArcFrameWithLayers320(benchmark::State& state) { ArcFrameWithLayers(state, 5); }
 BENCHMARK(BM_ArcFrameWithLayers)
     ->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("p95",
-                        [](const std::vector<double>& v) {
-                          std::vector<double> s = v;
-                          std::sort(s.begin(), s.end());
-                          return s[static_cast<size_t>(0.95 * (s.size() - 1))];
-                        })
+    ->ComputeStatistics("p95", P95)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ArcFrameWithLayers320)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("p95", P95)
     ->Repetitions(20)
     ->ReportAggregatesOnly(true);
 

@@ -85,11 +85,6 @@ void searchBox(const LonLat& c, double d, SearchBox* box) {
   if (box->lonMin < -180.0) box->lonMin += 360.0;
 }
 
-bool inSearchBox(const SearchBox& b, double lat, double lon) {
-  if (lat < b.latMin || lat > b.latMax) return false;
-  if (b.lonMin <= b.lonMax) return lon >= b.lonMin && lon <= b.lonMax;
-  return lon >= b.lonMin || lon <= b.lonMax;
-}
 
 // One exact remainder in place of a loop of 360-degree steps: an angle from a file may be any size.
 double normalizeDegrees(double a) {

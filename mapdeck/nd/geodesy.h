@@ -41,7 +41,12 @@ struct SearchBox {
 };
 void searchBox(const LonLat& centre, double distanceNm, SearchBox* box);
 // Whether a point lies in the box (wrapping across the 180th meridian).
-bool inSearchBox(const SearchBox& box, double lat, double lon);
+// Inline: the intersection search asks it for every record of the world.
+inline bool inSearchBox(const SearchBox& b, double lat, double lon) {
+  if (lat < b.latMin || lat > b.latMax) return false;
+  if (b.lonMin <= b.lonMax) return lon >= b.lonMin && lon <= b.lonMax;
+  return lon >= b.lonMin || lon <= b.lonMax;
+}
 
 // [0, 360], 360 kept; NaN and infinities come back unchanged.
 double normalizeDegrees(double angle);

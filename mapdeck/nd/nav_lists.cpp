@@ -166,6 +166,8 @@ void readWaypoints() {
     std::copy(ident.begin(), ident.end(), w.ident);
     w.latitude = leadingDouble(f[1]);
     w.longitude = leadingDouble(f[2]);
+    w.sinLat = std::sin(w.latitude * kDegToRad);
+    w.cosLat = std::cos(w.latitude * kDegToRad);
     intersectionList.push_back(w);
   });
   if (!ok) return OpenFailed(path);

@@ -36,6 +36,7 @@ struct NavIntersection {
   wchar_t ident[6] = {};  // five characters
   double latitude = 0, longitude = 0;
   double bearing = 0, distance = 0;
+  double sinLat = 0, cosLat = 1;
 };
 
 // Head first: element 0 is the last record of the file.

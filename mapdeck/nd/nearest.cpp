@@ -1,5 +1,6 @@
 #include "mapdeck/nd/nearest.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <utility>
@@ -20,15 +21,31 @@ int airportMaximumDistance = 0, vorMaximumDistance = 0, ndbMaximumDistance = 0,
 
 namespace {
 
-struct Measure {
-  double distance, bearing;
+// The centre of a search with the sine and cosine of its latitude, taken once.
+struct Centre {
+  double lat, lon, sinLat, cosLat;
 };
-
-// The full-circle course: the quadrant rule after an arcsine is degrees off for facilities nearly due
-// east or west.
-Measure From(const LonLat* centre, double lat, double lon) {
+Centre CentreOf(const LonLat* centre) {
   const LonLat c = centre ? *centre : LonLat{ownLongitude.load(), ownLatitude.load()};
-  return {distanceNmLatLon(c.lat, c.lon, lat, lon), trueBearing(c.lat, c.lon, lat, lon)};
+  return {c.lat, c.lon, std::sin(c.lat * kDegToRad), std::cos(c.lat * kDegToRad)};
+}
+
+// Law-of-cosines distance from the centre, on the record's stored sine and cosine of its latitude.
+template <typename Record>
+double DistanceFrom(const Centre& c, const Record& r) {
+  const double cosCentral =
+      c.sinLat * r.sinLat + c.cosLat * r.cosLat * std::cos((r.longitude - c.lon) * kDegToRad);
+  return std::acos(std::clamp(cosCentral, -1.0, 1.0)) * kEarthRadiusNm;
+}
+
+// The full-circle course from the centre (the quadrant rule after an arcsine was degrees off for
+// facilities nearly due east or west). Only for the records a list keeps: nothing reads the others'.
+template <typename Record>
+double BearingFrom(const Centre& c, const Record& r) {
+  const double dl = (r.longitude - c.lon) * kDegToRad;
+  double t = std::atan2(std::sin(dl) * r.cosLat, c.cosLat * r.sinLat - c.sinLat * r.cosLat * std::cos(dl));
+  t -= kTwoPi * std::floor(t / kTwoPi);
+  return t * kRadToDeg;
 }
 
 // Stable: an entry moves down only past entries strictly farther away.
@@ -48,21 +65,22 @@ void InsertionSort(std::vector<T>& a) {
 template <typename Entry, typename Record>
 int SearchStations(std::vector<Record>& list, std::vector<Entry>& out, int maximum, const LonLat* centre) {
   out.clear();
-  const LonLat c = centre ? *centre : LonLat{ownLongitude.load(), ownLatitude.load()};
-  const double s0 = std::sin(c.lat * kDegToRad), c0 = std::cos(c.lat * kDegToRad);
+  const Centre c = CentreOf(centre);
   // Facilities whose cosine of the central angle is clearly below that of the maximum distance are farther
   // away: the exact distance (and its arccosine) is computed only for the others.
   const double angle = maximum / kEarthRadiusNm;
   const double reject = angle >= 3.14159 ? -2.0 : std::cos(angle) - 1e-9;
   for (Record& r : list) {
-    const double cosCentral = s0 * r.sinLat + c0 * r.cosLat * std::cos((r.longitude - c.lon) * kDegToRad);
+    const double cosCentral =
+        c.sinLat * r.sinLat + c.cosLat * r.cosLat * std::cos((r.longitude - c.lon) * kDegToRad);
     if (cosCentral < reject) continue;
-    const Measure m = From(centre, r.latitude, r.longitude);
-    if (!(m.distance <= maximum)) continue;
-    r.distance = m.distance;
-    r.bearing = m.bearing;
-    if (static_cast<int>(out.size()) < kMaxNearestFacilities)
-      out.push_back({static_cast<decltype(Entry::distance)>(m.distance), &r});
+    const double d = std::acos(std::clamp(cosCentral, -1.0, 1.0)) * kEarthRadiusNm;
+    if (!(d <= maximum)) continue;
+    r.distance = d;
+    if (static_cast<int>(out.size()) < kMaxNearestFacilities) {
+      r.bearing = BearingFrom(c, r);
+      out.push_back({static_cast<decltype(Entry::distance)>(d), &r});
+    }
   }
   if (out.size() > 1) InsertionSort(out);
   return static_cast<int>(out.size());
@@ -113,19 +131,20 @@ void searchNearestNdbs(const LonLat* centre) {
 
 void searchNearestIntersections(const LonLat* centre) {
   nearestIntersections.clear();
-  const LonLat c = centre ? *centre : LonLat{ownLongitude.load(), ownLatitude.load()};
+  const Centre c = CentreOf(centre);
   SearchBox box;
-  searchBox(c, intersectionMaximumDistance, &box);
+  searchBox({c.lon, c.lat}, intersectionMaximumDistance, &box);
   int inBox = 0;
   for (NavIntersection& r : intersectionList) {
     if (!inSearchBox(box, r.latitude, r.longitude)) continue;
     ++inBox;
-    const Measure m = From(centre, r.latitude, r.longitude);
-    if (!(m.distance <= intersectionMaximumDistance)) continue;
-    r.distance = m.distance;
-    r.bearing = m.bearing;
-    if (static_cast<int>(nearestIntersections.size()) < kMaxNearestIntersections)
-      nearestIntersections.push_back({m.distance, &r});
+    const double d = DistanceFrom(c, r);
+    if (!(d <= intersectionMaximumDistance)) continue;
+    r.distance = d;
+    if (static_cast<int>(nearestIntersections.size()) < kMaxNearestIntersections) {
+      r.bearing = BearingFrom(c, r);
+      nearestIntersections.push_back({d, &r});
+    }
   }
   NearestIntersectionItemsNumber = static_cast<int>(nearestIntersections.size());
   quicksortByDistance(nearestIntersections.data(), 0, NearestIntersectionItemsNumber - 1);
@@ -136,16 +155,11 @@ void searchNearestIntersections(const LonLat* centre) {
                            NearestIntersectionItemsNumber, intersectionMaximumDistance));
 }
 
+// Not stable, as the search's order of equal distances never was.
 void quicksortByDistance(NearestIntersection* a, int left, int right) {
-  while (left < right) {
-    std::swap(a[left], a[(left + right) / 2]);
-    int last = left;
-    for (int i = left + 1; i <= right; ++i)
-      if (a[i].distance < a[left].distance) std::swap(a[++last], a[i]);
-    std::swap(a[left], a[last]);
-    quicksortByDistance(a, left, last - 1);
-    left = last + 1;
-  }
+  if (left >= right) return;
+  std::sort(a + left, a + right + 1,
+            [](const NearestIntersection& x, const NearestIntersection& y) { return x.distance < y.distance; });
 }
 
 void updateNearestLists() { RunAll(nullptr); }
