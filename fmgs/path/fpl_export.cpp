@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <mutex>
+#include <sys/stat.h>
 
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/plan/flight_plan.h"
@@ -19,6 +21,16 @@
 namespace {
 
 std::atomic<int> g_revision{0};
+
+// What the last write put in the file (without its revision line): a pass that would write the same again
+// leaves the file and the revision as they are, so that a flight writes a few files, not one every pass.
+struct LastWrite {
+  std::mutex mutex;
+  std::string path, body;
+};
+LastWrite g_last;
+
+void PublishAppType(cFMGC_Data& hub, const cFlightPlan* plan);
 
 void Append(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Append(std::string* out, const char* format, ...) {
@@ -372,11 +384,7 @@ void WriteFplData(cFMGC_Data& hub, cFlightPlan* plan, bool redraw, cLNavServices
   cFlightPlan* altn = hub.altnPlanInUse ? hub.altnPlanInUse : hub.altnPlan();
   const int count = plan->WptCount() + (altn && altn->HasAirports() ? altn->WptCount() : 0);
   std::string text;
-  int revision = 0;
   if (count > 0) {
-    revision = g_revision.load() + 1;
-    Append(&text, "MCDUFlightPlanRev:%d", revision);
-    EndLine(&text);
     if (plan->destination->approach[0]) {
       Append(&text, "MCDUAppName:%s", plan->destination->approach);
       EndLine(&text);
@@ -407,6 +415,23 @@ void WriteFplData(cFMGC_Data& hub, cFlightPlan* plan, bool redraw, cLNavServices
   }
 
   const std::string path = os::MapPath(std::string(hub.documentsFolder) + "MCDUFPLData.txt");
+  std::unique_lock<std::mutex> last(g_last.mutex);
+  struct stat st {};
+  if (text == g_last.body && path == g_last.path && ::stat(path.c_str(), &st) == 0) {
+    last.unlock();
+    PublishAppType(hub, plan);
+    return;
+  }
+  g_last.body = text;
+  g_last.path = path;
+  int revision = 0;
+  if (count > 0) {
+    revision = g_revision.load() + 1;
+    std::string head;
+    Append(&head, "MCDUFlightPlanRev:%d", revision);
+    EndLine(&head);
+    text.insert(0, head);
+  }
   const std::string temp = path + ".tmp";
   FILE* f = std::fopen(temp.c_str(), "wb");
   bool ok = f != nullptr;
@@ -417,6 +442,8 @@ void WriteFplData(cFMGC_Data& hub, cFlightPlan* plan, bool redraw, cLNavServices
   if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
     const int err = errno;
+    g_last.body.clear();
+    g_last.path.clear();
     LogLine(g_fmgsLog, "File writing error: %s [%d;%s]!\n", path.c_str(), err, std::strerror(err));
     std::remove(temp.c_str());
     return;
@@ -425,7 +452,16 @@ void WriteFplData(cFMGC_Data& hub, cFlightPlan* plan, bool redraw, cLNavServices
     g_revision.store(revision);
     cNamedVar("MCDUFlightPlanRev").SetInt(revision);
   }
+  last.unlock();
+  PublishAppType(hub, plan);
+}
+
+namespace {
+
+void PublishAppType(cFMGC_Data& hub, const cFlightPlan* plan) {
   const int phase = hub.FlightPhase();
   if (hub.airborne5s && (phase >= 4 || (phase == 3 && plan->distToDest > 0.0 && plan->distToDest < 250.0)))
     cNamedVar("MCDUAppType").SetDouble(plan->approachType == 5 ? 1.5 : plan->approachType);
 }
+
+}  // namespace

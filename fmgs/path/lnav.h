@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/fp_waypoint.h"
@@ -153,6 +154,8 @@ class cLNav {
     double smoothedTotal = -1.0;
     int32_t lastDestinationId = -1;
     cLatLon ciRememberedPoint = {kUnsetPosition, kUnsetPosition};
+    // Waypoints already logged as built without pieces: said once, not on every build.
+    std::vector<int32_t> noPiecesLogged;
   };
   PerPlan& StateOf(const cFlightPlan* plan) { return perPlan_[plan]; }
 

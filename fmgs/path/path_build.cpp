@@ -496,12 +496,20 @@ void cPathBuild::Accumulate() {
   cur->distToGo = prevTotal - total;
   if (ordinal == 0) cur->distToGo += Distance(aircraft, cur->fix);
   if (std::abs(cur->transition.code) >= 61) cur->transition.code = 0;
-  if (cur->legType != kLegNone &&
+  const bool noPieces =
+      cur->legType != kLegNone &&
       !In(cur->legType, {kLegIF, kLegCI, kLegVI, kLegCD, kLegVD, kLegCR, kLegVR, kLegVM, kLegCA, kLegVA}) &&
       cur->segs.Count() == 0 && cur->transition.segs.Count() == 0 && !cur->sequenced &&
       !(prev && (prev->role == kRoleOrigin || prev->role == kRoleDestination || prev->legType == kLegAF)) &&
-      !(cur->legType == kLegCF && prev && (prev->flags & kFlagShortLeg)))
+      !(cur->legType == kLegCF && prev && (prev->flags & kFlagShortLeg));
+  std::vector<int32_t>& told = nav.StateOf(plan).noPiecesLogged;
+  const auto seen = std::find(told.begin(), told.end(), cur->id);
+  if (noPieces && seen == told.end()) {
+    told.push_back(cur->id);
     LogLine(g_fmgsLog, "Probably an error, no packets in %s.\n", cur->ident);
+  } else if (!noPieces && seen != told.end()) {
+    told.erase(seen);
+  }
 }
 
 void cPathBuild::DeletePassedAbeamPoint() {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -155,6 +156,33 @@ TEST_F(ExportFixture, SamplePlansMatchTheirGoldenFiles) {
     EXPECT_GT(r.segments, 2);
     EXPECT_EQ(r.primary, r.waypoints);
   }
+}
+
+TEST_F(ExportFixture, WrittenOnlyWhenItsContentChanges) {
+  // Writing the same plan again leaves the file and its revision alone; a change of the plan, or a file gone
+  // from the folder, writes it again with the next revision.
+  path_samples::SampleWorld world(root_.string());
+  cFlightPlan* plan = world.Build(path_samples::Sample::kRoute);
+  cFMGC_Data* hub = world.hub();
+  WriteFplData(*hub, plan, false, nullptr);
+  const int revision = FplDataRevision();
+  const std::string text = ReadFile(File());
+  fs::last_write_time(File(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+  const auto stamp = fs::last_write_time(File());
+  for (int i = 0; i < 3; ++i) WriteFplData(*hub, plan, false, nullptr);
+  EXPECT_EQ(FplDataRevision(), revision);
+  EXPECT_EQ(static_cast<int>(cNamedVar("MCDUFlightPlanRev").Get()), revision);
+  EXPECT_EQ(fs::last_write_time(File()), stamp);
+  EXPECT_EQ(ReadFile(File()), text);
+
+  plan->WptAt(2)->fix.lat += 0.1;
+  WriteFplData(*hub, plan, false, nullptr);
+  EXPECT_EQ(FplDataRevision(), revision + 1);
+  EXPECT_NE(ReadFile(File()), text);
+  fs::remove(File());
+  WriteFplData(*hub, plan, false, nullptr);
+  EXPECT_EQ(FplDataRevision(), revision + 2);
+  EXPECT_EQ(ReadAsDisplay(ReadFile(File())).revision, revision + 2);
 }
 
 TEST_F(ExportFixture, SegmentsDrawOneConnectedRoute) {

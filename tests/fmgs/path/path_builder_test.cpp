@@ -681,6 +681,22 @@ TEST_F(PathFixture, UnknownLegTypeIsRefusedNotCopied) {
   EXPECT_EQ(folders_.Log("Unknown leg type 42").size(), 1u);
 }
 
+TEST_F(PathFixture, ALegWithoutPiecesIsLoggedOnce) {
+  // A hold beyond the TO waypoint has no piece yet: said on the first build, not on every one after, and
+  // again once it had pieces in between.
+  MakePlan(Route({0.0, 90.0, 90.0}));
+  SetAircraft(At(kOrigin, 0.0, 5.0).lat, kOrigin.lon);
+  W(2)->legType = kLegHM;
+  folders_.Log();
+  for (int i = 0; i < 4; ++i) nav_->FPUpdate(plan(), true);
+  EXPECT_EQ(folders_.Log("Probably an error, no packets in WP2.").size(), 1u);
+  W(2)->legType = kLegTF;
+  nav_->FPUpdate(plan(), true);
+  W(2)->legType = kLegHM;
+  for (int i = 0; i < 3; ++i) nav_->FPUpdate(plan(), true);
+  EXPECT_EQ(folders_.Log("Probably an error, no packets in WP2.").size(), 1u);
+}
+
 TEST_F(PathFixture, QuietBuildsWriteTheExportWhileARebuildIsRequested) {
   MakePlan(Route({0.0, 90.0}));
   SetAircraft(At(kOrigin, 0.0, 5.0).lat, kOrigin.lon);
