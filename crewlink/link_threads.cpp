@@ -146,12 +146,14 @@ void readSharedConfigAndLaunch() {
 }
 
 void StopLink() {
-  linkStopFlag.store(1);
   if (linkRunning.load() == 0) {
+    linkStopFlag.store(1);
     writeDetailsLog("No Threads to close, skipping thread terminator");
     return;
   }
+  // Logged before the flag is set: the sender's own lines of its end come after it, however the threads run.
   writeDetailsLog("Thread close initiated");
+  linkStopFlag.store(1);
   const double deadline = os::ClockSeconds() + kStopWaitLimit;
   while (linkRunning.load() != 0 && linkStopFlag.load() != 2) {
     if (os::ClockSeconds() > deadline) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "crewlink/channels.h"
@@ -102,8 +103,13 @@ TEST_F(HostilePeer, OneConnectionFromThePeerTheRestRefused) {
   const std::string refused = "stream connection from the peer beyond the one it holds\n";
   std::vector<std::unique_ptr<TestPeer>> extra;
   for (size_t i = 0; i < 20; ++i) {
-    extra.push_back(std::make_unique<TestPeer>(peer_, port_));
-    ASSERT_TRUE(extra.back()->Connect(self_));
+    // The library in one process with both ends sometimes fails a connect among many (error 1000): again.
+    bool connected = false;
+    for (int attempt = 0; attempt < 3 && !connected; ++attempt) {
+      extra.push_back(std::make_unique<TestPeer>(peer_, port_));
+      connected = extra.back()->Connect(self_);
+    }
+    ASSERT_TRUE(connected) << extra.back()->error;
     extra.back()->SendStream(LinkBytes(1, 0, 100 + static_cast<double>(i), 0));
     // Under load the library may take a repeated handshake for a new connection: refused again.
     ASSERT_TRUE(FramesUntil([&] { return count(waits) == 1 && count(refused) >= i; })) << i;
@@ -270,6 +276,12 @@ TEST_F(HostilePeer, FollowerTakesWhatItHoldsAsGivenOnConnection) {
   ASSERT_TRUE(FramesUntil([&] { return master.TryAccept(); }));
   master.SendStream(LinkBytes(1, 0, 4, 0));  // the master's whole table
   ASSERT_TRUE(FramesUntil([&] { return L("shared") == 4; }));
+  // A heartbeat after the connect's greeting: the sender has passed the connection.
+  ASSERT_TRUE(FramesUntil([&] {
+    master.PollStream();
+    return std::count_if(master.stream.begin(), master.stream.end(),
+                         [](const auto& r) { return r.type == 0; }) >= 2;
+  }));
   SetL("shared", 5);
   ASSERT_TRUE(FramesUntil([&] {
     master.PollStream();

@@ -131,7 +131,7 @@ TEST_F(LinkTest, ServerEndWithAPeerThatLeavesAndReturns) {
   const std::string log = Log();
   const size_t initiated = log.find("Thread close initiated\n");
   ASSERT_NE(initiated, std::string::npos);
-  EXPECT_NE(log.find("thread closed\n", initiated), std::string::npos);
+  EXPECT_NE(log.find("thread closed\n", initiated), std::string::npos) << log;
   EXPECT_NE(log.find("Thread Close Process Completed\n", initiated), std::string::npos);
 }
 

@@ -53,8 +53,10 @@ class TestPeer {
     const sockaddr_in local = Ipv4(address_, 0), remote = Ipv4(server, port_);
     if (UDT::bind(stream_, reinterpret_cast<const sockaddr*>(&local), sizeof local) == UDT::ERROR)
       return false;
-    if (UDT::connect(stream_, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) == UDT::ERROR)
+    if (UDT::connect(stream_, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) == UDT::ERROR) {
+      error = UDT::getlasterror_code();
       return false;
+    }
     NonBlocking(stream_);
     return true;
   }
@@ -124,6 +126,7 @@ class TestPeer {
 
   std::vector<Received> stream;
   std::vector<std::string> datagrams;
+  int error = 0;  // the library's code when Connect failed
 
  private:
   static void NonBlocking(UDTSOCKET s) {
