@@ -41,7 +41,64 @@ void AppendUtf8(std::string* out, uint32_t c) {
   }
 }
 
+// The display faces are not part of this system. "ECAMa" has a monospaced stand-in, since its texts set their
+// columns with blanks (the memo dots and actions) and its procedure lines fill the warning area at 0.6 em a
+// character.
+const std::string& EcamFamily() {
+  static const std::string family = [] {
+    for (const char* f : {"ECAMa", "DejaVu Sans Mono"})
+      if (draw::FontFace::Find(f)->is_requested_family()) return std::string(f);
+    return std::string("ECAMa");
+  }();
+  return family;
+}
+
+// A stand-in face draws the characters that the display faces show differently as what they show.
+bool DrawnByStandIn(const draw::TextFormat& f) {
+  return !((f.family() == "ECAMa" || f.family() == "TessaroDisp") && f.FamilyFound());
+}
+
+void AppendShown(std::string* out, uint32_t c) {
+  switch (c) {
+    case '!':  // a small decimal point
+      out->push_back('.');
+      break;
+    case ';':  // degrees Celsius
+      AppendUtf8(out, 0xB0);
+      out->push_back('C');
+      break;
+    case '@':
+      out->push_back('%');
+      break;
+    case ',':  // the plus sign of the temperatures
+      out->push_back('+');
+      break;
+    case '=':  // delta, as in the cabin's differential pressure
+      AppendUtf8(out, 0x394);
+      break;
+    case '\t':  // the indent of a condition under its action
+      out->append("  ");
+      break;
+    default:
+      AppendUtf8(out, c);
+  }
+}
+
 }  // namespace
+
+std::string ShownText(const draw::TextFormat& format, const std::wstring& text) {
+  const bool remap = DrawnByStandIn(format);
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (wchar_t wc : text) {
+    const uint32_t c = static_cast<uint32_t>(wc) > 0xFFFF ? 0xFFFD : static_cast<uint32_t>(wc);
+    if (remap)
+      AppendShown(&utf8, c);
+    else
+      AppendUtf8(&utf8, c);
+  }
+  return utf8;
+}
 
 // --- text helpers ---
 
@@ -203,7 +260,7 @@ int32_t D2DGauge::CreateBrushes() {
 }
 
 int32_t D2DGauge::CreateTextFormats() {
-  auto make = [](const char* family, float size, draw::TextAlignment text,
+  auto make = [](const std::string& family, float size, draw::TextAlignment text,
                  draw::ParagraphAlignment paragraph) {
     auto f = std::make_unique<draw::TextFormat>(family, size);
     f->SetTextAlignment(text);
@@ -214,13 +271,13 @@ int32_t D2DGauge::CreateTextFormats() {
   using PA = draw::ParagraphAlignment;
   FormatDisp12 = make("TessaroDisp", FontSizeA, TA::Center, PA::Center);
   FormatDisp10 = make("TessaroDisp", FontSizeB, TA::Center, PA::Center);
-  FormatEcam10 = make("ECAMa", FontSizeB, TA::Center, PA::Center);
-  FormatEcam12Left = make("ECAMa", FontSizeA, TA::Leading, PA::Center);
-  FormatEcam10_5 = make("ECAMa", FontSizeC, TA::Center, PA::Far);
-  FormatEcam11_5Right = make("ECAMa", FontSizeD, TA::Trailing, PA::Far);
-  FormatEcam10Right = make("ECAMa", FontSizeB, TA::Trailing, PA::Center);
-  FormatEcam16 = make("ECAMa", FontSizeE, TA::Center, PA::Center);
-  FormatEcam12 = make("ECAMa", FontSizeA, TA::Center, PA::Center);
+  FormatEcam10 = make(EcamFamily(), FontSizeB, TA::Center, PA::Center);
+  FormatEcam12Left = make(EcamFamily(), FontSizeA, TA::Leading, PA::Center);
+  FormatEcam10_5 = make(EcamFamily(), FontSizeC, TA::Center, PA::Far);
+  FormatEcam11_5Right = make(EcamFamily(), FontSizeD, TA::Trailing, PA::Far);
+  FormatEcam10Right = make(EcamFamily(), FontSizeB, TA::Trailing, PA::Center);
+  FormatEcam16 = make(EcamFamily(), FontSizeE, TA::Center, PA::Center);
+  FormatEcam12 = make(EcamFamily(), FontSizeA, TA::Center, PA::Center);
   return 0;
 }
 
@@ -483,24 +540,7 @@ void D2DGauge::DrawRadialTick(const draw::Color& brush, double angle, float cx, 
 void D2DGauge::DrawWideText(const draw::TextFormat* format, const draw::Color& brush, draw::RectF rect,
                             const std::wstring& text) {
   if (!renderTarget || !format) return;
-  // A stand-in for the ECAM face draws the face's special characters as what they show.
-  const bool remap = format->family() == "ECAMa" && !format->FamilyFound();
-  std::string utf8;
-  utf8.reserve(text.size());
-  for (wchar_t wc : text) {
-    const uint32_t c = static_cast<uint32_t>(wc);
-    if (remap && c == '!') {
-      utf8.push_back('.');
-    } else if (remap && c == ';') {
-      AppendUtf8(&utf8, 0xB0);
-      utf8.push_back('C');
-    } else if (remap && c == '@') {
-      utf8.push_back('%');
-    } else {
-      AppendUtf8(&utf8, c > 0xFFFF ? 0xFFFD : c);
-    }
-  }
-  renderTarget->DrawText(utf8, *format, rect, brush);
+  renderTarget->DrawText(ShownText(*format, text), *format, rect, brush);
 }
 
 void D2DGauge::DrawLabelText(const draw::TextFormat* format, const draw::Color& brush, draw::RectF rect,
@@ -527,11 +567,19 @@ void D2DGauge::DrawWarningLine(const draw::Color& brush, uint8_t kind, int line,
   const float y = static_cast<float>((FontSizeB + 3.25) * row + 224 * sy);
   if (kind == 1) {
     renderTarget->SetTransform(draw::Matrix::Translation(10 * sx, 0));
+    // The given lengths fit the title in the display face at one size only: box and underline span the title
+    // as drawn, so that they follow the display's size and the face.
+    float length = a5;
+    if ((boxed || a5 != 0) && FormatEcam12Left)
+      length = renderTarget
+                   ->MeasureText(ShownText(*FormatEcam12Left, WidenString(text)), *FormatEcam12Left,
+                                 {0, 0, 2 * size.width, 2 * y})
+                   .width;
     if (boxed) {
-      renderTarget->DrawRectangle({0, y - sy - FontSizeB / 2, a5, y + sy + FontSizeB / 2}, brush, 1);
+      renderTarget->DrawRectangle({-1, y - sy - FontSizeB / 2, length + 1, y + sy + FontSizeB / 2}, brush, 1);
     } else if (a5 != 0) {
       const float ly = y - sy + FontSizeB / 2;
-      renderTarget->DrawLine({-1, ly}, {a5 + 1, ly}, brush, 1);
+      renderTarget->DrawLine({-1, ly}, {length + 1, ly}, brush, 1);
     }
     DrawWideText(FormatEcam12Left.get(), brush, {0, 0, 2 * size.width, 2 * y}, WidenString(text));
   } else {

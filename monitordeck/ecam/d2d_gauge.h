@@ -134,7 +134,8 @@ class D2DGauge {
   bool UpdatesUpperState();
 
   // Text in the layout rectangle with the format's alignment. The 8-bit text is widened character by
-  // character; where a stand-in face draws for "ECAMa", its three special characters become what they show.
+  // character; where a stand-in face draws for "ECAMa" or "TessaroDisp", the characters those faces show
+  // differently become what they show ("!" ".", ";" "°C", "@" "%", "," "+", "=" delta, a tab an indent).
   void DrawWideText(const draw::TextFormat* format, const draw::Color& brush, draw::RectF rect,
                     const std::wstring& text);
 
@@ -184,6 +185,9 @@ struct SplitReadout {
   std::string whole, tenth;
 };
 SplitReadout SplitTenths(double value);
+// The text as the format's face draws it, in UTF-8: a stand-in for a display face shows the characters that
+// face draws differently as what they show.
+std::string ShownText(const draw::TextFormat& format, const std::wstring& text);
 // The text that DrawLabelText and DrawNumberText hand to the drawing, by mode (NUL fill characters included).
 std::string PrepareLabelText(std::string text, int mode);
 std::string PrepareNumberText(std::string text, int mode, double value);

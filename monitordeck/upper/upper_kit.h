@@ -29,6 +29,10 @@ double EngineN1(int engine);
 // An engine's dials are live above the layout's dark threshold or with the mode selector at IGN/START.
 bool EngineLive(int engine, double threshold);
 
+// The status reminder "STS" at the foot of the divider: not while the lower display shows STATUS, else with a
+// pack off on a running engine or a battery caution (also one cleared to -1).
+bool StatusReminderShown();
+
 // A gate or memo flag counts only when it is exactly 1.
 inline bool IsSet(double v) { return v == 1.0; }
 

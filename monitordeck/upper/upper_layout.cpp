@@ -6,17 +6,24 @@ namespace monitordeck {
 
 using namespace upper;
 
+namespace upper {
+
+bool StatusReminderShown() {
+  if (GetNamedVar(LV_LowECAM_Page) == 13) return false;
+  const AircraftData& ad = *GetSharedState().aircraftData;
+  return (GetNamedVar(LV_PackcontrolL_off) == 1 && ad[AD_GENERAL_ENG_COMBUSTION_1] != 0) ||
+         (GetNamedVar(LV_PackcontrolR_off) == 1 && ad[AD_GENERAL_ENG_COMBUSTION_2] != 0) ||
+         GetNamedVar(LV_ECAM_CALL_75) != 0 || GetNamedVar(LV_ECAM_CALL_76) != 0;
+}
+
+}  // namespace upper
+
 void D2DGauge::DrawUpperDividers() {
   ResetTransform();
   DrawScaledLine(brushGrey, 1.35f, 0, 226.0, 200, 226.0);
   DrawScaledLine(brushGrey, 1.35f, 213, 232.36, 213, 318);
   DrawScaledLine(brushGrey, 1.35f, 226, 226.0, 340, 226.0);
-  if (GetNamedVar(LV_LowECAM_Page) == 13) return;
-  const AircraftData& ad = *GetSharedState().aircraftData;
-  const bool shown = (GetNamedVar(LV_PackcontrolL_off) == 1 && ad[AD_GENERAL_ENG_COMBUSTION_1] != 0) ||
-                     (GetNamedVar(LV_PackcontrolR_off) == 1 && ad[AD_GENERAL_ENG_COMBUSTION_2] != 0) ||
-                     GetNamedVar(LV_ECAM_CALL_75) != 0 || GetNamedVar(LV_ECAM_CALL_76) != 0;
-  if (!shown || !renderTarget) return;
+  if (!StatusReminderShown() || !renderTarget) return;
   const Scale s = ScaleOf(*this);
   renderTarget->DrawRectangle(s.Rect(202, 319, 224, 331), brushGrey, 1.35f);
   CenteredText(*this, FormatDisp10.get(), brushWhite, 213, 325, "STS", 0);

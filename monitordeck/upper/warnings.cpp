@@ -13,6 +13,8 @@ namespace {
 
 using Brush = draw::Color D2DGauge::*;
 
+constexpr float kOverflowArrowBesideStatusX = 195;
+
 enum class LineIf { Always, Memo20, BrakeFanOff, BeforeTakeOff, Approach };
 enum class Clr { None, Clear, Page, Air };
 enum class Gate { Normal, Config, SteepLost, SteepFault, Air };
@@ -531,11 +533,14 @@ class WarningArea {
     if (!g_.renderTarget) return;
     g_.ResetTransform();
     const Scale s = ScaleOf(g_);
-    g_.DrawScaledLine(g_.brushGreen, 1.5f, 213, 320, 213, 330);
+    // It continues the divider downward; the status reminder's box takes that place, so then the arrow
+    // stands beside the box, at the foot of the warning area.
+    const float x = StatusReminderShown() ? kOverflowArrowBesideStatusX : 213;
+    g_.DrawScaledLine(g_.brushGreen, 1.5f, x, 320, x, 330);
     draw::PathGeometry head;
-    head.BeginFigure({211 * s.sx, 330 * s.sy}, draw::FigureBegin::Filled);
-    head.AddLine({215 * s.sx, 330 * s.sy});
-    head.AddLine({213 * s.sx, 333 * s.sy});
+    head.BeginFigure({(x - 2) * s.sx, 330 * s.sy}, draw::FigureBegin::Filled);
+    head.AddLine({(x + 2) * s.sx, 330 * s.sy});
+    head.AddLine({x * s.sx, 333 * s.sy});
     head.EndFigure(draw::FigureEnd::Closed);
     if (!head.IsValid()) return;
     g_.renderTarget->FillGeometry(head, g_.brushGreen);

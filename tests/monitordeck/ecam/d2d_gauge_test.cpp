@@ -66,6 +66,28 @@ TEST(TextModes, SplitReadoutOfEveryTenth) {
   EXPECT_NE(SplitTenths(NAN).tenth.find("nan"), std::string::npos);
 }
 
+// Where a stand-in draws for a display face, every character the displays' texts use that the faces draw
+// differently shows as what it means.
+TEST(TextModes, StandInFacesShowTheFacesSpecialCharacters) {
+  const struct {
+    const wchar_t* text;
+    const char* shown;
+  } cases[] = {{L"1!5", "1.5"},
+               {L";",
+                "\xC2\xB0"
+                "C"},
+               {L"@", "%"},
+               {L",15", "+15"},
+               {L"PACK 1,2", "PACK 1+2"},
+               {L"=P", "\xCE\x94P"},
+               {L"\t.IF BUFFET :", "  .IF BUFFET :"}};
+  for (const char* family : {"ECAMa", "TessaroDisp"}) {
+    const draw::TextFormat f(family, 12);
+    if (f.FamilyFound()) continue;  // the real face draws its own glyphs
+    for (const auto& c : cases) EXPECT_EQ(ShownText(f, c.text), c.shown) << family << " " << c.shown;
+  }
+}
+
 TEST(Brightness, VeilByKnob) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const struct {

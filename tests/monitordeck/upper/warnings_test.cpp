@@ -2,7 +2,9 @@
 // of the memo column.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "monitordeck/upper/upper_kit.h"
 #include "upper_fixture.h"
@@ -240,6 +242,86 @@ TEST_F(Warnings, OverflowArrowFromSevenLines) {
   };
   EXPECT_TRUE(arrow("ECAM_CALL_18"));   // 7 lines: nothing hidden, yet the arrow
   EXPECT_FALSE(arrow("ECAM_CALL_01"));  // 4 lines
+}
+
+// The STS box and the overflow arrow both sit at the foot of the divider: with the reminder shown the arrow
+// stands beside the box, at any display size.
+TEST_F(Warnings, OverflowArrowBesideTheStatusReminder) {
+  for (int size : {340, 680}) {
+    NewGauge(size, size);
+    L("ECAM_CALL_18", 1);
+    L("ECAM_CALL_75", 1);  // BAT 1 OFF: the status reminder
+    const draw::RgbaImage img = Frame();
+    const double k = size / 340.0;
+    auto green = [&](double x0, double y0, double x1, double y1) {
+      int n = 0;
+      for (int y = int(y0 * k); y < int(y1 * k); ++y)
+        for (int x = int(x0 * k); x < int(x1 * k); ++x) {
+          const uint8_t* p = &img.pixels[(size_t(y) * size + x) * 4];
+          n += p[1] > 120 && p[0] < 100 && p[2] < 100;
+        }
+      return n;
+    };
+    EXPECT_EQ(green(201, 318, 226, 333), 0) << size;  // no arrow in the STS box
+    EXPECT_GT(green(192, 319, 199, 334), 0) << size;  // but beside it
+  }
+}
+
+// No two texts of one warning-area line touch: every warning of the catalogue, the take-off and landing memos
+// with every item pending, at two display sizes. Each text is drawn alone to find its ink.
+TEST_F(Warnings, TextsOfOneLineNeverOverlap) {
+  const std::vector<std::vector<std::pair<const char*, double>>> states = [] {
+    std::vector<std::vector<std::pair<const char*, double>>> out = {
+        {{"TO_Memo", 1}, {"Autobrake_position", 1}, {"FLAP_PeCT", 0}, {"Spoiler_lv_Anim", 50}},
+        {{"LDG_Memo", 1}, {"Spoiler_lv_Anim", 50}},
+        {{"LDG_Memo", 1}, {"TS_FBW_STEEP", 1}, {"MCDU_APP_LDGCONF", 1}},
+        {{"ECAM_CALL_82", 1}, {"ECAM_CALL_83", 1}},
+        {{"ECAM_CALL_14", 1}, {"Flightmode", 5}},
+        {{"TS_FBW_STEEP_ON", -1}, {"Flightmode", 6}},
+    };
+    for (const char* gate :
+         {"ECAM_CALL_104", "ECAM_CALL_105", "ECAM_CALL_106", "ECAM_CALL_01", "ECAM_CALL_02", "ECAM_CALL_03",
+          "ECAM_CALL_18",  "ECAM_CALL_19",  "ECAM_CALL_15",  "ECAM_CALL_48", "ECAM_CALL_49", "ECAM_WCALL_16",
+          "MW_09",         "MW_11",         "MW_12",         "MW_10",        "MW_13",        "ECAM_CALL_16",
+          "ECAM_CALL_17",  "ECAM_CALL_107", "ECAM_CALL_26",  "ECAM_CALL_27", "ECAM_CALL_47", "ECAM_CALL_58",
+          "ECAM_CALL_75",  "ECAM_CALL_76"})
+      out.push_back({{gate, 1}});
+    return out;
+  }();
+  int lines = 0;
+  for (int size : {340, 680}) {
+    NewGauge(size, size);
+    Frame();  // the frame's sizes
+    g->CreateTextFormats();
+    for (const auto& vars : states) {
+      for (const auto& [name, v] : vars) L(name, v);
+      std::vector<Drawn> calls = Pass();
+      for (const auto& [name, v] : vars) L(name, 0);
+      // The ink columns of each text alone (a title without its underline or box).
+      std::map<int, std::vector<std::pair<int, int>>> spans;
+      for (const Drawn& d : calls) {
+        g->renderTarget->Clear({0, 0, 0, 1});
+        g->D2DGauge::DrawWarningLine(d.color, d.kind, d.line, d.text, 0, d.a6, false);
+        const draw::RgbaImage img = g->renderTarget->Snapshot();
+        int first = size, last = -1;
+        for (int y = size * 220 / 340; y < size; ++y)  // the warning area
+          for (int x = 0; x < size; ++x)
+            if (img.pixels[(size_t(y) * size + x) * 4 + 3] &&
+                (img.pixels[(size_t(y) * size + x) * 4] > 40 ||
+                 img.pixels[(size_t(y) * size + x) * 4 + 1] > 40))
+              first = std::min(first, x), last = std::max(last, x);
+        if (last >= 0) spans[d.line].push_back({first, last});
+      }
+      for (auto& [line, s] : spans) {
+        std::sort(s.begin(), s.end());
+        for (size_t i = 1; i < s.size(); ++i)
+          EXPECT_LT(s[i - 1].second, s[i].first - 1) << vars[0].first << " line " << line << " at " << size
+                                                     << ": " << s[i - 1].second << " / " << s[i].first;
+        ++lines;
+      }
+    }
+  }
+  EXPECT_GT(lines, 150);
 }
 
 // With the upper display switched off both gauges draw it; one CLR press still pages ENG 1 FIRE once.
