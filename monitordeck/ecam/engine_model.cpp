@@ -5,6 +5,7 @@
 
 #include "monitordeck/ecam/perf_tables.h"
 #include "monitordeck/ecam/shared_state.h"
+#include "platform/os/checked_int.h"
 
 namespace monitordeck {
 namespace {
@@ -76,10 +77,10 @@ void UpdateEngineModel() {
   const ComputedValues& cv = *s.computedValues;
   const double alt = ad[AD_INDICATED_ALTITUDE], mach = ad[AD_AIRSPEED_MACH];
   const double Q = TemperatureIndex(alt, ad[AD_AMBIENT_TEMPERATURE]);
+  // Another gauge's value: NaN or beyond the int range counts as 0 (the CFM model, no airframe digit).
   const double ident = GetNamedVar(LV_TS_TypeIdent);
-  const int t = std::isfinite(ident) ? static_cast<int>(std::trunc(ident)) : 0;
-  const double dd = std::isfinite(ident) ? std::trunc(ident / 10 + 0.5) : 0;
-  const int d = static_cast<int>(dd);
+  const int t = os::TruncateToInt(ident);
+  const int d = os::TruncateToInt(ident / 10 + 0.5);
   const bool ground = ad[AD_SIM_ON_GROUND] != 0;
   const double theta = (ad[AD_TOTAL_AIR_TEMPERATURE] + 273.15) / 288.15;
   const double n1[2] = {GetNamedVar(LV_0TURB_ENG_CORRECTED_N1_1), GetNamedVar(LV_0TURB_ENG_CORRECTED_N1_2)};

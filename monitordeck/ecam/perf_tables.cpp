@@ -6,6 +6,7 @@
 
 #include "monitordeck/ecam/module_services.h"
 #include "monitordeck/ecam/shared_state.h"
+#include "platform/os/checked_int.h"
 #include "platform/os/paths.h"
 
 namespace monitordeck {
@@ -144,9 +145,8 @@ std::string PerfFileName(int typeIdent) {
 }
 
 void LoadPerfTables() {
-  const double ident = GetNamedVar(LV_TS_TypeIdent);
-  if (!std::isfinite(ident)) return;
-  const int t = static_cast<int>(std::trunc(ident));
+  // Another gauge's value: NaN or beyond the int range names no engine (0, nothing loaded).
+  const int t = os::TruncateToInt(GetNamedVar(LV_TS_TypeIdent));
   if (t == 0) return;
   std::string path = os::SimulatorFolder() + PerfFileName(t);
   if (path.size() > 260) path.resize(260);

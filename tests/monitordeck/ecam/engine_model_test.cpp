@@ -256,6 +256,21 @@ TEST_F(EngineModel, MissingTablesNeverWriteNotANumber) {
   }
 }
 
+// TS_TypeIdent is another gauge's value: one no int holds, or not a number, names no engine file and leaves
+// every output a number.
+TEST_F(EngineModel, TypeIdentBeyondTheIntRange) {
+  for (double code : {1e300, -1e300, 3e9, -3e9, 1e-300, 0.0, -1.0, static_cast<double>(NAN)}) {
+    FreePerfTables();
+    L(LV_TS_TypeIdent, code);
+    Engines(60);
+    UpdateEngineModel();
+    EXPECT_TRUE(PerfTableList().empty()) << code;
+    for (NamedVarIndex v :
+         {LV_FADEC_CLB, LV_CALC_FLT_IDL, LV_TURB_ENG_CORRECTED_FF_1, LV_ACCELERATION_BODY_Z})
+      EXPECT_TRUE(std::isfinite(L(v))) << code << " " << Var(v).name;
+  }
+}
+
 TEST_F(EngineModel, EveryShippedFileHoldsItsTables) {
   for (int code : {12, 21, 22, 31, 32, 41, 42}) {
     FreePerfTables();
