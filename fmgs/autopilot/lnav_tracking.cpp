@@ -114,6 +114,13 @@ cFPWaypoint* NearestPoint(cFlightPlan* plan, const cLatLon& position) {
   return a;
 }
 
+// The aircraft abeam or past the end of a straight piece: on the far side of the line through the end
+// square to the piece's course there.
+bool AbeamOrPastEnd(const cPathSegment& s, const cLatLon& p) {
+  if (Distance(s.end, p) < 1e-6) return true;
+  return std::fabs(AngleDiff180(Bearing(s.end, p), EndCourse(s))) < 90.0;
+}
+
 bool TrackStraightSegment(const cPathSegment& s, cLNav& nav, double* crossTrack) {
   cAutopilotState& ap = nav.owner->apState;
   if (s.length < 0.01) return true;
@@ -123,7 +130,9 @@ bool TrackStraightSegment(const cPathSegment& s, cLNav& nav, double* crossTrack)
   const double courseToLook = Bearing(s.start, look);
   const double xtkRad = std::asin(ClampUnit(std::sin(central) * std::sin(DegToRad(courseToLook - s.course))));
   double along = std::acos(ClampUnit(std::cos(central) / std::cos(xtkRad))) * kNmPerRadian;
-  if (Distance(look, s.end) > s.length && s.length > 0.25) along = -along;
+  // Behind the start: the look-ahead point lies on the far side of the start from the piece's course. (Its
+  // distance from the end says nothing once the point is past the end by more than the piece is long.)
+  if (s.length > 0.25 && std::fabs(AngleDiff180(courseToLook, s.course)) > 90.0) along = -along;
   const double xtk = xtkRad * kNmPerRadian;
   *crossTrack = xtk;
   ap.lnav.kind = 3;
@@ -131,7 +140,9 @@ bool TrackStraightSegment(const cPathSegment& s, cLNav& nav, double* crossTrack)
   ap.lnav.trackAngleError = AngleDiff180(track, s.course);
   ap.lnav.nominalBank = 0.0;
   cNamedVar("FMGS_TmpVar1").SetDouble(s.length - along);
-  const bool finished = along >= s.length;
+  // Finished once the look-ahead point or the aircraft itself is abeam or past the end, however far ahead
+  // the look-ahead point lies.
+  const bool finished = along >= s.length || AbeamOrPastEnd(s, Aircraft(nav));
   if (finished) {
     nav.growthCounter = 0;
     return true;
@@ -161,6 +172,27 @@ bool TrackStraightSegment(const cPathSegment& s, cLNav& nav, double* crossTrack)
   return false;
 }
 
+// An arc of more than 270 degrees: the look-ahead bearing's angle from the start in the turn direction,
+// followed from pass to pass so that it grows past 180 and 360 without wrapping; finished at the sweep. A new
+// arc starts from the side of the gap nearer its start.
+bool WideArcFinished(const cPathSegment& s, cLNav& nav, double look, double sweep) {
+  const bool right = s.direction != 0;
+  double swept = Wrap360(right ? look - s.startBearing : s.startBearing - look);
+  const bool same = Distance(nav.wideArcCentre, s.centre) < 0.01 && std::fabs(nav.wideArcStart - s.startBearing) < 0.01 &&
+                    std::fabs(nav.wideArcEnd - s.endBearing) < 0.01;
+  if (!same) {
+    if (swept > sweep + (360.0 - sweep) * 0.5) swept -= 360.0;
+  } else {
+    while (swept - nav.wideArcSwept > 180.0) swept -= 360.0;
+    while (nav.wideArcSwept - swept > 180.0) swept += 360.0;
+  }
+  nav.wideArcCentre = s.centre;
+  nav.wideArcStart = s.startBearing;
+  nav.wideArcEnd = s.endBearing;
+  nav.wideArcSwept = swept;
+  return swept >= sweep;
+}
+
 bool TrackArcSegment(const cPathSegment& s, cLNav& nav, double* crossTrack) {
   cAutopilotState& ap = nav.owner->apState;
   if (s.length < 0.2 || s.radius <= 0.0) return true;
@@ -182,6 +214,8 @@ bool TrackArcSegment(const cPathSegment& s, cLNav& nav, double* crossTrack) {
   ap.lnav.trackAngleError = 0.9 * ap.lnav.trackAngleError + 0.1 * AngleDiff180(PresentTrack(nav), desired);
   ap.lnav.nominalBank = bank;
   cNamedVar("FMGS_TmpVar1").SetDouble(toGo);
+  const double sweep = RadToDeg(s.length / s.radius);
+  if (sweep > 270.0) return WideArcFinished(s, nav, look, sweep);
   return right ? (toGo > 0.0 && toGo <= 90.0) : (toGo < 0.0 && toGo >= -90.0);
 }
 

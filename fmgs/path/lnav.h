@@ -140,6 +140,12 @@ class cLNav {
   int32_t overflyWpt = -1;
   double longStraightLength = 0.0;
   double lastDistToTo = 999.0;
+  // The arc of more than 270 degrees being tracked and the angle flown round it so far (degrees): its bearings
+  // alone cannot tell the start from the end.
+  cLatLon wideArcCentre = {kUnsetPosition, kUnsetPosition};
+  double wideArcStart = 0.0;
+  double wideArcEnd = 0.0;
+  double wideArcSwept = 0.0;
 
   // Sequencing (fly_lnav and the selected-heading sequencing of the builds).
   void WaypointPassed(cFPWaypoint* w, cFlightPlan* plan);

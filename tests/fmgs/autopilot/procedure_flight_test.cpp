@@ -1,0 +1,301 @@
+// Every terminal procedure of the sample navigation data flown in NAV by the closed loop, in a wind from four
+// directions: the departures from the runway, the arrivals and approaches from their first fix. Each flight
+// must sequence every waypoint in order and none early (the runway at its threshold), finish every piece and
+// stay within 0.3 NM of the path from 20 s after each roll-out.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fmgs/navdata/nav_database.h"
+#include "loop_fixture.h"
+
+namespace guidance_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProcCase {
+  const char* name;
+  bool departure;
+  const char* icao;    // the airport of the procedure
+  const char* runway;  // its runway
+  const char* proc;    // SID or approach (FINAL) name
+  const char* procField;
+  const char* trans = nullptr;  // SID transition or STAR name
+  const char* transField = nullptr;
+  const char* starTrans = nullptr;  // STAR transition field
+  const char* via = nullptr;        // approach transition field
+};
+
+const cLatLon kOriginForPieces = {50.0, 8.5};
+
+const ProcCase kCases[] = {
+    {"EDDF_ANEK1L_25C", true, "EDDF", "25C", "ANEK1L", "25C", "ANEK1L", "ALL"},
+    {"EDDF_ANEK1L_07C", true, "EDDF", "07C", "ANEK1L", "07C", "ANEK1L", "ALL"},
+    {"EDDF_OBOK1S_18_KERAX", true, "EDDF", "18", "OBOK1S", "18", "OBOK1S", "KERAX"},
+    {"EDDF_OBOK1S_18_TOBAK", true, "EDDF", "18", "OBOK1S", "18", "OBOK1S", "TOBAK"},
+    {"EDDF_TOBA1T_25R", true, "EDDF", "25R", "TOBA1T", "25R"},
+    {"EDDN_MANU1N_28", true, "EDDN", "28", "MANU1N", "28"},
+    {"EDDS_ROLI1G_25", true, "EDDS", "25", "ROLI1G", "25"},
+    {"EDDS_ROLI1G_07", true, "EDDS", "07", "ROLI1G", "07"},
+    {"EDDF_SPES2A_I25C_KERAX", false, "EDDF", "25C", "I25C", "25C", "SPES2A", "ALL", nullptr, "KERAX"},
+    {"EDDF_I25C_TOBAK", false, "EDDF", "25C", "I25C", "25C", nullptr, nullptr, nullptr, "TOBAK"},
+    {"EDDF_SPES2A_25C_I25C", false, "EDDF", "25C", "I25C", "25C", "SPES2A", "ALL", "25C"},
+    {"EDDF_R07C", false, "EDDF", "07C", "R07C", "07C"},
+    {"EDDF_I25L", false, "EDDF", "25L", "I25L", "25L"},
+    {"EDDN_ETAR1N_SPESA_I28_ETARU", false, "EDDN", "28", "I28", "28", "ETAR1N", "ALL", "SPESA", "ETARU"},
+    {"EDDN_ETAR1N_I28", false, "EDDN", "28", "I28", "28", "ETAR1N", "ALL"},
+    {"EDDN_R10", false, "EDDN", "10", "R10", "10"},
+    {"EDDS_LBU1A_I25", false, "EDDS", "25", "I25", "25", "LBU1A", "ALL"},
+};
+
+// Flights that do not pass yet, with what they show; each is skipped with its reason so that it stays in view.
+struct Known {
+  const char* name;
+  double windFrom;  // -1: every wind
+  const char* reason;
+};
+const Known kKnown[] = {
+    {"EDDF_I25C_TOBAK", -1.0, "the hold at TOBAK (HF right after the IF) is never left: TOBAK stays the TO waypoint"},
+    {"EDDF_R07C", -1.0, "about 1 NM off the path on the way from RW07C to the destination after the RF leg"},
+    {"EDDF_SPES2A_25C_I25C", -1.0, "about 2 NM off the path towards CF25C after the runway transition of SPES2A"},
+    {"EDDF_ANEK1L_07C", 180.0, "0.86 NM off the path on the DF to DF612 in a tailwind after the CR turn"},
+};
+
+struct Flown {
+  const ProcCase* c;
+  double windFrom;
+};
+
+class ProcedureFlight : public LoopFixture, public ::testing::WithParamInterface<Flown> {
+ protected:
+  ProcedureFlight() {
+    // The sample data as the simulator's folder, and the database opened on it.
+    const fs::path root = folders_.tessaro().parent_path().parent_path().parent_path();
+    fs::create_directories(root / "sim");
+    fs::copy(fs::path(TEST_DATA_DIR) / "navdata", root / "sim" / "navdata", fs::copy_options::recursive);
+    os::SetSimulatorFolder((root / "sim").string());
+    fs::copy_file(fs::path(TEST_DATA_DIR) / "navdata" / "NavData.ini", folders_.tessaro() / "NavData.ini",
+                  fs::copy_options::overwrite_existing);
+    hub_->navDb.Close();
+    hub_->navDb.Open(hub_->documentsFolder, false);
+  }
+
+  void SetAirport(const char* icao, const char* runway, cPlanAirport* record, int index, int legType, int role) {
+    cNavDatabase& db = hub_->navDb;
+    ASSERT_TRUE(db.QueryAirport("id='%s'", icao)) << icao;
+    ASSERT_TRUE(plan()->AssignAirport(record));
+    plan()->AddAirport(&record->airport, index, legType, role);
+    cNavDataReader* reader = db.Reader(kReaderRunway);
+    for (int i = 0; i < reader->NumRWYs(icao); ++i) {
+      const cNavRunway* r = reader->rwy_v2(icao, i);
+      if (r && std::strcmp(r->name + 4, runway) == 0) {
+        plan()->SetRunway(r, record);
+        cFPWaypoint* w = plan()->WptAt(plan()->IndexOfRole(role, false));
+        w->fix = {record->runway.latitude, record->runway.longitude};
+        return;
+      }
+    }
+    FAIL() << "no runway " << runway;
+  }
+  int ProcIndex(const char* icao, const char* name, const char* field) {
+    cNavDataReader* reader = hub_->navDb.Reader(kReaderProcedure);
+    for (int i = 0; i < reader->proc_num(icao); ++i) {
+      const cNavProcedure* p = reader->proc_v2(icao, i, nullptr);
+      if (p && std::strcmp(p->name, name) == 0 && std::strcmp(p->runway, field) == 0) return i;
+    }
+    ADD_FAILURE() << "no procedure " << name << " " << field;
+    return -1;
+  }
+
+  // The plan of the case; the aircraft on the runway or at the first fix of the arrival.
+  void Load(const ProcCase& c) {
+    cFlightPlan* p = plan();
+    p->Clear();
+    p->DeleteWpt(0, true);
+    const bool dep = c.departure;
+    const char* other = std::strcmp(c.icao, "EDDF") ? "EDDF" : "EDDS";
+    SetAirport(dep ? c.icao : other, dep ? c.runway : (other[3] == 'F' ? "25C" : "25"), p->origin, 0, kLegIF, kRoleOrigin);
+    SetAirport(dep ? (std::strcmp(c.icao, "EDDN") ? "EDDN" : "EDDF") : c.icao, dep ? (std::strcmp(c.icao, "EDDN") ? "28" : "25C") : c.runway,
+               p->destination, 2, kLegTF, kRoleDestination);
+    p->inUse = 1;
+    if (dep) {
+      ASSERT_TRUE(p->InsertSid(p, ProcIndex(c.icao, c.proc, c.procField),
+                               c.trans ? ProcIndex(c.icao, c.trans, c.transField) : -1));
+    } else {
+      const std::string text = std::string(c.proc[0] == 'I' ? "ILS" : "RNV") + c.runway;
+      ASSERT_TRUE(p->InsertArrivalProc(p, ProcIndex(c.icao, c.proc, c.procField), kRoleApproach, text.c_str()));
+      if (c.trans) ASSERT_TRUE(p->InsertArrivalProc(p, ProcIndex(c.icao, c.trans, c.transField), kRoleStar, ""));
+      if (c.starTrans)
+        ASSERT_TRUE(p->InsertArrivalProc(p, ProcIndex(c.icao, c.trans, c.starTrans), kRoleStarTrans, c.starTrans));
+      if (c.via) ASSERT_TRUE(p->InsertApproachVia(false, p, ProcIndex(c.icao, c.proc, c.via)));
+      // Flown from the first fix of the arrival: what lies before it is behind the aircraft.
+      while (p->WptCount() > 1 && (p->WptAt(0)->role == kRoleOrigin || p->WptAt(0)->role == kRoleEnRoute ||
+                                   p->WptAt(0)->role == kRoleDiscontinuity || p->WptAt(1)->legType == kLegIF))
+        p->DeleteWpt(0, true);
+    }
+    p->toIndex = 1;
+  }
+
+  // The idents the aircraft must sequence in order: the real waypoints up to the first discontinuity, the
+  // missed approach left out.
+  std::vector<std::string> Expected() {
+    std::vector<std::string> out;
+    for (int i = 1; i < plan()->WptCount(); ++i) {
+      const cFPWaypoint* w = plan()->WptAt(i);
+      if (w->role == kRoleDiscontinuity || w->role == kRoleEndOfPlan || w->role == kRoleMissedApproach) break;
+      if (w->IsPseudo() || !w->legType) continue;
+      // Two legs of one fix (FC then FD, IF then a hold) read as one TO ident.
+      if (out.empty() || out.back() != w->ident) out.push_back(w->ident);
+    }
+    return out;
+  }
+
+  std::string PlanText() {
+    std::string s;
+    for (int i = 0; i < plan()->WptCount(); ++i) {
+      const cFPWaypoint* w = plan()->WptAt(i);
+      s += std::string(w->ident) + "/" + std::to_string(w->legType) + ":" + std::to_string(w->role) + " ";
+    }
+    return s;
+  }
+};
+
+TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
+  const ProcCase& c = *GetParam().c;
+  for (const Known& k : kKnown)
+    if (!std::strcmp(k.name, c.name) && (k.windFrom < 0.0 || k.windFrom == GetParam().windFrom))
+      GTEST_SKIP() << "known failure: " << k.reason;
+  Load(c);
+  if (HasFatalFailure()) return;
+  const bool dep = c.departure;
+  phase_ = dep ? 1 : 5;
+  a_.kt = dep ? 160.0 : 180.0;
+  a_.windFrom = GetParam().windFrom;
+  a_.windKt = 25.0;
+  const cFPWaypoint* first = plan()->WptAt(0);
+  a_.p = first->fix;
+  a_.heading = dep ? plan()->origin->runway.course : Bearing(first->fix, plan()->WptAt(1)->fix);
+  double altitude = dep ? plan()->origin->runway.elevation : 5000.0;
+  svc_.altitude = altitude;
+  nav_->FPUpdate(plan(), true);
+  const std::vector<std::string> expected = Expected();
+  const std::string planText = PlanText();
+  const cLatLon threshold = {plan()->destination->runway.latitude, plan()->destination->runway.longitude};
+  SetLNavMode(*hub_, 3, 2);
+  toSeen_.push_back(ToWaypoint(plan())->ident);
+
+  double lastTurn = 0.0, worst = 0.0;
+  std::string worstAt;
+  double runwayDistance = -1.0;
+  std::string prevTo;
+  const bool done = FlyUntil(2400.0, [&] {
+    if (dep) {
+      altitude += 2000.0 / 600.0;  // 2000 ft/min at 0.1-s passes
+      if (altitude > 1500.0 + plan()->origin->runway.elevation) phase_ = 2;
+      if (a_.kt < 220.0) a_.kt += 0.05;
+    }
+    svc_.altitude = altitude;
+    hub_->aircraft.fbwAltitude = hub_->aircraft.pressureAlt = altitude;
+    if (hub_->apState.lnav.nominalBank != 0.0 || std::fabs(a_.bank) > 1.0) lastTurn = t_;
+    cFPWaypoint* to = ToWaypoint(plan());
+    const std::string ident = to ? to->ident : "-";
+    // A hold is flown once round and left at its fix, as after IMM EXIT.
+    if (to && to->legType == kLegHF && !to->holdExit) to->holdExit = 1;
+    if (t_ > lastTurn + 20.0 && std::fabs(Xtk()) > worst) {
+      worst = std::fabs(Xtk());
+      worstAt = ident;
+    }
+    // The runway is sequenced at its threshold.
+    if (!dep && prevTo == plan()->destination->airport.ident && ident != prevTo && runwayDistance < 0.0)
+      runwayDistance = Distance(a_.p, threshold);
+    prevTo = ident;
+    if (!to || to->role == kRoleDiscontinuity || to->role == kRoleEndOfPlan) return true;
+    if (dep) return to->role != kRoleSid && to->role != kRoleSidTrans;
+    return to->role == kRoleMissedApproach || runwayDistance >= 0.0;
+  });
+  std::vector<std::string> seen;
+  for (const std::string& s : toSeen_)
+    if (std::find(expected.begin(), expected.end(), s) != expected.end()) seen.push_back(s);
+  EXPECT_TRUE(done) << "TO sequence ended at " << toSeen_.back() << " after " << t_ << " s";
+  std::string seenText, expText;
+  for (const auto& s : toSeen_) seenText += s + " ";
+  for (const auto& s : expected) expText += s + " ";
+  EXPECT_EQ(seen, expected) << "seen: " << seenText << "\nplan: " << planText;
+  EXPECT_LT(worst, 0.3) << "at TO " << worstAt;
+  if (!dep) {
+    EXPECT_GE(runwayDistance, 0.0) << "runway not sequenced; seen: " << seenText;
+    EXPECT_LT(runwayDistance, 0.5) << "runway sequenced early";
+  }
+}
+
+std::vector<Flown> AllFlights() {
+  std::vector<Flown> out;
+  for (const ProcCase& c : kCases)
+    for (double wind : {0.0, 90.0, 180.0, 270.0}) out.push_back({&c, wind});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleData, ProcedureFlight, ::testing::ValuesIn(AllFlights()),
+                         [](const ::testing::TestParamInfo<Flown>& info) {
+                           return std::string(info.param.c->name) + "_wind" +
+                                  std::to_string(static_cast<int>(info.param.windFrom));
+                         });
+
+}  // namespace
+}  // namespace guidance_test
+
+namespace guidance_test {
+namespace {
+
+// A straight piece is finished once the aircraft is abeam or past its end, even when it has flown on past
+// the end by more than the piece is long (the look-ahead point then lies farther from the end than the
+// start does, which read as "behind the start").
+TEST_F(LoopFixture, StraightFinishedWhenTheAircraftIsPastItsEnd) {
+  const cLatLon a = kOriginForPieces;
+  const cPathSegment s = MakeStraight(a, guidance::Move(a, 140.0, 0.9));
+  nav_->distanceAhead = 0.5;
+  double xtk = 0.0;
+  a_.heading = 140.0;
+  for (double past : {0.1, 1.0, 2.5, 6.0}) {
+    a_.p = guidance::Move(s.end, 140.0, past);
+    Sense();
+    EXPECT_TRUE(TrackStraightSegment(s, *nav_, &xtk)) << past << " NM past the end";
+  }
+  for (double before : {0.8, 0.3}) {  // before the end with the look-ahead point short of it
+    a_.p = guidance::Move(s.end, 320.0, before + 0.6);
+    Sense();
+    EXPECT_FALSE(TrackStraightSegment(s, *nav_, &xtk)) << before;
+  }
+}
+
+// An arc of more than 270 degrees (a reversal flown as one turn) is finished at its end, not at its start
+// where its end bearing lies just behind the aircraft.
+TEST_F(LoopFixture, WideArcFinishedAtItsEnd) {
+  for (int dir : {0, 1}) {
+    const cLatLon centre = kOriginForPieces;
+    const double start = 100.0, sweep = 331.0;
+    const double end = dir ? Wrap360(start + sweep) : Wrap360(start - sweep);
+    const cPathSegment s = MakeArc(centre, 1.2, start, end, dir);
+    ASSERT_NEAR(s.length / s.radius * 180.0 / M_PI, sweep, 0.5);
+    nav_->distanceAhead = 0.3;
+    double xtk = 0.0;
+    bool finished = false;
+    double flown = 0.0;
+    for (; flown <= sweep + 20.0 && !finished; flown += 2.0) {
+      const double b = dir ? start + flown : start - flown;
+      a_.p = guidance::Move(centre, Wrap360(b), 1.2);
+      a_.heading = Wrap360(dir ? b + 90.0 : b - 90.0);
+      Sense();
+      finished = TrackArcSegment(s, *nav_, &xtk);
+    }
+    EXPECT_TRUE(finished) << dir;
+    EXPECT_GT(flown, sweep - 30.0) << "finished early, direction " << dir;
+  }
+}
+
+}  // namespace
+}  // namespace guidance_test
