@@ -138,7 +138,8 @@ void LinkEnd::ReceiveDatagrams() {
       LogRefused("datagram from " + net::FormatIpv4(from));
       continue;
     }
-    Heard();
+    // Not a sign of life of the stream connection: a restarted peer sends datagrams from the same address
+    // while its old connection is dead.
     ApplyDatagram(buffer_.get() + kReceiveCapacity, n);
   }
 }

@@ -81,9 +81,9 @@ class LinkEnd {
   void StreamReceived(int bytes);
   // Receive loop: a stream connection to the peer was made (or a waiting one took the place of the last).
   void ConnectionMade();
-  // Receive loop, once per cycle while a stream connection is held: counts the acknowledgements of the
-  // connection as signs of life, and reports a peer not heard from for kSilenceLimit as lost (MP_STS 2 and a
-  // log line) and one heard again as connected.
+  // Receive loop, once per cycle while a stream connection is held: counts the bytes and acknowledgements
+  // of the connection as signs of life, and reports a peer not heard from for kSilenceLimit as lost (MP_STS 2
+  // and a log line) and one heard again as connected.
   void CheckSilence(udt::Socket s);
   bool PeerSilent() const { return silent_; }
 
@@ -104,7 +104,8 @@ class LinkEnd {
 };
 
 // Every kHeartbeatPeriod platform seconds each side sends a greeting over the stream; a peer from which
-// nothing (no record, no datagram, no acknowledgement) came for kSilenceLimit is reported lost.
+// nothing came over the stream connection (no record, no acknowledgement) for kSilenceLimit is reported
+// lost.
 constexpr double kHeartbeatPeriod = 0.5;
 constexpr double kSilenceLimit = 2.0;
 

@@ -83,7 +83,12 @@ int Receive(Socket s, void* buffer, int capacity) {
 }
 
 void Close(Socket s) {
-  if (s != kInvalidSocket) UDT::close(s);
+  if (s == kInvalidSocket) return;
+  // What a gone peer never acknowledges is kept a second at the most, not the library's three minutes: its
+  // clean-up waits for every closed connection to let go.
+  const linger brief{1, 1};
+  UDT::setsockopt(s, 0, UDT_LINGER, &brief, sizeof brief);
+  UDT::close(s);
 }
 
 int LastErrorCode() { return UDT::getlasterror_code(); }
