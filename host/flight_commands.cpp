@@ -211,6 +211,9 @@ void FlightFixture::Publish() {
   w.SetVariable("VELOCITY WORLD Z", s.ground_speed * 1852.0 / 3600.0 * std::cos(track_rad),
                 "meters per second");
   w.SetVariable("VERTICAL SPEED", s.vertical_speed, "feet per minute");
+  // The wind at the aircraft: token 344 the direction it blows from, token 343 its speed.
+  panel.SetToken(344, aircraft.wind_from());
+  panel.SetToken(343, aircraft.wind_speed());
   w.SetVariable("AMBIENT WIND DIRECTION", aircraft.wind_from(), "degrees");
   w.SetVariable("AMBIENT WIND VELOCITY", aircraft.wind_speed(), "knots");
   w.SetVariable("SIM ON GROUND", aircraft.on_ground() ? 1.0 : 0.0, "bool");

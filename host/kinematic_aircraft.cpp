@@ -78,17 +78,25 @@ void KinematicAircraft::SetRate(double rate_fpm, bool has_target, double target_
 
 void KinematicAircraft::UpdateSpeeds() {
   // True airspeed from the calibrated one by the usual 2 % per thousand feet; Mach from the ISA speed of
-  // sound (the tropopause held at 36089 ft).
-  s_.cas = cas_;
-  s_.tas = cas_ * (1.0 + 0.02 * std::max(0.0, s_.altitude) / 1000.0);
-  s_.mach = s_.tas / (38.967854 * std::sqrt(IsaTemperatureK(std::max(0.0, s_.altitude))));
-  // The wind blows towards from + 180; an aircraft on its wheels rolls where it points.
-  const double wind = on_ground() ? 0.0 : wind_speed_;
-  const double hx = s_.tas * std::sin(s_.heading * kRad), hy = s_.tas * std::cos(s_.heading * kRad);
+  // sound (the tropopause held at 36089 ft). The wind blows towards from + 180.
+  const double factor = 1.0 + 0.02 * std::max(0.0, s_.altitude) / 1000.0;
   const double to = (wind_from_ + 180.0) * kRad;
-  const double gx = hx + wind * std::sin(to), gy = hy + wind * std::cos(to);
-  s_.ground_speed = std::hypot(gx, gy);
-  s_.track = s_.ground_speed > 1e-9 ? Wrap360(std::atan2(gx, gy) / kRad) : s_.heading;
+  const double wx = wind_speed_ * std::sin(to), wy = wind_speed_ * std::cos(to);
+  const double hx = std::sin(s_.heading * kRad), hy = std::cos(s_.heading * kRad);
+  if (on_ground()) {
+    // On its wheels the set speed is the roll along the heading; the air moves past it with the wind.
+    s_.ground_speed = cas_;
+    s_.track = s_.heading;
+    s_.tas = std::hypot(cas_ * hx - wx, cas_ * hy - wy);
+    s_.cas = s_.tas / factor;
+  } else {
+    s_.cas = cas_;
+    s_.tas = cas_ * factor;
+    const double gx = s_.tas * hx + wx, gy = s_.tas * hy + wy;
+    s_.ground_speed = std::hypot(gx, gy);
+    s_.track = s_.ground_speed > 1e-9 ? Wrap360(std::atan2(gx, gy) / kRad) : s_.heading;
+  }
+  s_.mach = s_.tas / (38.967854 * std::sqrt(IsaTemperatureK(std::max(0.0, s_.altitude))));
 }
 
 void KinematicAircraft::Step(double dt, RollInput input, double value) {

@@ -147,6 +147,14 @@ double cADIRU_Device::TrackFromHeading() const { return Wrap360(windDrift + head
 
 double cADIRU_Device::TrackFromFbwHeading() const { return Wrap360(windDrift + fbwHeading + int1); }
 
+double cADIRU_Device::GroundSpeed() const {
+  const double h = DegToRad(heading), to = DegToRad(token344 + 180.0);
+  const double east = tas * std::sin(h) + token343 * std::sin(to);
+  const double north = tas * std::cos(h) + token343 * std::cos(to);
+  const double gs = std::hypot(east, north);
+  return std::isfinite(gs) ? gs : 0.0;
+}
+
 cADIRU_Device* SelectValidADIRU(cFMGS_Root* root) {
   if (!root || !root->adiru) return nullptr;
   // The unit list holds this one unit: whether it qualifies or not, it is the answer.

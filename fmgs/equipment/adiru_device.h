@@ -49,6 +49,9 @@ class cADIRU_Device {
   // program's heading, plus the heading correction.
   double TrackFromHeading() const;
   double TrackFromFbwHeading() const;
+  // Ground speed (kt): the true airspeed along the heading with the simulator's wind added, token 344 the
+  // direction it blows from (degrees) and token 343 its speed (kt).
+  double GroundSpeed() const;
 
   // Degrees from the simulator's tokens 71 (metres from the equator) and 72 (48-bit angle).
   static double LatitudeFromToken(double metres) { return metres / 4.0007e7 * 360.0; }

@@ -55,9 +55,8 @@ inline const cADIRU_Device* HubAdiru(const cFMGC_Data& hub) {
   return hub.adiruInUse ? hub.adiruInUse : (hub.root ? hub.root->adiru : nullptr);
 }
 
-// The unit's ground speed (kt): the unit keeps no ground speed of its own, so its true airspeed stands for
-// it (the same in still air).
+// The unit's ground speed (kt), with the wind.
 inline double HubGroundSpeed(const cFMGC_Data& hub) {
   const cADIRU_Device* a = HubAdiru(hub);
-  return a ? a->tas : 0.0;
+  return a ? a->GroundSpeed() : 0.0;
 }

@@ -90,7 +90,9 @@ TEST(KinematicAircraft, OnTheGroundItRollsWhereItPointsWhateverTheWind) {
   EXPECT_DOUBLE_EQ(a.state().ground_speed, 0.0);
   a.SetSpeed(20);
   for (int i = 0; i < 180; ++i) a.Step(1.0, host::KinematicAircraft::RollInput::BankTarget, 0.0);
-  EXPECT_NEAR(a.state().ground_speed, a.state().tas, 1e-9);
+  // The roll is the set speed over the ground; the air moves past it less fast, with 25 kt from behind.
+  EXPECT_NEAR(a.state().ground_speed, 20, 1e-9);
+  EXPECT_NEAR(a.state().tas, std::hypot(20 * std::sin(70 * kPi / 180) - 25, 20 * std::cos(70 * kPi / 180)), 1e-9);
   EXPECT_NEAR(a.state().track, 70, 1e-9);
   EXPECT_NEAR(host::BearingTo(50.03, 8.57, a.state().lat, a.state().lon), 70, 0.01);
   // Once airborne the wind carries it again.

@@ -80,6 +80,17 @@ TEST_F(UnitTest, InertialPositionAndAirDataFromTheSimulatorAndTheRecord) {
   EXPECT_EQ(unit.fbwAirData, 1);
   EXPECT_NEAR(unit.flightPathAngle, std::asin(25 * 0.592483801 / 300) * 180 / kPi, 1e-9);
   EXPECT_EQ(unit.fbwHeading, 270);
+  // Ground speed: the true airspeed on the heading with the simulator's wind (token 344 from, 343 kt).
+  EXPECT_NEAR(unit.GroundSpeed(), 300, 1e-9);
+  const struct {
+    double from, kt, gs;
+  } winds[] = {{271.5, 40, 260}, {91.5, 40, 340}, {1.5, 40, 302.655}};
+  for (const auto& w : winds) {
+    store().SetToken(344, w.from);
+    store().SetToken(343, w.kt);
+    unit.Update();
+    EXPECT_NEAR(unit.GroundSpeed(), w.gs, 1e-3) << w.from;
+  }
   // Altitude 0: the record is left alone.
   put(80, 0);
   put(64, 180);
