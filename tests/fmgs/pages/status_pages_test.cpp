@@ -251,7 +251,7 @@ TEST_F(StatusPagesTest, DuplicateNavaidsNearestFirstAndTheChoiceComesBack) {
   EXPECT_EQ(Text(4), "NDB");
   EXPECT_EQ(Text(6), "2302.5S/04531.0W");
   EXPECT_EQ(Text(8), "410.0");
-  EXPECT_EQ(Text(10), "0");
+  EXPECT_EQ(Text(10), "1900");  // the station elevation of the sample data
   EXPECT_EQ(Text(11), "") << "no figure of merit for an NDB";
 }
 
