@@ -65,7 +65,7 @@ bool cFmgcMcduLink::CostIndexSystem() { return ciSystem_; }
 
 // The hub's entry limits: the first upper bound of a weight entry for the block fuel, the zero-fuel-weight
 // bound for the ZFW.
-double cFmgcMcduLink::FuelCapacityTonnes() { return hub_->perfDefaults.weightLimit1; }
+double cFmgcMcduLink::FuelCapacityTonnes() { return hub_->perfDefaults.fuelCapacity; }
 
 double cFmgcMcduLink::MaxZeroFuelWeightTonnes() { return hub_->perfDefaults.weightLimit3; }
 

@@ -401,7 +401,9 @@ bool ParseRunwayId(CMCDUPage* page, char* out) {
   char entry[kEntrySize];
   CopyEntry(entry, page->scratchpad);
   size_t length = std::strlen(entry);
-  if (length > 0 && (entry[length - 1] == 'L' || entry[length - 1] == 'R')) entry[--length] = '\0';
+  // Parallel runways: left, centre and right (EDDF25C is a runway of Frankfurt).
+  if (length > 0 && (entry[length - 1] == 'L' || entry[length - 1] == 'C' || entry[length - 1] == 'R'))
+    entry[--length] = '\0';
   if (length < 3 || length > 6) {
     BadFormat(page);
     return false;

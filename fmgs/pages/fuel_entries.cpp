@@ -154,12 +154,15 @@ bool FinalReserveKey(CMCDUPage* page, cPerfInitData* rec, const cPerfDefaults& l
     const int32_t oldWeight = rec->finalFuel.set ? rec->finalFuel.value : 0;
     const int32_t oldTime = rec->finalTime.set ? rec->finalTime.value : 0;
     Set(rec->finalFuel, EnteredWeightKg(page, value), 0);
-    // The time scales with the weight; with no old weight there is nothing to scale.
-    if (oldWeight > 0 && oldTime > 0)
+    // A time the pilot entered stands. A system time scales with the weight; with no old weight to scale
+    // by it stays, marked computed, for the predictions to size from the new weight.
+    if (rec->finalTime.set && !rec->finalTime.computed) {
+    } else if (oldWeight > 0 && oldTime > 0) {
       Set(rec->finalTime,
           static_cast<int32_t>(static_cast<double>(rec->finalFuel.value) * oldTime / oldWeight), 1);
-    else
-      rec->finalTime.Clear();
+    } else if (rec->finalTime.set) {
+      rec->finalTime.computed = 1;
+    }
     LogLine(g_fmgsLog, "FUELPRED - FNL: %d.\n", rec->finalFuel.value);
   } else {
     int minutes = 0;

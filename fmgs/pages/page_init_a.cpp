@@ -240,25 +240,34 @@ void cMCDUPage_InitA::OnKey(int key, uint32_t flags) {
       if (RefuseEmpty()) return;
       const int parts = SplitEntry(this, scratchpad, '/', first, second);
       if (!parts) return;
+      cCoRte_Store* altnStore = fmgc ? fmgc->coRteAltn : nullptr;
+      char name[25] = {};
+      // The route name is checked before the airport is taken, so that a refused entry changes nothing.
+      if (parts & 2) {
+        if (!altnStore || !CheckIdent(second, this, name, 7, 10, kCoRteForbidden)) return;
+        char previous[sizeof altnStore->name];
+        std::snprintf(previous, sizeof previous, "%s", altnStore->name);
+        altnStore->SetName(name);
+        const bool exists = altnStore->Exists();
+        altnStore->SetName(previous);
+        if (!exists) {
+          device->ShowMessage(0, "NOT IN DATABASE");
+          return;
+        }
+      }
       if (parts & 1) {
         char ident[25] = {};
         if (!CheckIdent(first, this, ident, 1, 4, kIdentForbidden)) return;
         if (!needAirports()) return;
-        EnterAltn(this);
+        // With a route named the route's own load follows, not the company-route list.
+        if (!EnterAltn(this, ident, !(parts & 2))) return;
       }
-      cCoRte_Store* altnStore = fmgc ? fmgc->coRteAltn : nullptr;
       if (!altnStore) return;
       if (!(parts & 2)) {
         altnStore->ClearName();
         return;
       }
-      char name[25] = {};
-      if (!CheckIdent(second, this, name, 7, 10, kCoRteForbidden)) return;
       altnStore->SetName(name);
-      if (!altnStore->Exists()) {
-        device->ShowMessage(0, "NOT IN DATABASE");
-        return;
-      }
       scratchpad[0] = 0;
       CoRteStartLoad(altnStore);
       Draw();
@@ -310,10 +319,13 @@ void cMCDUPage_InitA::OnKey(int key, uint32_t flags) {
       if (!needAirports() || RefuseEmpty()) return;
       const int parts = SplitEntry(this, scratchpad, '/', first, second);
       if (!parts) return;
+      // Both parts are checked before either is taken: a refused entry changes nothing.
+      int feet = 0;
+      int temp = 0;
+      if ((parts & 1) && !ParseAltOrFL(first, this, &feet, 39000)) return;
+      if ((parts & 2) && !ParseTemperature(this, &temp, second)) return;
       bool taken = false;
       if (parts & 1) {
-        int feet = 0;
-        if (!ParseAltOrFL(first, this, &feet, 39000)) return;
         SetSlot(rec->crzAlt, feet, 0);
         cNamedVar("MCDU_Cruisealt").SetInt(feet);
         rec->crzLevelChanged = 1;
@@ -323,8 +335,6 @@ void cMCDUPage_InitA::OnKey(int key, uint32_t flags) {
         taken = true;
       }
       if (parts & 2) {
-        int temp = 0;
-        if (!ParseTemperature(this, &temp, second)) return;
         SetSlot(rec->crzTemp, temp, 0);
         if (perf) perf->SetISAFromTemp(temp, rec->crzAlt.value);
         taken = true;
@@ -350,7 +360,7 @@ void cMCDUPage_InitA::OnKey(int key, uint32_t flags) {
     }
     case kKeyLsk1R + 1:  // ALTN
       if (scratchpad[0] && airports) {
-        EnterAltn(this);
+        EnterAltn(this, scratchpad, true);
       } else {
         device->ShowMessage(0, "NOT ALLOWED");
         if (*clrFlag && fmgc && !fmgc->altnPlan()->destination->airportSet) *clrFlag = 0;
@@ -545,20 +555,24 @@ bool cMCDUPage_InitA::EnterFromTo(cMCDUPage_InitA* page, const char* fromText, c
   return taken;
 }
 
-void cMCDUPage_InitA::EnterAltn(cMCDUPage_InitA* page) {
+bool cMCDUPage_InitA::EnterAltn(cMCDUPage_InitA* page, const char* ident, bool listRoutes) {
   cFMGC_Data* hub = page->fmgc;
-  if (!hub || !hub->planInUse) return;
+  if (!hub || !hub->planInUse) return false;
   const bool sec = hub->planInUse->revMark == 5;
+  char airport[25];
+  std::snprintf(airport, sizeof airport, "%s", ident ? ident : page->scratchpad);
   bool found = false;
   {
     auto dbLock = hub->navDb.Lock();
-    found = hub->navDb.QueryAirport("id='%s'", page->scratchpad);
+    found = hub->navDb.QueryAirport("id='%s'", airport);
   }
   if (!found) {
+    // NEW WAYPOINT takes the ident alone, not a route name typed after it.
+    std::snprintf(page->scratchpad, 25, "%s", airport);
     page->device->PushPage(kPageNewWaypoint, 0);
     if (CMCDUPage* next = page->device->CurrentPage(); next && next != page) next->OnKey(kKeyLsk1L, 0);
     page->device->ShowMessage(0, "NOT IN DATABASE");
-    return;
+    return false;
   }
   cFlightPlan* main = sec ? hub->secPlan() : hub->activePlan();
   cFlightPlan* altn = sec ? hub->secAltnPlan() : hub->altnPlan();
@@ -569,7 +583,7 @@ void cMCDUPage_InitA::EnterAltn(cMCDUPage_InitA* page) {
     altn->Clear();
     altn->origin->CopyFrom(*main->destination);
     auto dbLock = hub->navDb.Lock();
-    hub->navDb.QueryAirport("id='%s'", page->scratchpad);
+    hub->navDb.QueryAirport("id='%s'", airport);
     altn->AssignAirport(altn->destination);
     altn->inUse = 1;
     altn->DeleteWpt(0, false);
@@ -580,7 +594,7 @@ void cMCDUPage_InitA::EnterAltn(cMCDUPage_InitA* page) {
       main->DeleteWpt(main->WptCount() - 1, false);
   }
   page->scratchpad[0] = 0;
-  if (sec)
+  if (sec || !listRoutes)
     page->Draw();
   else
     page->device->PushPage(kPageCoRteSelect, 99);
@@ -588,4 +602,5 @@ void cMCDUPage_InitA::EnterAltn(cMCDUPage_InitA* page) {
     LogLine(g_fmgsLog, "DEP/ARR ALTN i1: %s/%s.\n", main->origin->ident, altn->destination->ident);
   else
     LogLine(g_fmgsLog, "DEP/ARR ALTN i2: %s/%s.\n", main->origin->ident, main->destination->ident);
+  return true;
 }

@@ -19,8 +19,9 @@ class cMCDUPage_InitA : public CMCDUPage {
 
   // The city pair; alternate: on the active plan's alternate. True when the pair was taken.
   static bool EnterFromTo(cMCDUPage_InitA* page, const char* fromText, const char* toText, bool alternate);
-  // The alternate airport from the scratchpad.
-  static void EnterAltn(cMCDUPage_InitA* page);
+  // The alternate airport `ident` (a copy is taken: it may be the scratchpad); listRoutes: then the company
+  // routes of the alternate city pair are offered. False when the airport is unknown (NEW WAYPOINT opened).
+  static bool EnterAltn(cMCDUPage_InitA* page, const char* ident, bool listRoutes);
 
   uint8_t alignPrompt = 0;
   double latitude = 0.0;

@@ -28,8 +28,10 @@ void FormatPosition(char* out, int size, double lat, double lon, bool degreeSign
                 b.positive ? 'E' : 'W');
 }
 
-// The position sources of a record: nothing without a valid inertial unit.
-void SourceText(char* out, int size, const cFMGC_Position& p) {
+
+}  // namespace
+
+void PositionSourceText(char* out, int size, const cFMGC_Position& p) {
   static constexpr const char* kSuffix[] = {" ",    "/DME/DME",     "/VOR/DME",
                                             "/LOC", "/DME/DME/LOC", "/VOR/DME/LOC"};
   out[0] = '\0';
@@ -42,8 +44,6 @@ void SourceText(char* out, int size, const cFMGC_Position& p) {
   else
     std::snprintf(out, size, "IRS ONLY");
 }
-
-}  // namespace
 
 // ---- the three monitors ----
 
@@ -114,11 +114,11 @@ void cMCDUPage_PositionMonitor::Draw() {
   }
   SetTextItem(kColumnLeft, item++, 2, kMcduWhite, true, "FMGC1");
   position(2, own.valid || own.gpsPrimary, own.fmgcLat, own.fmgcLon);
-  SourceText(text, sizeof text, own);
+  PositionSourceText(text, sizeof text, own);
   if (text[0]) SetTextItem(6, item++, 3, kMcduWhite, true, text);
   SetTextItem(kColumnLeft, item++, 4, kMcduWhite, true, "FMGC2");
   position(4, other.valid, other.fmgcLat, other.fmgcLon);
-  SourceText(text, sizeof text, other);
+  PositionSourceText(text, sizeof text, other);
   if (text[0]) SetTextItem(6, item++, 5, kMcduWhite, true, text);
   if (own.irsValidCount >= 1 && own.gpsPrimary) {
     SetTextItem(0, item++, 6, kMcduWhite, true, "GPIRS");

@@ -9,6 +9,10 @@
 #include "fmgs/hub/fmgc_position.h"
 #include "fmgs/mcdu/mcdu_page.h"
 
+// The position sources of a side's record as the monitors name them ("IRS ONLY", "3IRS/VOR/DME", ...);
+// empty without a valid inertial unit.
+void PositionSourceText(char* out, int size, const cFMGC_Position& p);
+
 // The tick shared by the three monitors: a redraw every 30 passes while the page is shown.
 class cMCDUPage_Monitor : public CMCDUPage {
  public:

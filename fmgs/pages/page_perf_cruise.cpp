@@ -99,8 +99,9 @@ void cMCDUPage_ClimbPerf::Draw() {
     if (phase == 2)
       SpeedLine(i++, 8, kMcduGreen, fmgc->ap.selSpeed, fmgc->ap.selMach);
     else if (r->preselClbSpeed.set)
-      // Before the climb the line shows what the pilot preselected, not the FCU's current target.
-      SpeedLine(i++, 8, kMcduGreen, r->preselClbSpeed.value, fmgc->ap.selMach);
+      // Before the climb the line shows what the pilot preselected, not the FCU's current target: a
+      // speed, with no Mach beside it.
+      SetTextItemF(kColumnLeft, i++, 8, kMcduGreen, false, " %3d", r->preselClbSpeed.value);
     else
       SetTextItem(0, i++, 8, kMcduCyan, false, "*[ ]");
   }
@@ -222,7 +223,17 @@ void cMCDUPage_CruisePerf::Draw() {
     SpeedLine(i++, 6, kMcduGreen, r->mngCrzSpeed.value, r->mngCrzMach.value);
   else
     SetTextItem(0, i++, 6, kMcduWhite, false, " ---/-.--");
-  if (speedMode == 1) {
+  if (speedMode == 1 && phase < 3) {
+    // Before the cruise the selection is the pilot's preselection, a speed or a Mach, not the FCU's target.
+    SetTextItem(0, i++, 7, kMcduWhite, true, "PRESEL");
+    if (r->preselCrzMach.set)
+      SetTextItemF(kColumnLeft, i++, 8, kMcduGreen, false, " .%02d",
+                   static_cast<int>(std::floor(r->preselCrzMach.value * 100.0 + 0.5)));
+    else if (r->preselCrzSpeed.set)
+      SetTextItemF(kColumnLeft, i++, 8, kMcduGreen, false, " %3d", r->preselCrzSpeed.value);
+    else
+      SetTextItem(0, i++, 8, kMcduCyan, false, "*[   ]");
+  } else if (speedMode == 1) {
     SetTextItem(0, i++, 7, kMcduWhite, true, "SELECTED");
     SpeedLine(i++, 8, kMcduGreen, fmgc->ap.selSpeed, fmgc->ap.selMach);
   } else if (speedMode == 0) {

@@ -148,6 +148,14 @@ int cMCDUPage_TakeoffPerf::PerfKey(int key, cFlightPlan* plan, cPerfInitData* r,
       const int k = key - kKeyLsk1L;
       int speed = 0;
       if (ParseSpeed(this, &speed)) {
+        // The speeds come in the order of the takeoff run: V1 <= VR <= V2 against those already entered.
+        for (int j = 0; j < 3; ++j) {
+          if (j == k || !slots[j]->set) continue;
+          if (j < k ? slots[j]->value > speed : speed > slots[j]->value) {
+            NotAllowed();
+            return -1;
+          }
+        }
         EnterSlot(*slots[k], speed);
         cNamedVar(kVars[k][1]).SetInt(1);
         cNamedVar(kVars[k][0]).SetInt(speed);

@@ -16,6 +16,7 @@
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/navdata/nav_database.h"
+#include "fmgs/pages/page_monitors.h"
 #include "fmgs/pages/proc_headers.h"
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/perf_init_data.h"
@@ -167,7 +168,16 @@ void cMCDUPage_ProgTakeOff::Draw() {
     SetTextItem(17, i++, 8, kMcduCyan, false, "[    ]");
   SetTextItem(1, i++, 9, kMcduWhite, true, "PREDICTIVE");
   SetTextItem(0, i++, 10, kMcduWhite, false, "<GPS");
-  SetTextItem(13, i++, 10, kMcduGreen, false, "GPS PRIMARY");
+  // What the own side navigates on, as POSITION MONITOR names it.
+  if (fmgc) {
+    const cFMGC_Position& own = fmgc->positions[0];
+    char sources[24];
+    PositionSourceText(sources, sizeof sources, own);
+    if (own.gpsPrimary)
+      SetTextItem(13, i++, 10, kMcduGreen, false, "GPS PRIMARY");
+    else if (sources[0])
+      SetTextItem(kColumnRight, i++, 10, kMcduGreen, false, sources);
+  }
   SetTextItem(0, i++, 11, kMcduWhite, true, "REQUIRED ACCUR ESTIMATED");
   char accuracy[16];
   const int length = std::snprintf(accuracy, sizeof accuracy, "%.1f", static_cast<double>(required.value));

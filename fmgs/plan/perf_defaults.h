@@ -19,6 +19,7 @@ struct cPerfDefaults {
   int32_t fuelEntryMax = 0;  // kg
   int32_t fuelEntryMin = 0;  // kg
   int32_t finalTimeMin = 0;  // min
+  double fuelCapacity = 0.0;  // t: the tanks' usable fuel, the bound of a BLOCK entry
 };
 
 void InitPerfDefaults(cPerfDefaults* defaults);

@@ -111,6 +111,7 @@ void InitPerfDefaults(cPerfDefaults* d) {
   d->fuelEntryMax = 9000;
   d->fuelEntryMin = 0;
   d->finalTimeMin = 30;
+  d->fuelCapacity = 18.7;  // 23 860 l of the A320 family's standard tanks at 0.785 kg/l
 }
 
 cPerfInitData::cPerfInitData(const cPlanOwner* hub) {

@@ -12,6 +12,7 @@
 #include "fmgs/core/named_var.h"
 #include "fmgs/core/nav_math.h"
 #include "fmgs/predictions/atmosphere.h"
+#include "fmgs/predictions/fuel_planning.h"
 #include "fmgs/path/lnav.h"
 #include "fmgs/predictions/perf_context.h"
 #include "fmgs/predictions/perf_model.h"
@@ -281,14 +282,6 @@ void PrPredict(cPerfContext* ctx, cFlightPlan* plan) {
   PredTod(ctx, plan);
   PredDes(ctx, plan);
 
-  const cFPWaypoint* dest = plan->DestinationWpt();
-  if (r->flightPhase <= 1) {
-    r->tripFuel.value = TruncInt(std::max(0.0, r->block.value - r->destEfob - r->taxiFuel.value));
-    r->tripFuel.set = r->tripFuel.computed = 1;
-    r->tripTime.value = dest ? TruncInt(dest->predTime) : 0;
-    r->tripTime.set = r->tripTime.computed = 1;
-  }
-
   if (first->role == kRoleOrigin) {
     first->predAlt = plan->origin->airport.elevation;
     first->predFuel = std::max(r->block.value - r->taxiFuel.value, r->taxiFuel.value);
@@ -323,7 +316,6 @@ void PrPredict(cPerfContext* ctx, cFlightPlan* plan) {
     const cProfilePoint* a = ProfilePointAt(plan, true, d);
     const cProfilePoint* b = ProfilePointAt(plan, false, d);
     if (a && b) {
-      if (w->role == kRoleDestination) r->destEfob = w->predFuel;
       if (imported) {
         PredJC(ctx, w);
         if (w->legType == kLegHF && prevLeg) w->predSpeed = prevLeg->predSpeed;
@@ -335,6 +327,8 @@ void PrPredict(cPerfContext* ctx, cFlightPlan* plan) {
       w->predMach = Finite(TasToMach(w->predTas, w->predAlt));
       w->predFuel = FuelPred(*b, *a, d);
       w->predTime = InterpProfileTime(*b, *a, d);
+      // This pass's fuel at the destination, not the last pass's: the trip and reserves are made from it.
+      if (w->role == kRoleDestination) r->destEfob = w->predFuel;
     } else {
       if (w->role == kRoleDestination) r->destEfob = w->predFuel;
       if (w->role != kRoleDestination) w->predAlt = 0.0;
@@ -352,6 +346,9 @@ void PrPredict(cPerfContext* ctx, cFlightPlan* plan) {
     prevLeg = w;
     if (w->role == kRoleDestination) break;
   }
+  // The trip and the reserves once the destination is predicted.
+  UpdateFuelPlanning(ctx, plan, hub && plan == hub->activePlan() ? hub->altnPlan() : nullptr);
+
   cPerfContext::cMemory& m = ctx->memory;
   if (visited != m.predictedCount || met != m.metSpeedCount) {
     m.predictedCount = visited;
@@ -533,6 +530,7 @@ void cPerfContext::UpdatePredictions() {
     }
   } else {
     plan->predicted = plan->predictedValid = plan->profileBuilt = 0;
+    hub->altnPlan()->predicted = hub->altnPlan()->predictedValid = 0;
     plan->refProfile.Clear();
     plan->profile.Clear();
     profilePoints->Clear();

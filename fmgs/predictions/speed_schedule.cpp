@@ -159,8 +159,11 @@ void UpdatePerfData(cPerfContext* ctx, cFlightPlan* plan) {
     r->vls.Clear();
   }
 
-  // 5: VAPP while computed; a tail wind counts like a head wind.
-  if (r->vapp.computed) {
+  // 5: VAPP while computed; a tail wind counts like a head wind. Without a VLS there is no speed to
+  // compute from: the field stays empty and nothing is published.
+  if (r->vapp.computed && !r->vls.set) {
+    r->vapp = cValueSlot{0, 1, 0};
+  } else if (r->vapp.computed) {
     double hw = 0.0;
     if (r->destWindSpd.set && r->destWindDir.set && plan->destination->runwaySet)
       hw = std::fabs(std::cos(AngleDiff180(r->destWindDir.value, plan->destination->runway.course) *

@@ -176,18 +176,21 @@ TEST_F(FmgcLinkTest, WeightLimitsComeFromTheHub) {
       EXPECT_NEAR(value, c.tonnes, 1e-5) << c.entry;
     }
   }
-  // The block fuel is bounded by the hub's first weight-entry limit, in the hub's unit.
+  // The block fuel is bounded by the tanks' capacity (18.7 t), in the hub's unit; not by a weight limit.
   hub_->perfDefaults.weightInLb = 0;
-  hub_->perfDefaults.weightLimit1 = 20.0;
   double fuel = 0.0;
-  SetScratchpad("20.0");
+  SetScratchpad("18.7");
   EXPECT_TRUE(ParseBlockFuel(device_->CurrentPage(), &fuel));
-  SetScratchpad("20.1");
-  EXPECT_FALSE(ParseBlockFuel(device_->CurrentPage(), &fuel));
-  EXPECT_EQ(Message(), "OUT OF RANGE");
+  for (const char* over : {"18.8", "60.0"}) {
+    SetScratchpad(over);
+    EXPECT_FALSE(ParseBlockFuel(device_->CurrentPage(), &fuel)) << over;
+    EXPECT_EQ(Message(), "OUT OF RANGE");
+  }
   hub_->perfDefaults.weightInLb = 1;
-  SetScratchpad("44.0");  // 20 t is 44.09 thousand pounds
+  SetScratchpad("41.2");  // 18.7 t is 41.23 thousand pounds
   EXPECT_TRUE(ParseBlockFuel(device_->CurrentPage(), &fuel));
+  SetScratchpad("41.3");
+  EXPECT_FALSE(ParseBlockFuel(device_->CurrentPage(), &fuel));
 }
 
 TEST_F(FmgcLinkTest, RequestsOfOutsideGauges) {

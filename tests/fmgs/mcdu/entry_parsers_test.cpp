@@ -306,8 +306,9 @@ TEST_F(ParserTest, RunwayIdentifier) {
     const char* entry;
     bool ok;
     const char* message;
-  } cases[] = {{"EDDF25L", true, ""},       {"EDDF07", true, ""},  {"EDDF25C", false, "BAD FORMAT"},
-               {"A1", false, "BAD FORMAT"}, {"EDDF37", false, ""}, {"ED.F25", false, "BAD FORMAT"}};
+  } cases[] = {{"EDDF25L", true, ""},        {"EDDF07", true, ""},          {"EDDF25C", true, ""},
+               {"EDDF25R", true, ""},        {"EDDF25X", false, "BAD FORMAT"}, {"A1", false, "BAD FORMAT"},
+               {"EDDF37", false, ""},        {"ED.F25", false, "BAD FORMAT"}};
   for (const RwyCase& c : cases) {
     device_->normalMessages.clear();
     std::strcpy(page_->scratchpad, c.entry);

@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "fmgs/predictions/fuel_planning.h"
+#include "fmgs/predictions/perf_context.h"
+#include "fmgs/predictions/speed_schedule.h"
+#include "fmgs/hub/fmgc_data.h"
+#include "fmgs/pages/fuel_entries.h"
 #include "fmgs/pages/page_fuel_pred.h"
 #include "fmgs/pages/page_init_b.h"
 #include "fmgs/plan/perf_init_data.h"
@@ -100,9 +105,11 @@ TEST_F(FuelPages, EntryFormatsMessagesAndRecord) {
       {"TAXI", kKeyLsk1L, -1, "0.3", "", "taxi=300 "},
       {"TAXI two integer digits", kKeyLsk1L, -1, "10", "BAD FORMAT", ""},
       {"TAXI two decimals", kKeyLsk1L, -1, "0.35", "BAD FORMAT", ""},
-      {"BLOCK", kKeyLsk1R + 1, -1, "20.0", "", "block=20000 "},
+      {"BLOCK", kKeyLsk1R + 1, -1, "18.0", "", "block=18000 "},
       {"BLOCK rounds to 20 kg", kKeyLsk1R + 1, -1, "12.3", "", "block=12300 "},
-      {"BLOCK above the capacity", kKeyLsk1R + 1, -1, "96", "OUT OF RANGE", ""},
+      {"BLOCK at the capacity", kKeyLsk1R + 1, -1, "18.7", "", "block=18700 "},
+      {"BLOCK above the capacity", kKeyLsk1R + 1, -1, "18.8", "OUT OF RANGE", ""},
+      {"BLOCK far above the capacity", kKeyLsk1R + 1, -1, "60.0", "OUT OF RANGE", ""},
       {"BLOCK letters", kKeyLsk1R + 1, -1, "1A", "BAD FORMAT", ""},
       {"FUEL PRED LSK1L", -1, kKeyLsk1L, "", "NOT ALLOWED", ""},
       {"FUEL PRED LSK2L", -1, kKeyLsk1L + 1, "1.0", "NOT ALLOWED", ""},
@@ -131,11 +138,11 @@ TEST_F(FuelPages, EntryFormatsMessagesAndRecord) {
 TEST_F(FuelPages, EntriesWriteTheirLVarsOnInitBOnly) {
   Open(kPageInitB);
   Enter("/60.0", kKeyLsk1R);
-  Enter("20.0", kKeyLsk1R + 1);
+  Enter("18.0", kKeyLsk1R + 1);
   EXPECT_EQ(Get("MCDU_ZFW_ENT"), 1);
   EXPECT_DOUBLE_EQ(Get("MCDU_ZFW"), 60.0);
   EXPECT_EQ(Get("MCDU_BLOCK_ENT"), 1);
-  EXPECT_DOUBLE_EQ(Get("MCDU_BLOCK"), 20.0);
+  EXPECT_DOUBLE_EQ(Get("MCDU_BLOCK"), 18.0);
   EXPECT_EQ(hub_->activePlan()->profileBuilt, 0);
 
   for (const char* lvar : {"MCDU_ZFW_ENT", "MCDU_ZFW", "MCDU_BLOCK_ENT", "MCDU_BLOCK"}) Set(lvar, 0);
@@ -233,8 +240,8 @@ TEST_F(FuelPages, ZeroDivisorsLeaveTheShareUnset) {
     EXPECT_EQ(SlotText("pct", Rec().rteRsvPct), "pct=- ");
     Enter("/5", kRteRsv);
     EXPECT_EQ(SlotText("rsv", Rec().rteRsvFuel), "rsv=- ");
-    Enter("1.0", kFinal);
-    EXPECT_EQ(Dump(Rec()).find("fin=1000 ft=- "), Dump(Rec()).find("fin="));
+    Enter("1.0", kFinal);  // no old weight to scale by: the time stays for the predictions to size
+    EXPECT_EQ(Dump(Rec()).find("fin=1000 ft=1800c "), Dump(Rec()).find("fin="));
     Enter("/40", kFinal);
     EXPECT_EQ(SlotText("fin", Rec().finalFuel), "fin=1000c ");
     Rec().finalFuel.Clear();
@@ -244,6 +251,24 @@ TEST_F(FuelPages, ZeroDivisorsLeaveTheShareUnset) {
       EXPECT_EQ(row.find("inf"), std::string::npos) << row;
       EXPECT_EQ(row.find("nan"), std::string::npos) << row;
     }
+  }
+}
+
+TEST_F(FuelPages, FinalWeightKeepsTheTimeThePilotEntered) {
+  for (int page : {kPageInitB, kPageFuelPred}) {
+    SCOPED_TRACE(page);
+    Open(page);
+    Enter("/45", kFinal);
+    Enter("1.0", kFinal);
+    EXPECT_NE(Dump(Rec()).find("fin=1000 ft=2700 "), std::string::npos) << Dump(Rec());
+    EXPECT_EQ(Painted(10).substr(5, 5), "/0045");
+    EXPECT_NE(Painted(10).substr(0, 5).find("1.0"), std::string::npos);
+    // The default time, with no final weight yet, is not wiped either.
+    Open(page);
+    Rec().finalFuel.Clear();
+    Enter("1.0", kFinal);
+    EXPECT_NE(Dump(Rec()).find("fin=1000 ft=1800c "), std::string::npos) << Dump(Rec());
+    EXPECT_EQ(Painted(10).substr(5, 5), "/0030");
   }
 }
 
@@ -395,6 +420,76 @@ TEST_F(FuelPages, RedrawnEveryThirtyUpdatesWhileShown) {
   EXPECT_EQ(Painted(4), "6.0/0101            \\\\.\\");
   page->Update();
   EXPECT_EQ(Painted(4), "6.0/0101             9.0");
+}
+
+// The preflight's fuel figures against a table worked out by hand: EDDF-EDDN with EDDS as the alternate typed
+// on INIT A, ZFW 60.0 and block 10.0 on INIT B, the destination predicted at 7.2 t after 2965 s.
+//   TRIP  10 000 - 7 200 - 200 (taxi)                      = 2 600 kg, 2965 s    "2.6/0049"
+//   TOW   60 000 + 10 000 - 200                             = 69 800 kg
+//   LW    69 800 - 2 600                                    = 67 200 kg          "67.2"
+//   RSV   5 % of 2 600 = 130, to 20 kg                      = 140 kg             "0.1", "5.0"
+//   FINAL 30 min at green dot (224 kt) 1500 ft above EDDN (1046 ft), 67.2 t: density 1.1363 kg/m3, dynamic
+//         pressure 8154 Pa, CL 0.6594, CD 0.04022, drag 40 210 N, 0.563 kg/s: 1013 kg, to 20 kg
+//                                                           = 1 020 kg           "1.0/0030"
+//   ALTN  the leg EDDN-EDDS from the aircraft model (checked against the model, not by hand)
+//   MIN DEST FOB = ALTN + 1 020;  EXTRA = 7 200 - 140 - ALTN - 1 020, its time at 0.563 kg/s.
+TEST_F(FuelPages, PreflightFiguresWorkedByHand) {
+  Press(kKeyInit);
+  Enter("EDDF/EDDN", kKeyLsk1R);
+  Press(kKeyInit);
+  Enter("EDDS", kKeyLsk1R + 1);
+  hub_->noEngineRunning = 1;
+  Press(kKeyInit);
+  Press(kKeyNextPage);
+  ASSERT_EQ(device_->CurrentPageId(), kPageInitB);
+  Enter("/60.0", kKeyLsk1R);
+  Enter("10.0", kKeyLsk1R + 1);
+  cFlightPlan* plan = hub_->activePlan();
+  cPerfInitData& r = *plan->perf;
+  cPerfContext ctx(&root_);  // the predictions' atmosphere (standard) and weights
+  ctx.ResetISA(plan);
+  UpdatePerfData(&ctx, plan);
+  ASSERT_EQ(r.tow.value, 69800);
+  cFPWaypoint* dest = plan->DestinationWpt();
+  ASSERT_NE(dest, nullptr);
+  dest->predFuel = 7200.0;
+  dest->predTime = 2965.0;
+  r.destEfob = 7200.0;
+  plan->predicted = plan->predictedValid = 1;
+  UpdateFuelPlanning(&ctx, plan, hub_->altnPlan());
+
+  EXPECT_EQ(r.tripFuel.value, 2600);
+  EXPECT_EQ(r.tripTime.value, 2965);
+  EXPECT_EQ(r.lw.value, 67200);
+  EXPECT_EQ(r.rteRsvFuel.value, 140);
+  EXPECT_EQ(r.finalFuel.value, 1020);
+  EXPECT_NEAR(HoldingFuelFlow(&ctx, 67200, plan->destination->airport.elevation), 0.563, 0.004);
+  const int altn = r.altnFuel.value;
+  EXPECT_GT(altn, 400);  // some 90 NM at FL100
+  EXPECT_LT(altn, 1500);
+  EXPECT_EQ(r.minDestFob.value, altn + 1020);
+  EXPECT_EQ(r.extraFuel.value, 7200 - 140 - altn - 1020);
+
+  char row[32];
+  Press(kKeyInit);
+  Press(kKeyNextPage);
+  EXPECT_EQ(Painted(0), " INIT FUEL PREDICTION !#");
+  EXPECT_EQ(Painted(4).substr(0, 8), "2.6/0049");
+  EXPECT_EQ(Painted(6).substr(0, 10), "0.1  /5.0");
+  std::snprintf(row, sizeof row, "%.1f", altn / 1000.0);
+  EXPECT_EQ(Painted(8).substr(0, 3), row);
+  EXPECT_EQ(Painted(8).substr(13), " 69.8 /67.2");
+  EXPECT_EQ(Painted(10).substr(0, 10), "1.0  /0030");
+  std::snprintf(row, sizeof row, "%5.1f", (altn + 1020) / 1000.0);
+  EXPECT_EQ(Painted(10).substr(19), row);
+  std::snprintf(row, sizeof row, "%.1f", (7200 - 140 - altn - 1020) / 1000.0);
+  EXPECT_EQ(Painted(12).substr(0, 3), row);
+  // FUEL PRED: the destination's arrival and, after it, the alternate's.
+  Press(kKeyFuelPred);
+  EXPECT_EQ(Painted(2), "EDDN      0049       7.2");
+  std::snprintf(row, sizeof row, "EDDS      %04d     %5.1f", fuel_entries::DurationHhmm(2965 + r.altnTime.value),
+                (7200 - altn) / 1000.0);
+  EXPECT_EQ(Painted(4), row);
 }
 
 }  // namespace

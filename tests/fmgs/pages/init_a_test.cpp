@@ -3,6 +3,8 @@
 // that only what the pilot entered shows in the large font.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,11 +12,15 @@
 #include "fmgs/equipment/adiru_device.h"
 #include "fmgs/equipment/radio_set.h"
 #include "fmgs/mcdu/mcdu_keys.h"
+#include "fmgs/pages/corte_loader.h"
+#include "fmgs/plan/corte_store.h"
 #include "fmgs/pages/page_init_a.h"
+#include "fmgs/pages/page_stored_waypoints.h"
 #include "tests/fmgs/pages/fpln_fixture.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using fpln_test::FplnTest;
 
 class InitATest : public FplnTest {
@@ -225,6 +231,53 @@ TEST_F(InitATest, AlternateBuildsTheAlternatePlan) {
   EXPECT_EQ(Idents(hub_->activePlan()), "EDDF,(5),EDDN,(6)");  // the no-alternate marker is gone
   Press(kKeyInit);
   EXPECT_NE(Text(4).find("EDDS"), std::string::npos);
+}
+
+TEST_F(InitATest, RefusedEntriesChangeNothing) {
+  CityPair();
+  const cPerfInitData* rec = hub_->activePlan()->perf;
+  Set("MCDU_Cruisealt", 0);
+  // A good level with a bad temperature: the level is not taken either.
+  Enter("350/100", kKeyLsk1L + 5);
+  EXPECT_EQ(Message(), "BAD FORMAT");
+  EXPECT_EQ(Scratch(), "350/100");
+  EXPECT_FALSE(rec->crzAlt.set);
+  EXPECT_EQ(rec->crzLevelChanged, 0);
+  EXPECT_EQ(Get("MCDU_Cruisealt"), 0);
+  Press(kKeyInit);
+  EXPECT_EQ(Text(12).substr(0, 7), "\\\\\\\\\\ /");
+}
+
+TEST_F(InitATest, AlternateWithItsCompanyRoute) {
+  CityPair();
+  // A route that is not stored: refused as a whole, the airport is not looked up as "EDDS/ROUTE01".
+  Enter("EDDS/ROUTE01", kKeyLsk1L + 1);
+  EXPECT_EQ(Message(), "NOT IN DATABASE");
+  EXPECT_EQ(device_->CurrentPageId(), kPageInitA);
+  EXPECT_FALSE(hub_->altnPlan()->HasAirports());
+  EXPECT_STREQ(hub_->coRteAltn->name, "");
+  SetScratchpad("");
+  device_->RemoveMessage(0, Message().c_str());
+  // An unknown airport with a stored route opens NEW WAYPOINT with the airport alone.
+  fs::create_directories(folders_.tessaro() / "FlightPlans");
+  std::ofstream(folders_.tessaro() / "FlightPlans" / "ROUTE01.flp")
+      << "[CoRte]\r\nArptDep=EDDN\r\nArptArr=EDDS\r\n";
+  Enter("ZZZZ/ROUTE01", kKeyLsk1L + 1);
+  EXPECT_EQ(Message(), "NOT IN DATABASE");
+  EXPECT_EQ(device_->CurrentPageId(), kPageNewWaypoint);
+  EXPECT_STREQ(static_cast<cMCDUPage_NewWaypoint*>(device_->Page(kPageNewWaypoint))->record.ident, "ZZZZ");
+  EXPECT_FALSE(hub_->altnPlan()->HasAirports());
+  SetScratchpad("");
+  device_->RemoveMessage(0, Message().c_str());
+  // Both known: the alternate is built and its route loaded (not the list of routes offered).
+  Press(kKeyInit);
+  Enter("EDDS/ROUTE01", kKeyLsk1L + 1);
+  CoRteStopLoad(false);
+  EXPECT_EQ(Message(), "");
+  EXPECT_STREQ(hub_->altnPlan()->origin->ident, "EDDN");
+  EXPECT_STREQ(hub_->altnPlan()->destination->ident, "EDDS");
+  EXPECT_STREQ(hub_->coRteAltn->name, "ROUTE01");
+  EXPECT_NE(device_->CurrentPageId(), kPageCoRteSelect);
 }
 
 TEST_F(InitATest, AlignBeforeCityPairOnlyWritesTheKeyLVar) {

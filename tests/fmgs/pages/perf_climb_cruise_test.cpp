@@ -174,11 +174,14 @@ TEST_F(ClimbCruisePerfTest, EntriesWriteTheRecord) {
   Enter("45", kKeyLsk1L + 1);
   EXPECT_EQ(r->costIndex.value, 45);
   EXPECT_EQ(r->costIndex.computed, 0);
+  // The FCU's target (100 kt, Mach .15 before the flight) is not the preselection.
+  hub_->ap.selSpeed = 100;
+  hub_->ap.selMach = 0.15;
   Enter("280", kKeyLsk1L + 3);
   EXPECT_EQ(r->preselClbSpeed.value, 280);
   EXPECT_EQ(r->clbSpeedMode, 1);
   EXPECT_EQ(Shown(2).substr(0, 8), "SELECTED");
-  EXPECT_EQ(Shown(8).substr(0, 4), " 280");
+  EXPECT_EQ(Shown(8), " 280");
   Press(kKeyLsk1L + 2);
   EXPECT_EQ(r->clbSpeedMode, 0);
   Enter("FL310", kKeyLsk1R + 1);
@@ -197,14 +200,19 @@ TEST_F(ClimbCruisePerfTest, EntriesWriteTheRecord) {
 TEST_F(ClimbCruisePerfTest, CruisePreselectionAndItsRestore) {
   cPerfInitData* r = Rec();
   device_->SelectPage(kPageCruisePerf, 0);
+  // Before the cruise the line shows the preselection, not the FCU's target (100 kt, Mach .15).
+  hub_->ap.selSpeed = 100;
+  hub_->ap.selMach = 0.15;
   Enter(".78", kKeyLsk1L + 3);
   EXPECT_DOUBLE_EQ(r->preselCrzMach.value, 0.78);
   EXPECT_FALSE(r->preselCrzSpeed.set);
   EXPECT_EQ(r->crzSpeedMode, 1);
-  EXPECT_EQ(Shown(7), "SELECTED");
+  EXPECT_EQ(Shown(7), "PRESEL");
+  EXPECT_EQ(Shown(8), " .78");
   Enter("280", kKeyLsk1L + 3);
   EXPECT_EQ(r->preselCrzSpeed.value, 280);
   EXPECT_FALSE(r->preselCrzMach.set);
+  EXPECT_EQ(Shown(8), " 280");
   Enter("300", kKeyLsk1L + 3);
   EXPECT_EQ(r->preselCrzSpeed.value, 300);
   // MANAGED goes back to the preselection before the last entry; the Mach saved then was none.
@@ -219,6 +227,10 @@ TEST_F(ClimbCruisePerfTest, CruisePreselectionAndItsRestore) {
   r->crzSpeedMode = 1;
   Press(kKeyLsk1L + 2);
   EXPECT_EQ(r->crzSpeedMode, 1);
+  // In cruise the selection is the FCU's.
+  device_->CurrentPage()->Draw();
+  EXPECT_EQ(Shown(7), "SELECTED");
+  EXPECT_EQ(Shown(8), " 100/.15");
 }
 
 TEST_F(ClimbCruisePerfTest, SpeedLinesTimesAndFuel) {

@@ -185,6 +185,46 @@ TEST_F(TakeoffPerfTest, EntriesWriteRecordAndLVars) {
   EXPECT_EQ(Shown(10).substr(0, 11), "-----/-----");
 }
 
+TEST_F(TakeoffPerfTest, SpeedsOnlyInTheOrderOfTheRun) {
+  Press(kKeyPerf);
+  cPerfInitData* r = Rec();
+  struct Step {
+    const char* entry;
+    int key;
+    const char* message;  // "" when taken
+  };
+  // 160/150/140 typed in that order: each later speed would undercut one before it.
+  const std::vector<Step> steps = {
+      {"160", kKeyLsk1L, ""},
+      {"150", kKeyLsk1L + 1, "NOT ALLOWED"},  // VR below V1
+      {"140", kKeyLsk1L + 2, "NOT ALLOWED"},  // V2 below V1
+      {"165", kKeyLsk1L + 2, ""},
+      {"170", kKeyLsk1L + 1, "NOT ALLOWED"},  // VR above V2
+      {"165", kKeyLsk1L + 1, ""},             // equal speeds are in order
+      {"166", kKeyLsk1L, "NOT ALLOWED"},      // V1 above VR
+      {"150", kKeyLsk1L, ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.entry) + " on LSK" + std::to_string(step.key - kKeyLsk1L + 1) + "L");
+    ClearMessages();
+    const int v1 = r->v1.value, vr = r->vr.value, v2 = r->v2.value;
+    const double published = Get("MCDU_V1") + Get("MCDU_VR") + Get("MCDU_V2");
+    Enter(step.entry, step.key);
+    EXPECT_EQ(Message(), step.message);
+    if (*step.message) {  // refused: nothing stored, nothing published, the entry kept
+      EXPECT_EQ(r->v1.value, v1);
+      EXPECT_EQ(r->vr.value, vr);
+      EXPECT_EQ(r->v2.value, v2);
+      EXPECT_EQ(Get("MCDU_V1") + Get("MCDU_VR") + Get("MCDU_V2"), published);
+      EXPECT_EQ(Scratch(), step.entry);
+      SetScratchpad("");
+    }
+  }
+  EXPECT_EQ(r->v1.value, 150);
+  EXPECT_EQ(r->vr.value, 165);
+  EXPECT_EQ(r->v2.value, 165);
+}
+
 TEST_F(TakeoffPerfTest, OnlyPilotEntriesShowLarge) {
   DepartureRunway();
   cPerfInitData* r = Rec();

@@ -54,6 +54,28 @@ TEST_F(ProgPage, TitleByPhaseWithFlightNumber) {
   }
 }
 
+TEST_F(ProgPage, PositionSourcesAsThePositionMonitorNamesThem) {
+  struct Case {
+    int units, source;
+    uint8_t gpsPrimary;
+    const char* row10;
+  };
+  const std::vector<Case> cases = {
+      {1, 0, 0, "<GPS            IRS ONLY"},  {3, 0, 0, "<GPS            IRS ONLY"},
+      {1, 2, 0, "<GPS         IRS/VOR/DME"},  {3, 1, 0, "<GPS        3IRS/DME/DME"},
+      {3, 5, 0, "<GPS    3IRS/VOR/DME/LOC"},  {1, 0, 1, "<GPS         GPS PRIMARY"},
+      {0, 2, 0, "<GPS"},  // no inertial unit: no source to name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row10);
+    hub_->positions[0].irsValidCount = c.units;
+    hub_->positions[0].source = c.source;
+    hub_->positions[0].gpsPrimary = c.gpsPrimary;
+    Open();
+    EXPECT_EQ(Painted(10), c.row10);
+  }
+}
+
 TEST_F(ProgPage, CruiseOptimumAndRecommendedMaximum) {
   struct Case {
     int phase, crz, opt, raw;

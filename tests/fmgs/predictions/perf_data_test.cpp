@@ -36,6 +36,22 @@ TEST_F(PerfData, WeightsAndApproachSpeed) {
     UpdatePerfData(ctx_, plan());
     EXPECT_EQ(r->vapp.value, r->vls.value + row.add) << row.dir << "/" << row.speed;
   }
+  // Without a weight there is no VLS and so no VAPP: the field stays empty and nothing is published.
+  r->zfw.Clear();
+  r->block.Clear();
+  r->lw.Clear();
+  r->vapp = {0, 1, 0};
+  store().SetLVar("MCDU_APP_VAPP", 0.0);
+  UpdatePerfData(ctx_, plan());
+  EXPECT_FALSE(r->vls.set);
+  EXPECT_FALSE(r->vapp.set);
+  EXPECT_EQ(r->vapp.computed, 1);  // still the system's: it comes back with a weight
+  EXPECT_EQ(store().GetLVar("MCDU_APP_VAPP"), 0.0);
+  r->zfw = {1, 0, 60000};
+  r->block = {1, 0, 10000};
+  UpdatePerfData(ctx_, plan());
+  EXPECT_EQ(r->vapp.value, r->vls.value + 10);  // the last wind of the table
+  EXPECT_EQ(store().GetLVar("MCDU_APP_VAPP"), r->vapp.value);
   // With engines running the sampled fuel on board counts.
   ctx_->enginesRunning = 2;
   ctx_->fuelOnBoardKg = 9000;
