@@ -271,7 +271,12 @@ void PrPredict(cPerfContext* ctx, cFlightPlan* plan) {
   pp.mass = r->gw.value;
   pp.fob = r->fob.value;
   pp.gs = hub ? TruncInt(HubGroundSpeed(*hub)) : 0;
-  pp.time = ctx->flightPhase > 0 ? UtcSeconds() : TruncInt(first->predTime);
+  // Before takeoff the times count from the takeoff: the origin's time, not that of a waypoint after it, which
+  // the last pass predicted (the times would grow by it on every pass).
+  pp.time = ctx->flightPhase > 0             ? UtcSeconds()
+            : first->role == kRoleOrigin     ? TruncInt(first->predTime)
+            : plan->WptAt(0) && plan->WptAt(0)->role == kRoleOrigin ? TruncInt(plan->WptAt(0)->predTime)
+                                             : 0;
   pp.fpa = Finite(ctx->state.fpa);
   plan->profile.Add(pp);
 

@@ -104,6 +104,15 @@ TEST_F(FuelPlanning, FiguresFromThePredictionsAtTheirDefaults) {
     EXPECT_EQ(s->computed, 1);
 }
 
+TEST_F(FuelPlanning, PreflightTimesDoNotGrowFromPassToPass) {
+  FirstPrediction();
+  const int32_t trip = perf()->tripTime.value;
+  const double arrival = plan()->DestinationWpt()->predTime;
+  for (int i = 0; i < 3; ++i) Pass(21.0);  // three more predictions on the ground
+  EXPECT_EQ(perf()->tripTime.value, trip);
+  EXPECT_DOUBLE_EQ(plan()->DestinationWpt()->predTime, arrival);
+}
+
 TEST_F(FuelPlanning, PilotEntriesStandAndTheirPartnersFollow) {
   cPerfInitData* r = perf();
   r->rteRsvFuel = {1, 0, 1000};  // the pilot's route reserve weight
