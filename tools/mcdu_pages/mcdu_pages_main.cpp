@@ -22,8 +22,6 @@
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/mcdu/mcdu_painter.h"
-#include "fmgs/pages/page_init_a.h"
-#include "fmgs/pages/page_prog.h"
 #include "fmgs/pages/page_stored_navaids.h"
 #include "fmgs/pages/page_stored_waypoints.h"
 #include "fmgs/plan/corte_store.h"
@@ -199,31 +197,6 @@ int main(int argc, char** argv) {
   device->PushPage(kPageVertRev, 3);
   shot("mcdu_vert_rev.png");
 
-  // INIT A with the city pair, flight number, cost index, cruise level and an aligned position.
-  {
-    cFlightPlan* p = hub->activePlan();
-    std::snprintf(p->origin->ident, sizeof p->origin->ident, "EDDF");
-    std::snprintf(p->destination->ident, sizeof p->destination->ident, "EDDN");
-    p->perf->depTransAlt.value = 5000;
-    panel.store().SetLVar("IRS1_Align_state", 1.0);
-    device->KeyDispatch(kKeyInit);
-    Type(device, "TSR123");
-    device->KeyDispatch(kKeyLsk1L + 2);
-    Type(device, "80");
-    device->KeyDispatch(kKeyLsk1L + 4);
-    Type(device, "FL350");
-    device->KeyDispatch(kKeyLsk1L + 5);
-    std::snprintf(hub->altnPlan()->destination->ident, sizeof hub->altnPlan()->destination->ident, "EDDS");
-    auto* init = static_cast<cMCDUPage_InitA*>(device->Page(kPageInitA));
-    init->latitude = 50.033333;  // the origin's position, as a city pair leaves it
-    init->longitude = 8.570556;
-    device->KeyDispatch(kKeyLsk1R + 2);  // ALIGN IRS
-    shot("mcdu_init_a.png");
-    p->origin->ident[0] = '\0';
-    p->destination->ident[0] = '\0';
-    hub->altnPlan()->destination->ident[0] = '\0';
-  }
-
   // The pilot's waypoints: NEW WAYPOINT empty and as F-PLN A opens it for a typed LAT/LON, STORED WAYPOINT
   // on a PLACE/BRG/DIST one, WAYPOINT showing a stored one.
   {
@@ -259,82 +232,6 @@ int main(int argc, char** argv) {
     Type(device, "MYPT");
     device->KeyDispatch(kKeyLsk1L);
     shot("mcdu_waypoint.png");
-  }
-
-  // INIT B, FUEL PRED and PROG: the fuel and weights typed in, with a trip the predictions would give, and
-  // the progress in cruise with a reference point.
-  {
-    cFlightPlan* p = hub->activePlan();
-    cPerfInitData* r = p->perf;
-    const uint8_t predicted = p->predicted;
-    std::snprintf(p->destination->ident, sizeof p->destination->ident, "EDDN");
-    std::snprintf(hub->altnPlan()->destination->ident, sizeof hub->altnPlan()->destination->ident, "EDDS");
-    r->tripFuel = {1, 1, 4200};
-    r->finalFuel = {1, 1, 1100};
-    r->tripTime = {1, 1, 3900};
-    r->extraFuel = {1, 1, 900};
-    r->extraTime = {1, 1, 1500};
-    r->minDestFob = {1, 1, 2320};
-    r->tripWind = {1, 1, -12};
-    hub->noEngineRunning = 1;
-    device->KeyDispatch(kKeyInit);
-    device->KeyDispatch(kKeyNextPage);
-    Type(device, "0.3");
-    device->KeyDispatch(kKeyLsk1L);
-    Type(device, "/45");
-    device->KeyDispatch(kKeyLsk1L + 4);
-    Type(device, "/5");
-    device->KeyDispatch(kKeyLsk1L + 2);
-    Type(device, "27.5/61.2");
-    device->KeyDispatch(kKeyLsk1R);
-    Type(device, "8.0");
-    device->KeyDispatch(kKeyLsk1R + 1);
-    r->tow = {1, 1, 68900};
-    r->lw = {1, 1, 64700};
-    p->predicted = 1;
-    {
-      cMcduPageWork work(device);  // publishes the drawing
-      device->CurrentPage()->Draw();
-    }
-    shot("mcdu_init_b.png");
-
-    p->predictedValid = 1;
-    p->WptAt(p->WptCount() - 2)->role = kRoleDestination;
-    p->WptAt(p->WptCount() - 2)->predTime = 11 * 3600 + 5 * 60;
-    r->destEfob = 3800.0;
-    r->fob = {1, 1, 7600};
-    r->gw = {1, 1, 68800};
-    r->value91 = {1, 1, 28.1};
-    r->flightPhase = 3;
-    device->KeyDispatch(kKeyFuelPred);
-    shot("mcdu_fuel_pred.png");
-
-    std::snprintf(r->flightNumber, sizeof r->flightNumber, "TSR123");
-    panel.store().SetLVar("OPTALT", 350.0);
-    panel.store().SetLVar("RAW_OPTALT", 372.0);
-    hub->positions[0].fmgcLat = 49.8;
-    hub->positions[0].fmgcLon = 9.9;
-    p->crossTrack = 0.08;
-    auto* prog = static_cast<cMCDUPage_ProgTakeOff*>(device->Page(kPageProgTakeOff));
-    cPerfContext cruise(&root);  // the picture's own flight phase, for this page only
-    cruise.flightPhase = 3;
-    prog->perf = &cruise;
-    std::snprintf(prog->reference.name, sizeof prog->reference.name, "EDDN");
-    prog->reference.latitude = 49.498611;
-    prog->reference.longitude = 11.078056;
-    device->KeyDispatch(kKeyProg);
-    Type(device, "0.3");
-    device->KeyDispatch(kKeyLsk1L + 5);
-    shot("mcdu_prog.png");
-    prog->perf = hub->perfContext;
-
-    r->flightPhase = 0;
-    r->flightNumber[0] = '\0';
-    p->predicted = predicted;
-    p->predictedValid = 0;
-    p->WptAt(p->WptCount() - 2)->role = kRoleEnRoute;
-    p->destination->ident[0] = '\0';
-    hub->altnPlan()->destination->ident[0] = '\0';
   }
 
   // NEW NAVAID with a VOR being defined (its declination still missing), STORED NAVAID on it once stored.
@@ -491,10 +388,9 @@ int main(int argc, char** argv) {
   device->KeyDispatch(kKeyNextPage);
   shot("mcdu_data_index_2.png");
 
-  // The six PERF pages, each in its own flight phase: TAKE OFF with the speeds, flaps/THS, FLEX and TO SHIFT
-  // typed (the heights and transition altitude defaulted, small), CLB before the climb with a preselected
-  // speed, CRZ with the approach activation waiting for its confirmation, DES, APPR with its entries and
-  // GO AROUND with the heights from the destination.
+  // Five PERF pages, each in its own flight phase: CLB before the climb with a preselected speed, CRZ with the
+  // approach activation waiting for its confirmation, DES, APPR with its entries and GO AROUND with the
+  // heights from the destination. PERF TAKE OFF, INIT A/B, FUEL PRED and PROG are data/scenarios/preflight.scn's.
   {
     int phase = 0;
     hub->hooks.flightPhase = [&phase](const cFMGC_Data&) { return phase; };
@@ -507,21 +403,7 @@ int main(int argc, char** argv) {
     p->origin->runwaySet = 1;
     p->origin->runway.length = 13123;
     r->depTransAlt = {1, 1, 5000};
-    r->thrRedHeight = r->accHeight = r->engOutAccHeight = {1, 1, 1864};
-    r->flapRetr = {1, 1, 153};
-    r->slatRetr = {1, 1, 197};
-    r->greenDot = {1, 1, 219};
     device->KeyDispatch(kKeyPerf);
-    for (const auto& [text, key] : std::vector<std::pair<const char*, int>>{{"143", kKeyLsk1L},
-                                                                           {"146", kKeyLsk1L + 1},
-                                                                           {"150", kKeyLsk1L + 2},
-                                                                           {"1200", kKeyLsk1R + 1},
-                                                                           {"1/UP1.5", kKeyLsk1R + 2},
-                                                                           {"55", kKeyLsk1R + 3}}) {
-      Type(device, text);
-      device->KeyDispatch(key);
-    }
-    shot("mcdu_perf_takeoff.png");
     r->mngClbSpeed = {1, 1, 300};
     r->mngClbMach = {1, 1, 0.78};
     hub->ap.selAltitude = 25000;
