@@ -129,6 +129,12 @@ void GetPseudoLatLon(const cFPWaypoint* to, cLatLon* out, bool* changed, const c
     if (changed && (moves(to) || moves(from))) *changed = true;
     return;
   }
+  // The great circle needs a from-waypoint with a place: a discontinuity (or any unset position) has none,
+  // and a course towards latitude -201 put the point near the south pole.
+  if (from->role == kRoleDiscontinuity || !(from->fix.lat >= -90.0 && from->fix.lat <= 90.0)) {
+    *out = to->fix;
+    return;
+  }
   *out = Along(to->fix, guidance::Bearing(to->fix, from->fix), d);
 }
 

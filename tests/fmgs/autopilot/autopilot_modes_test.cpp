@@ -323,6 +323,17 @@ TEST_F(ModesFixture, PositionAlongAStraightLeg) {
   to.legType = kLegCI;
   GetPseudoLatLon(&to, &out, &changed, &from, 45.0);
   EXPECT_TRUE(changed);
+  // After a discontinuity (no place of its own) the great circle has nothing to aim at: the to-waypoint's
+  // place, not a point near the south pole.
+  cFPWaypoint discontinuity;
+  discontinuity.role = kRoleDiscontinuity;
+  discontinuity.fix = {kUnsetPosition, kUnsetPosition};
+  discontinuity.distToGo = 60.0;
+  to.segs.Clear();
+  to.legType = kLegTF;
+  GetPseudoLatLon(&to, &out, nullptr, &discontinuity, 48.0);
+  EXPECT_EQ(out.lat, to.fix.lat);
+  EXPECT_EQ(out.lon, to.fix.lon);
 }
 
 TEST_F(ModesFixture, PositionOnAnArcMatchesItsGeometry) {
