@@ -59,7 +59,7 @@ struct Known {
   const char* reason;
 };
 const Known kKnown[] = {
-    {"EDDF_I25C_TOBAK", -1.0, "the hold at TOBAK (HF right after the IF) is never left: TOBAK stays the TO waypoint"},
+    {"EDDF_I25C_TOBAK", 0.0, "0.57 NM off the path towards FF25C after leaving the TOBAK hold in a north wind"},
     {"EDDF_R07C", -1.0, "about 1 NM off the path on the way from RW07C to the destination after the RF leg"},
     {"EDDF_SPES2A_25C_I25C", -1.0, "about 2 NM off the path towards CF25C after the runway transition of SPES2A"},
     {"EDDF_ANEK1L_07C", 180.0, "0.86 NM off the path on the DF to DF612 in a tailwind after the CR turn"},
@@ -192,6 +192,7 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
   std::string worstAt;
   double runwayDistance = -1.0;
   std::string prevTo;
+  int holdIndex = 0;
   const bool done = FlyUntil(2400.0, [&] {
     if (dep) {
       altitude += 2000.0 / 600.0;  // 2000 ft/min at 0.1-s passes
@@ -203,8 +204,17 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
     if (hub_->apState.lnav.nominalBank != 0.0 || std::fabs(a_.bank) > 1.0) lastTurn = t_;
     cFPWaypoint* to = ToWaypoint(plan());
     const std::string ident = to ? to->ident : "-";
-    // A hold is flown once round and left at its fix, as after IMM EXIT.
-    if (to && to->legType == kLegHF && !to->holdExit) to->holdExit = 1;
+    // A hold is flown once round, then left at its fix as the HOLD page's IMM EXIT asks.
+    if (to && to->legType == kLegHF && !to->holdExit) {
+      if (to->interceptCount < holdIndex) {
+        to->holdExit = 1;
+        to->refFix = a_.p;
+        to->refCourse = a_.track;
+        to->interceptCount = 0;
+        nav_->FPUpdate(plan(), true);
+      }
+      holdIndex = to->interceptCount;
+    }
     if (t_ > lastTurn + 20.0 && std::fabs(Xtk()) > worst) {
       worst = std::fabs(Xtk());
       worstAt = ident;
