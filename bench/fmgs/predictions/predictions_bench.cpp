@@ -129,8 +129,11 @@ void BM_SevenHourFlight(benchmark::State& state) {
     g_fmgsLog = log;
     double exportBytes = 0.0;
     int exportWrites = 0;
+    // A file written is a new revision: a pass that would write the same again leaves the file alone.
     b.world->hub()->hooks.writeFplData = [&](cFMGC_Data& h, cFlightPlan* p) {
+      const int revision = FplDataRevision();
       WriteFplData(h, p, false, nullptr);
+      if (FplDataRevision() == revision) return;
       ++exportWrites;
       std::error_code ec;
       exportBytes +=
