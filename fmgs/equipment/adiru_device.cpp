@@ -32,9 +32,24 @@ int32_t cFbwRecord::Int(int offset) const {
   return static_cast<int32_t>(v);
 }
 
-int cFbwRecord::FirstNonFinite() const {
+int cFbwRecord::FirstRefused() const {
+  // Far beyond any flight, yet a 1e300 altitude or speed never reaches the unit.
+  static constexpr struct {
+    int offset;
+    double low, high;
+  } kBounds[] = {
+      {40, -360.0, 360.0},       // bank angle, degrees
+      {64, -1000.0, 1000.0},     // calibrated airspeed, kt
+      {72, -5.0, 5.0},           // Mach
+      {80, -2000.0, 100000.0},   // altitude, ft
+      {88, -2000.0, 2000.0},     // vertical speed, ft/s
+      {152, -360.0, 720.0},      // heading, degrees
+      {168, -2000.0, 2000.0},    // true airspeed, kt
+  };
   for (int offset : kReadOffsets)
     if (!std::isfinite(Double(offset))) return offset;
+  for (const auto& b : kBounds)
+    if (Double(b.offset) < b.low || Double(b.offset) > b.high) return b.offset;
   return -1;
 }
 

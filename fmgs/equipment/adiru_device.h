@@ -22,8 +22,9 @@ struct cFbwRecord {
   uint8_t bytes[kFbwRecordSize] = {};
   double Double(int offset) const;
   int32_t Int(int offset) const;
-  // The offset of the first field the module reads that is not a finite number; -1 when all are.
-  int FirstNonFinite() const;
+  // The offset of the first field the module reads that is not a finite number, or that lies beyond what the
+  // aircraft can have (altitude, speeds, Mach, vertical speed, bank, heading); -1 when the record is usable.
+  int FirstRefused() const;
 };
 
 class cADIRU_Device {

@@ -1,5 +1,6 @@
 #include "fmgs/frame/pipe_server.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -93,9 +94,12 @@ bool ServeRecord(os::PipeServer& server, const cFbwRecord& record, unsigned long
   cFMGS_Root* root = g_fmgsRoot.load();
   cFMGC_Data* hub = root ? root->fmgcData : nullptr;
   cADIRU_Device* unit = SelectValidADIRU(root);
-  const int bad = record.FirstNonFinite();
-  if (bad >= 0) {
+  const int bad = record.FirstRefused();
+  if (bad >= 0 && !std::isfinite(record.Double(bad))) {
     LogLine(g_fmgsLog, "PIPE[%d]: Record refused: the value at offset %d is not a number.\n", 1, bad);
+  } else if (bad >= 0) {
+    LogLine(g_fmgsLog, "PIPE[%d]: Record refused: the value %g at offset %d is out of range.\n", 1,
+            record.Double(bad), bad);
   } else {
     if (hub) hub->fbwAttached = record.Int(kFbwInterfaceFlagOffset) != 0 ? 1 : 0;
     if (unit) unit->TakeFbwRecord(record);

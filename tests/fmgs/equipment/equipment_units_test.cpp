@@ -97,9 +97,13 @@ TEST_F(UnitTest, InertialPositionAndAirDataFromTheSimulatorAndTheRecord) {
   unit.TakeFbwRecord(record);
   unit.Update();
   EXPECT_EQ(unit.cas, 250);
-  // A non-finite field marks the record for refusal.
+  // A non-finite field, or one beyond what the aircraft can have, marks the record for refusal.
+  EXPECT_EQ(record.FirstRefused(), -1);
+  put(80, 1e300);
+  EXPECT_EQ(record.FirstRefused(), 80);
+  put(80, 11000);
   put(72, std::numeric_limits<double>::quiet_NaN());
-  EXPECT_EQ(record.FirstNonFinite(), 72);
+  EXPECT_EQ(record.FirstRefused(), 72);
   unit.DetachFbwRecord();
   EXPECT_FALSE(unit.FbwRecordAttached());
 }

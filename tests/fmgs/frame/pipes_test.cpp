@@ -11,6 +11,8 @@
 #include <functional>
 #include <limits>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/equipment/adiru_device.h"
@@ -145,11 +147,18 @@ TEST_F(PipesTest, LostClientsCloseMessagesAndStrangers) {
     EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
-// A record whose fields all follow from one number, so that a torn record shows.
+// A record whose fields all follow from one number, so that a torn record shows. The fields the module
+// bounds (air data, bank, heading) get a millionth of it, which every bound takes.
+bool Bounded(int offset) {
+  for (int b : {40, 64, 72, 80, 88, 152, 168})
+    if (offset == b) return true;
+  return false;
+}
+double Field(double k, int offset) { return Bounded(offset) ? (k + offset) * 1e-6 : k + offset; }
 cFbwRecord Record(double k) {
   cFbwRecord r;
   for (int offset = 0; offset < 184; offset += 8) {
-    const double v = k + offset;
+    const double v = Field(k, offset);
     std::memcpy(r.bytes + offset, &v, 8);
   }
   const int32_t flag = 1;
@@ -160,7 +169,7 @@ cFbwRecord Record(double k) {
 bool Consistent(const cFbwRecord& r) {
   const double k = r.Double(0);
   for (int offset = 0; offset < 184; offset += 8)
-    if (r.Double(offset) != k + offset) return false;
+    if (r.Double(offset) != Field(k, offset)) return false;
   return true;
 }
 
@@ -237,19 +246,45 @@ TEST_F(PipesTest, FlyByWireRecordsAreFramedWholeAndNeverTorn) {
   EXPECT_NE(Log().find("PIPE[1]: 1 packets."), std::string::npos);
 }
 
-// The packet log truncates the record's values even when the record is refused: what no int holds is logged
-// as 0, never as whatever the conversion happens to give.
-TEST_F(PipesTest, ValuesNoIntHoldsAreLoggedAsZero) {
+// Records with values no aircraft has are refused with a log line and change nothing; the packet log still
+// truncates their values, and what no int holds is logged as 0, never as whatever the conversion gives.
+TEST_F(PipesTest, AbsurdRecordsAreRefusedAndLogged) {
   Install();
   os::PipeClient client;
   ASSERT_EQ(Connect(client, "FBW_DataExchange"), os::PipeStatus::Ok);
-  cFbwRecord record = Record(5.0);
-  const double values[][2] = {{80, std::numeric_limits<double>::quiet_NaN()}, {152, -1e300}, {64, 3e9}};
-  for (const auto& v : values) std::memcpy(record.bytes + static_cast<int>(v[0]), &v[1], 8);
-  ASSERT_EQ(client.Write(record.bytes, kFbwRecordSize), os::PipeStatus::Ok);
+  cADIRU_Device* unit = root_->adiru;
+  ASSERT_TRUE(Eventually([&] { return unit->FbwRecordAttached(); }));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    std::vector<std::pair<int, double>> values;
+    const char* line;
+  } cases[] = {
+      {{{80, nan}, {152, -1e300}, {64, 3e9}}, "PIPE[1]: Record refused: the value at offset 80 is not a number."},
+      {{{80, 1e300}}, "PIPE[1]: Record refused: the value 1e+300 at offset 80 is out of range."},
+      {{{72, 40.0}}, "PIPE[1]: Record refused: the value 40 at offset 72 is out of range."},
+      {{{168, -3e9}}, "PIPE[1]: Record refused: the value -3e+09 at offset 168 is out of range."},
+      {{{40, 400.0}}, "PIPE[1]: Record refused: the value 400 at offset 40 is out of range."},
+  };
+  for (const auto& c : cases) {
+    cFbwRecord record = Record(5.0);
+    for (const auto& [offset, value] : c.values) std::memcpy(record.bytes + offset, &value, 8);
+    ASSERT_EQ(client.Write(record.bytes, kFbwRecordSize), os::PipeStatus::Ok);
+    uint8_t reply[kFbwReplySize];
+    ASSERT_EQ(client.ReadExactly(reply, sizeof reply), os::PipeStatus::Ok);
+    EXPECT_NE(Log().find(c.line), std::string::npos) << c.line;
+    cFbwRecord held;
+    ASSERT_TRUE(unit->CopyFbwRecord(&held));
+    EXPECT_EQ(held.Double(0), 0.0) << c.line;  // nothing taken
+  }
+  EXPECT_NE(Log().find("PIPE[1]: 1 packets. [0, 0, 0] [17,141, 0.0]"), std::string::npos) << Log();
+  // A sound record after them is taken.
+  const cFbwRecord sound = Record(7.0);
+  ASSERT_EQ(client.Write(sound.bytes, kFbwRecordSize), os::PipeStatus::Ok);
   uint8_t reply[kFbwReplySize];
   ASSERT_EQ(client.ReadExactly(reply, sizeof reply), os::PipeStatus::Ok);
-  EXPECT_NE(Log().find("PIPE[1]: 1 packets. [0, 0, 0] [17,141, 93.0]"), std::string::npos) << Log();
+  cFbwRecord held;
+  ASSERT_TRUE(unit->CopyFbwRecord(&held));
+  EXPECT_EQ(held.Double(0), 7.0);
 }
 
 // The kill with a client connected, with a connect pending and with a read pending: PRE_KILL is back within
