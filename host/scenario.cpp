@@ -660,6 +660,7 @@ void ScenarioPlayer::AddBuiltins() {
                    "wait log FILE TEXT SECONDS",
               false);
     }
+    if (!(limit >= 0 && limit <= kMaxRunSeconds)) return (*e = "wait: SECONDS is at most a week", false);
     double waited = 0;
     for (; !holds() && waited < limit; waited += 0.05) sim_.Run(0.05);
     char buf[32];

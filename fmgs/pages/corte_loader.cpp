@@ -94,7 +94,10 @@ struct RouteFile {
   };
   std::vector<Linked> linked;
 
-  // Empty when the file is sound, else what is wrong with it.
+  std::vector<std::string> skipped;  // the keys of items left out for a bad value
+
+  // Empty when the file can be loaded, else what is wrong with it (only the airports are needed); an item
+  // with a bad value is left out and its key kept in `skipped`.
   std::string Read(const std::string& path) {
     auto get = [&](const char* key, char* out, unsigned size) {
       return os::GetPrivateProfileString(kSection, key, "", out, size, path) > 0;
@@ -107,7 +110,10 @@ struct RouteFile {
         {"STAR", star},     {"SID_Trans", sidTrans}, {"APPR_Trans", apprTrans}};
     for (const auto& [key, out] : names) {
       get(key, out, 11);
-      if (!CleanValue(out, false)) return key;
+      if (!CleanValue(out, false)) {
+        out[0] = '\0';
+        skipped.push_back(key);
+      }
     }
     char key[40];
     for (int n = 1; n <= kMaxItems; ++n) {
@@ -120,8 +126,10 @@ struct RouteFile {
       std::snprintf(key, sizeof key, "Airway%dTO", n);
       get(key, to, sizeof to);
       if (via[0] && from[0] && to[0]) {
-        if (!CleanValue(via, true) || !CleanValue(from, true) || !CleanValue(to, true))
-          return "Airway" + std::to_string(n);
+        if (!CleanValue(via, true) || !CleanValue(from, true) || !CleanValue(to, true)) {
+          skipped.push_back("Airway" + std::to_string(n));
+          continue;
+        }
         item.airway = true;
         CopyText(item.ident, sizeof item.ident, via);
         CopyText(item.from, sizeof item.from, from);
@@ -136,8 +144,10 @@ struct RouteFile {
       get(key, item.coordinates, sizeof item.coordinates);
       double lat, lon;
       if (!CleanValue(item.ident, true) ||
-          (item.coordinates[0] && !ParseCoordinates(item.coordinates, &lat, &lon)))
-        return "DctWpt" + std::to_string(n);
+          (item.coordinates[0] && !ParseCoordinates(item.coordinates, &lat, &lon))) {
+        skipped.push_back("DctWpt" + std::to_string(n));
+        continue;
+      }
       items.push_back(item);
     }
     for (int n = 1; n <= kMaxItems; ++n) {
@@ -147,7 +157,10 @@ struct RouteFile {
       std::snprintf(key, sizeof key, "DctWptId%dNx", n);
       get(key, l.next, sizeof l.next);
       if (!l.ident[0] || !l.next[0]) break;
-      if (!CleanValue(l.ident, true) || !CleanValue(l.next, true)) return "DctWptId" + std::to_string(n);
+      if (!CleanValue(l.ident, true) || !CleanValue(l.next, true)) {
+        skipped.push_back("DctWptId" + std::to_string(n));
+        continue;
+      }
       linked.push_back(l);
     }
     return {};
@@ -535,6 +548,8 @@ bool CoRteLoad(cCoRte_Store* store) {
     EndLoad(root, device);
     return false;
   }
+  for (const std::string& key : file.skipped)
+    LogLine(g_fmgsLog, "CoRte [%s]: bad value of %s in the route file, item skipped.\n", routeName, key.c_str());
 
   {
     std::lock_guard<os::CriticalSection> lock(hub->fpLock);

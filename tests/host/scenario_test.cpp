@@ -55,6 +55,7 @@ TEST(ScenarioPlayer, ChecksCountAndBadLinesStopThePlay) {
   // Numbers that no command can take are refused with the line, not cast or run for ever.
   for (const char* line :
        {"token 1e300 5\n", "avar 1e12 0 1\n", "rate 1e-300\n", "rate inf\n", "run 1e300\n", "lvar A nan\n",
+        "wait lvar A == 1 1e300\n", "wait lvar A == 1 700000\n", "wait log FMGS.log x nan\n",
         "gauge g fmgs FMGS1 size=99999999999x1\n", "check picture g cells 0 0 1e300 1e300 X\n"})
     EXPECT_EQ(strict.PlayText(line, "t"), -1) << line;
 }

@@ -208,12 +208,16 @@ TEST_F(CoRteLoaderTest, RouteFileEdgeCases) {
   const Case cases[] = {
       {"no arrival airport: the load ends", "ArptDep=EDDF\r\nDctWpt1=KOMIB\r\n", "",
        "CoRte [EDGE0001] loading started: [MAIN]."},
-      {"coordinates off the earth", pair + "DctWpt1=KOMIB\r\nDctWpt1Coordinates=91.0,8.0\r\n", "",
-       "CoRte [EDGE0001]: bad route file (DctWpt1), nothing loaded."},
-      {"coordinates that are no numbers", pair + "DctWpt1=KOMIB\r\nDctWpt1Coordinates=1e999,x\r\n", "",
-       "CoRte [EDGE0001]: bad route file (DctWpt1), nothing loaded."},
-      {"an ident that is no ident", pair + "DctWpt1=K'OM\r\n", "",
-       "CoRte [EDGE0001]: bad route file (DctWpt1), nothing loaded."},
+      // An item with a bad value is left out with a log line; every other item loads.
+      {"coordinates off the earth", pair + "DctWpt1=KOMIB\r\nDctWpt1Coordinates=91.0,8.0\r\nDctWpt2=ANEKI\r\n",
+       "EDDF,ANEKI,(5),EDDN,(6),(7)", "CoRte [EDGE0001]: bad value of DctWpt1 in the route file, item skipped."},
+      {"coordinates that are no numbers", pair + "DctWpt1=KOMIB\r\nDctWpt1Coordinates=1e999,x\r\n",
+       "EDDF,(5),EDDN,(6),(7)", "CoRte [EDGE0001]: bad value of DctWpt1 in the route file, item skipped."},
+      {"an ident that is no ident", pair + "DctWpt1=K'OM\r\nDctWpt2=ANEKI\r\n", "EDDF,ANEKI,(5),EDDN,(6),(7)",
+       "CoRte [EDGE0001]: bad value of DctWpt1 in the route file, item skipped."},
+      {"a bad airway and a bad SID", pair + "SID=OB/K1\r\nAirway1=T1'61\r\nAirway1FROM=ANEKI\r\nAirway1TO=OBOKA\r\n"
+       "DctWpt2=ANEKI\r\n", "EDDF,ANEKI,(5),EDDN,(6),(7)",
+       "CoRte [EDGE0001]: bad value of Airway1 in the route file, item skipped."},
       {"an airport that is no ident", "ArptDep=../ED\r\nArptArr=EDDN\r\n", "",
        "CoRte [EDGE0001]: bad route file (airport), nothing loaded."},
       {"the items end at the first missing one", pair + "DctWpt1=ANEKI\r\nDctWpt2=KOMIB\r\nDctWpt4=OBOKA\r\n",
