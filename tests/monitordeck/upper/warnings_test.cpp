@@ -267,6 +267,28 @@ TEST_F(Warnings, OverflowArrowBesideTheStatusReminder) {
   }
 }
 
+// A boxed or underlined title is framed whole at any display size.
+TEST_F(Warnings, TitleBoxAndUnderlineSpanTheTitle) {
+  for (int size : {340, 680}) {
+    NewGauge(size, size);
+    Frame();  // the frame's sizes
+    g->CreateTextFormats();
+    auto right = [&](float a5, bool boxed) {
+      g->renderTarget->Clear({0, 0, 0, 1});
+      g->D2DGauge::DrawWarningLine(g->brushAmber, 1, 1, "ENG 1 SHUT DOWN", a5, 0, boxed);
+      const draw::RgbaImage img = g->renderTarget->Snapshot();
+      int last = -1;
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+          if (img.pixels[(size_t(y) * size + x) * 4] > 60) last = std::max(last, x);
+      return last;
+    };
+    const int title = right(0, false);
+    EXPECT_GT(right(53, true), title) << size;   // the box
+    EXPECT_GT(right(53, false), title) << size;  // the underline
+  }
+}
+
 // No two texts of one warning-area line touch: every warning of the catalogue, the take-off and landing memos
 // with every item pending, at two display sizes. Each text is drawn alone to find its ink.
 TEST_F(Warnings, TextsOfOneLineNeverOverlap) {
