@@ -180,6 +180,7 @@ void WriteDump(cFMGC_Data& hub, cFlightPlan* plan, const char* name, cLNavServic
     extras.hasDirRadial = true;
     extras.dirRadial = services->DirRadial();
   }
+  extras.hasEntryMarks = true;  // the pilot's values stay the pilot's across save and load
   int items = 0;
   const std::vector<uint8_t> bytes = EncodeDump(*plan, extras, &items);
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

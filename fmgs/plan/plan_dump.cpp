@@ -410,6 +410,31 @@ cDumpPerf PerfValues(const cPerfInitData& perf) {
   return p;
 }
 
+template <class Io, class M>
+void EntryMarksLayout(Io& io, M& m) {
+  for (auto& b : m.intsComputed) io.Raw(b);
+  for (auto& b : m.doublesComputed) io.Raw(b);
+  io.Field(m.finalTime.value);
+  io.Raw(m.finalTime.set);
+  io.Raw(m.finalTime.computed);
+  io.Field(m.rteRsvPct.value);
+  io.Raw(m.rteRsvPct.set);
+  io.Raw(m.rteRsvPct.computed);
+}
+
+cDumpEntryMarks EntryMarks(const cPerfInitData& perf) {
+  cDumpEntryMarks m;
+  // A value of 0 is read back as an empty slot: its mark says nothing and is 0.
+  const cDumpPerf stored = PerfValues(perf);
+  for (int i = 0; i < kDumpPerfInts; ++i)
+    m.intsComputed[i] = stored.ints[i] != 0 && (perf.*kPerfInts[i]).computed ? 1 : 0;
+  for (int i = 0; i < kDumpPerfDoubles; ++i)
+    m.doublesComputed[i] = stored.doubles[i] != 0.0 && (perf.*kPerfDoubles[i]).computed ? 1 : 0;
+  m.finalTime = perf.finalTime;
+  m.rteRsvPct = perf.rteRsvPct;
+  return m;
+}
+
 template <class Io, class R>
 void RadioLayout(Io& io, R& r) {
   for (auto* f : {&r.vor1, &r.vor2, &r.ils, &r.adf1, &r.adf2}) io.Field(*f);
@@ -453,6 +478,11 @@ std::vector<uint8_t> EncodeDump(const cFlightPlan& plan, const cDumpExtras& extr
   PerfLayout(w, perf);
   if (extras.hasRadios) RadioLayout(w, extras.radios);
   if (extras.hasDirRadial) w.Field(extras.dirRadial);
+  if (extras.hasRadios && extras.hasDirRadial && extras.hasEntryMarks) {
+    w.Field(kDumpEntryMarksTag);
+    cDumpEntryMarks marks = EntryMarks(*plan.perf);
+    EntryMarksLayout(w, marks);
+  }
   if (items) *items = w.items;
   return std::move(w.bytes);
 }
@@ -524,6 +554,11 @@ bool DecodeDump(const uint8_t* data, size_t size, cDumpContent* out, std::string
       r.Field(out->extras.dirRadial);
       out->extras.hasDirRadial = true;
     }
+    if (r.Left() == kDumpEntryMarksSize) {
+      if (r.Get<int32_t>() != kDumpEntryMarksTag) return *error = "unknown block after the radial", false;
+      EntryMarksLayout(r, out->marks);
+      out->extras.hasEntryMarks = true;
+    }
   }
   if (r.Left() != 0) return *error = std::to_string(r.Left()) + " bytes left over", false;
   out->items = r.items;
@@ -572,17 +607,26 @@ void ApplyDump(cDumpContent* content, cFlightPlan* plan) {
   perf.clbSpeedMode = p.clbSpeedMode;
   perf.crzSpeedMode = p.crzSpeedMode;
   perf.desSpeedMode = p.desSpeedMode;
-  // Every restored value counts as computed; a 0 is an empty slot.
+  // A 0 is an empty slot. A value the pilot entered stays the pilot's when the file carries the entry marks
+  // (a default computation would overwrite a computed one); in an older file every value counts as computed.
+  const bool marks = content->extras.hasEntryMarks;
   for (int i = 0; i < kDumpPerfInts; ++i) {
     cValueSlot& s = perf.*kPerfInts[i];
     s.value = p.ints[i];
-    s.set = s.computed = p.ints[i] != 0;
+    s.set = p.ints[i] != 0;
+    s.computed = s.set && (!marks || content->marks.intsComputed[i]);
   }
   for (int i = 0; i < kDumpPerfDoubles; ++i) {
     cFlaggedValue& s = perf.*kPerfDoubles[i];
     const double v = p.doubles[i];
     const bool thsZero = i == kThsIndex && v >= kThsSetZero;
     s.value = thsZero ? 0.0 : v;
-    s.set = s.computed = v != 0.0;
+    s.set = v != 0.0;
+    s.computed = s.set && (!marks || content->marks.doublesComputed[i]);
+  }
+  if (marks) {
+    const cDumpEntryMarks& m = content->marks;
+    perf.finalTime = {m.finalTime.set != 0, m.finalTime.computed != 0, m.finalTime.value};
+    perf.rteRsvPct = {m.rteRsvPct.set != 0, m.rteRsvPct.computed != 0, m.rteRsvPct.value};
   }
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fmgs/core/value_slot.h"
 #include "fmgs/plan/fp_waypoint.h"
 #include "fmgs/plan/plan_airport.h"
 #include "fmgs/plan/plan_records.h"
@@ -29,6 +30,11 @@ constexpr size_t kDumpRadioBlockSize = 52;
 // The performance block's int and double slots.
 constexpr int kDumpPerfInts = 35;
 constexpr int kDumpPerfDoubles = 6;
+// The pilot's entry marks that follow the DIR TO radial in the dumps of this module (older dumps end at the
+// radial): the tag "PLT1", one computed byte per int slot and per double slot of the performance block, then
+// the final time (int32 s, set, computed) and the route reserve in percent (double, set, computed).
+constexpr int32_t kDumpEntryMarksTag = 0x31544C50;
+constexpr size_t kDumpEntryMarksSize = 4 + kDumpPerfInts + kDumpPerfDoubles + 6 + 10;
 // Bounds a reader puts on the counts: far beyond any plan the pages can build.
 constexpr int32_t kDumpMaxWpts = 5000;
 constexpr int32_t kDumpMaxSegments = 1000;
@@ -53,6 +59,16 @@ struct cDumpExtras {
   cDumpRadios radios;
   bool hasDirRadial = false;
   int32_t dirRadial = -1;  // degrees; negative: none
+  // The pilot's entry marks (written after the radial, so only with the radios and the radial).
+  bool hasEntryMarks = false;
+};
+
+// Which performance values the pilot entered, and the two values that the performance block leaves out.
+struct cDumpEntryMarks {
+  uint8_t intsComputed[kDumpPerfInts] = {};
+  uint8_t doublesComputed[kDumpPerfDoubles] = {};
+  cValueSlot finalTime;
+  cFlaggedValue rteRsvPct;
 };
 
 // The performance block as stored: values without their set and computed bytes.
@@ -82,6 +98,7 @@ struct cDumpContent {
   std::vector<cCstrEntry> cstrs[3];  // altitude, speed, time
   cDumpPerf perf;
   cDumpExtras extras;
+  cDumpEntryMarks marks;  // when extras.hasEntryMarks
   int items = 0;  // fields read
 };
 
@@ -95,5 +112,6 @@ bool DecodeDump(const uint8_t* data, size_t size, cDumpContent* out, std::string
 
 // Fills a plan from a checked dump: airports, plan fields, the plan's transition cleared, the waypoints
 // (taken from the content), the constraint lists appended, the last id, and the performance slots (a value
-// of 0 unset, any other set and computed; THS 999.0 a set 0). Logs "[DMPr] ..." lines as it goes.
+// of 0 unset, any other set, computed unless the entry marks say the pilot entered it; THS 999.0 a set 0).
+// Logs "[DMPr] ..." lines as it goes.
 void ApplyDump(cDumpContent* content, cFlightPlan* plan);

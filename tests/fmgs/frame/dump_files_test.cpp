@@ -24,6 +24,7 @@
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/hub/fmgc_mcdu_link.h"
 #include "fmgs/mcdu/mcdu_device.h"
+#include "fmgs/plan/plan_dump.h"
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/perf_init_data.h"
 #include "fmgs/plan/plan_dump.h"
@@ -112,7 +113,7 @@ TEST_F(DumpFilesTest, SaveAndRestoreGiveTheSameFileAndState) {
     WriteDump(*hub_, Plan(), "flight.fms", Services());
   }
   const std::vector<uint8_t> saved = ReadBytes(folders_.tessaro() / "flight.fms");
-  ASSERT_EQ(saved.size(), 913u + 6 * 526 + 3 * 104 + 5 * 32);
+  ASSERT_EQ(saved.size(), 913u + 6 * 526 + 3 * 104 + 5 * 32 + kDumpEntryMarksSize);
   std::vector<std::string> log = folders_.Log("[DMPw]");
   EXPECT_EQ(log.front(), "[DMPw] Dump to flight.fms started.");
   EXPECT_EQ(log.back().rfind("[DMPw] Total ", 0), 0u);

@@ -99,6 +99,64 @@ TEST_F(PlanDumpTest, RoundTripIsByteExactAndRestoresValuesAsComputed) {
   EXPECT_STREQ(back.origin->runway.name, "EDDF25C");
 }
 
+// A value the pilot typed stays the pilot's across save and load, so that no default computation overwrites
+// it; the final time and the route reserve in percent come back too. A file written without the block of
+// entry marks (an older dump) still loads, every value computed.
+TEST_F(PlanDumpTest, PilotEntriesComeBackAsPilotEntries) {
+  Fill(&plan_);
+  cPerfInitData& perf = *plan_.perf;
+  perf.v1 = {1, 0, 140};
+  perf.vr = {1, 0, 145};
+  perf.flexTemp = {1, 0, 55};
+  perf.costIndex = {1, 1, 35};
+  perf.ths = {1, 0, 1.5};
+  perf.zfwCg = {1, 1, 27.0};
+  perf.finalTime = {1, 0, 2700};
+  perf.rteRsvPct = {1, 0, 3.5};
+  cDumpExtras extras = Extras();
+  extras.hasEntryMarks = true;
+  const std::vector<uint8_t> bytes = EncodeDump(plan_, extras, nullptr);
+  EXPECT_EQ(bytes.size(), EncodeDump(plan_, Extras(), nullptr).size() + kDumpEntryMarksSize);
+
+  cDumpContent content;
+  std::string error;
+  ASSERT_TRUE(DecodeDump(bytes.data(), bytes.size(), &content, &error)) << error;
+  cFlightPlan back(nullptr, true);
+  ApplyDump(&content, &back);
+  const cPerfInitData& r = *back.perf;
+  EXPECT_EQ(r.v1.value, 140);
+  EXPECT_FALSE(r.v1.computed);
+  EXPECT_FALSE(r.vr.computed);
+  EXPECT_FALSE(r.flexTemp.computed);
+  EXPECT_TRUE(r.costIndex.computed);  // a computed value stays computed
+  EXPECT_EQ(r.ths.value, 1.5);
+  EXPECT_FALSE(r.ths.computed);
+  EXPECT_TRUE(r.zfwCg.computed);
+  EXPECT_TRUE(r.finalTime.set);
+  EXPECT_EQ(r.finalTime.value, 2700);
+  EXPECT_FALSE(r.finalTime.computed);
+  EXPECT_EQ(r.rteRsvPct.value, 3.5);
+  EXPECT_FALSE(r.rteRsvPct.computed);
+  EXPECT_FALSE(r.flexTemp.Defaultable());
+  EXPECT_EQ(EncodeDump(back, extras, nullptr), bytes);
+
+  // The same file without the marks: an older dump.
+  const std::vector<uint8_t> old(bytes.begin(), bytes.end() - kDumpEntryMarksSize);
+  cDumpContent oldContent;
+  ASSERT_TRUE(DecodeDump(old.data(), old.size(), &oldContent, &error)) << error;
+  cFlightPlan older(nullptr, true);
+  ApplyDump(&oldContent, &older);
+  EXPECT_EQ(older.perf->v1.value, 140);
+  EXPECT_TRUE(older.perf->v1.computed);
+  EXPECT_NE(older.perf->finalTime.value, 2700);
+
+  // Marks whose tag is not ours, or cut short, are refused.
+  std::vector<uint8_t> foreign = bytes;
+  foreign[old.size()] ^= 0xFF;
+  EXPECT_FALSE(DecodeDump(foreign.data(), foreign.size(), &content, &error));
+  EXPECT_FALSE(DecodeDump(bytes.data(), bytes.size() - 1, &content, &error));
+}
+
 // The pilot's overfly mark and a hold exit or resume request change the path that is flown: a saved flight
 // comes back with them, while the flags word in memory stays the path builder's alone.
 TEST_F(PlanDumpTest, OverflyAndHoldExitRequestsComeBack) {
