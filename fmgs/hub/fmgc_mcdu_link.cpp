@@ -45,20 +45,6 @@ void cFmgcMcduLink::ClearApproachActivation() {
   if (hub_->planInUse) hub_->planInUse->perf->apprActivated = 0;
 }
 
-void cFmgcMcduLink::PromoteSecondaryTemporary() {
-  std::lock_guard<os::CriticalSection> lock(hub_->fpLock);
-  cFlightPlan* const* plans = hub_->plans;
-  auto promote = [](cFlightPlan* from, cFlightPlan* to) {
-    to->Clear();
-    to->CopyFrom(*from);
-    from->Clear();
-  };
-  if (plans[cFMGC_Data::kAltnSparePlan]->HasAirports())
-    promote(plans[cFMGC_Data::kAltnSparePlan], plans[cFMGC_Data::kSecAltnPlan]);
-  else if (plans[cFMGC_Data::kOffsetPlan]->HasAirports())
-    promote(plans[cFMGC_Data::kOffsetPlan], plans[cFMGC_Data::kSecPlan]);
-}
-
 bool cFmgcMcduLink::WeightInPounds() { return hub_->perfDefaults.weightInLb != 0; }
 
 bool cFmgcMcduLink::CostIndexSystem() { return ciSystem_; }

@@ -21,7 +21,6 @@ class cFmgcMcduLink : public cMcduFmgcLink {
   bool TemporaryPlanExists() override;
   bool ApproachActivated() override;
   void ClearApproachActivation() override;
-  void PromoteSecondaryTemporary() override;
 
   bool WeightInPounds() override;
   bool CostIndexSystem() override;

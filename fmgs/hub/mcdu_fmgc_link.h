@@ -31,10 +31,6 @@ class cMcduFmgcLink {
   // The approach-activation flag of the plan in use's performance record.
   virtual bool ApproachActivated() = 0;
   virtual void ClearApproachActivation() = 0;
-  // While the plan in use is in revision mode 5: a second temporary alternate (plan 7) or, failing that, a
-  // second temporary plan (plan 2) with both airports set replaces the secondary alternate (5) or the
-  // secondary plan (4), under the flight-plan lock.
-  virtual void PromoteSecondaryTemporary() = 0;
 
   // Units and limits for the entry parsers.
   virtual bool WeightInPounds() = 0;

@@ -7,6 +7,7 @@
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/log.h"
 #include "fmgs/core/named_var.h"
+#include "fmgs/hub/fmgc_data.h"
 #include "fmgs/hub/mcdu_fmgc_link.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "platform/os/profile.h"
@@ -40,11 +41,15 @@ bool IsRevisionPage(int page) {
 
 cMcduPageWork::cMcduPageWork(cMCDU_Device* device) : device_(device) {
   device_->pageLock_.Enter();
+  // Pages read and write the plans throughout (drawing included), on whatever thread brings the key, while
+  // the FMGC cycle rebuilds them: page work holds the flight-plan lock too, taken after the page lock.
+  if (device_->fmgc) device_->fmgc->fpLock.Enter();
   ++device_->pageWorkDepth_;
 }
 
 cMcduPageWork::~cMcduPageWork() {
   if (--device_->pageWorkDepth_ == 0) device_->Publish();
+  if (device_->fmgc) device_->fmgc->fpLock.Leave();
   device_->pageLock_.Leave();
 }
 
@@ -107,7 +112,6 @@ void cMCDU_Device::SelectPageLocked(int page, int argument) {
       link->ClearApproachActivation();
       cNamedVar("MCDU_ApprActivated").SetInt(0);
     }
-    if (link->RevisionMode() == 5) link->PromoteSecondaryTemporary();
     if (link->RevisionMode() == 5) {
       const int current = CurrentPageId();
       const int below = historyIndex > 0 ? history[historyIndex - 1].page : -1;

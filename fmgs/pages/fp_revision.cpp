@@ -39,6 +39,12 @@ bool cFPRevision::OffsetActive() const {
   return page && page->GetActiveOffset() != 0;
 }
 
+bool cFPRevision::OffsetInserted() const {
+  if (offsetInserted) return offsetInserted();
+  const cMCDUPage_Offset* page = OffsetPageOf(hub_);
+  return page && page->offsetInserted && page->GetActiveOffset() != 0;
+}
+
 void cFPRevision::ClearOffset(int mode) {
   if (clearOffset) {
     clearOffset(mode);
@@ -101,8 +107,12 @@ void cFPRevision::DropActiveSide() {
   std::lock_guard lock(hub_->fpLock);
   // An alternate temporary without the active one would have no TMPY prompts to commit or erase it.
   DropAltnSide();
+  // An offset prepared but never inserted goes with its temporary; an inserted one is flown on, and the
+  // offset's slot then holds the plan it is built from.
+  const bool offsetRevision = hub_->planInUse == hub_->offsetPlan();
+  if (offsetRevision || (OffsetActive() && !OffsetInserted())) ClearOffset(0);
   hub_->tmpyPlan()->Clear();
-  hub_->offsetPlan()->Clear();
+  if (offsetRevision || !OffsetInserted()) hub_->offsetPlan()->Clear();
   hub_->revState = cFMGC_Data::kActivePlan;
   hub_->planInUse = hub_->activePlan();
   hub_->tmpyOpen = 0;
@@ -128,7 +138,6 @@ bool cFPRevision::Erase(const std::function<void()>& redraw) {
   DropAltnSide();
   DropActiveSide();
   cNamedVar("MCDUFlightPlanSecActive").SetBool(hub_->activePlan()->revMark == kRevSecondaryShown);
-  if (OffsetActive()) ClearOffset(0);
   if (redraw) redraw();
   RestartPath();
   LogLine(g_fmgsLog, "FP change, TMPY ERASED.\n");
@@ -140,9 +149,14 @@ bool cFPRevision::Insert(const std::function<void()>& redraw) {
   if (!hub_->tmpyOpen || SecondaryShown()) return false;
   cFlightPlan* inUse = hub_->planInUse;
   if (inUse->revMark == kRevDirTo) {
-    if (hub_->latActive != kLatModeNav) hub_->latChanged = 1;
-    hub_->latActive = kLatModeNav;
-    hub_->latModeState = kLatStateEngaged;
+    // NAV engaged through the lateral-mode service, with its log line, when the guidance is there.
+    if (hub_->hooks.setLNavMode) {
+      hub_->hooks.setLNavMode(*hub_, kLatModeNav, kLatStateEngaged);
+    } else {
+      if (hub_->latActive != kLatModeNav) hub_->latChanged = 1;
+      hub_->latActive = kLatModeNav;
+      hub_->latModeState = kLatStateEngaged;
+    }
   } else if (inUse->revMark == kRevDirToArmNav) {
     if (hub_->latActive != kLatModeHeading) hub_->latChanged = 1;
     if (hub_->latArmedMode == kLatModeHeading) {
@@ -178,7 +192,15 @@ bool cFPRevision::Insert(const std::function<void()>& redraw) {
     }
     ReplacePlan(dest, inUse);
     hub_->tmpyPlan()->Clear();
-    hub_->offsetPlan()->Clear();
+    if (dest == hub_->activePlan() && OffsetActive()) {
+      // An offset is flown (or was entered with this temporary open): it goes on along the committed plan,
+      // which becomes the offset's source, so that the offset path is built from it and nothing of it is
+      // lost to the source of before.
+      ReplacePlan(hub_->offsetPlan(), dest);
+      RebuildOffset();
+    } else {
+      hub_->offsetPlan()->Clear();
+    }
   }
   hub_->revState = cFMGC_Data::kActivePlan;
   hub_->planInUse = hub_->activePlan();

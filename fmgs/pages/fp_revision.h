@@ -44,8 +44,12 @@ class cFPRevision {
   std::function<bool()> offsetActive;
   std::function<void(int mode)> clearOffset;
   std::function<void()> rebuildOffset;
-  // An offset is inserted (the OFFSET page's, or the test's hook).
+  std::function<bool()> offsetInserted;
+  // An offset is in force (the OFFSET page's, or the test's hook): entered, or inserted and flown.
   bool OffsetActive() const;
+  bool OffsetInserted() const;
+  // Ends the offset with "OFST DELETED" (DIR TO, SEC activation).
+  void ClearOffsetShown() { ClearOffset(2); }
 
  private:
   void ClearOffset(int mode);

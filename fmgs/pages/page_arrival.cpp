@@ -21,8 +21,6 @@
 namespace {
 constexpr int kRevSecondaryShown = 5;
 constexpr int kModeSecondary = 4;
-constexpr int kModeViaStaged = 2;
-constexpr int kAltnViaStaged = 7;
 constexpr double kFeetToMetres = 0.305;
 constexpr double kFeetToNm = 0.000164578834;
 constexpr double kFinalFixNm = 5.0;
@@ -77,7 +75,44 @@ std::string ApproachText(const cProcHeader& h, bool final) {
   return text;
 }
 
-cMCDUPage_Arrival::cMCDUPage_Arrival(cMCDU_Device* dev) : CMCDUPage(dev), rev_(dev->fmgc) {}
+cMCDUPage_Arrival::cMCDUPage_Arrival(cMCDU_Device* dev) : CMCDUPage(dev), rev_(dev->fmgc) {
+  for (ViaStage& v : viaStage_) v.before = std::make_unique<cFlightPlan>(dev->fmgc, false);
+}
+
+namespace {
+// The real waypoints in order (the path builder and the predictions add and remove pseudo waypoints).
+std::vector<int32_t> IdsOf(const cFlightPlan* plan) {
+  std::vector<int32_t> ids;
+  for (int i = 0; i < plan->WptCount(); ++i)
+    if (!plan->WptAt(i)->IsPseudo()) ids.push_back(plan->WptAt(i)->id);
+  return ids;
+}
+}  // namespace
+
+bool cMCDUPage_Arrival::ViaStaged(const cFlightPlan* plan, int side) const {
+  const ViaStage& v = viaStage_[side];
+  return v.plan == plan && IdsOf(plan) == v.ids;
+}
+
+void cMCDUPage_Arrival::StageVia(cFlightPlan* plan, int side) {
+  ViaStage& v = viaStage_[side];
+  if (ViaStaged(plan, side)) {
+    ReplacePlan(plan, v.before.get());
+  } else {
+    ReplacePlan(v.before.get(), plan);
+    v.plan = plan;
+  }
+}
+
+void cMCDUPage_Arrival::RecordVia(const cFlightPlan* plan, int side) {
+  viaStage_[side].ids = IdsOf(plan);
+}
+
+void cMCDUPage_Arrival::DropVia(cFlightPlan* plan, int side) {
+  if (!ViaStaged(plan, side)) return;
+  ReplacePlan(plan, viaStage_[side].before.get());
+  viaStage_[side].plan = nullptr;
+}
 
 bool cMCDUPage_Arrival::SecondaryShown() const {
   return fmgc->planInUse && fmgc->planInUse->revMark == kRevSecondaryShown;
@@ -86,28 +121,13 @@ bool cMCDUPage_Arrival::SecondaryShown() const {
 int cMCDUPage_Arrival::PageMode() const { return SecondaryShown() ? kModeSecondary : fmgc->revState; }
 
 const cFlightPlan* cMCDUPage_Arrival::ShownPlan() const {
-  if (SecondaryShown()) {
-    const cFlightPlan* staged = fmgc->revOnAltn ? fmgc->altnSparePlan() : fmgc->offsetPlan();
-    if (staged->HasAirports()) return staged;
-    return fmgc->revOnAltn ? fmgc->secAltnPlan() : fmgc->secPlan();
-  }
+  if (SecondaryShown()) return fmgc->revOnAltn ? fmgc->secAltnPlan() : fmgc->secPlan();
   return fmgc->revOnAltn ? fmgc->altnPlanInUse : fmgc->planInUse;
 }
 
 cFlightPlan* cMCDUPage_Arrival::EditedPlan() const { return rev_.TargetPlan(); }
 
-cFlightPlan* cMCDUPage_Arrival::OpenEdited() {
-  if (SecondaryShown()) {
-    cFlightPlan* edited = EditedPlan();
-    cFlightPlan* staged = fmgc->revOnAltn ? fmgc->altnSparePlan() : fmgc->offsetPlan();
-    if (staged->HasAirports()) {
-      ReplacePlan(edited, staged);
-      staged->Clear();
-    }
-    return edited;
-  }
-  return rev_.OpenForRevision();
-}
+cFlightPlan* cMCDUPage_Arrival::OpenEdited() { return rev_.OpenForRevision(); }
 
 bool cMCDUPage_Arrival::AlternateExists() const {
   if (SecondaryShown()) return fmgc->secAltnPlan()->HasAirports() || fmgc->altnPlan()->HasAirports();
@@ -448,15 +468,8 @@ bool cMCDUPage_Arrival::SelectApproach(cMCDUPage_Arrival* page, int line, bool r
     page->device->ShowMessage(0, "NOT ALLOWED");
     return true;
   }
-  const bool secondary = page->SecondaryShown();
-  if (!secondary && !hub->revOnAltn && page->runwayEntry[line] && hub->revState == kModeViaStaged) {
-    // A runway alone drops the pending via: the temporary without it is edited.
-    hub->offsetPlan()->Clear();
-    hub->revState = cFMGC_Data::kTmpyPlan;
-    hub->planInUse = hub->tmpyPlan();
-    hub->tmpyOpen = 1;
-  }
   cFlightPlan* plan = page->OpenEdited();
+  if (page->runwayEntry[line]) page->DropVia(plan, hub->revOnAltn ? 1 : 0);
   cPlanAirport* dest = plan->destination;
 
   cNavRunway rwy{};
@@ -608,40 +621,12 @@ bool cMCDUPage_Arrival::SelectVia(cMCDUPage_Arrival* page, int line, bool redraw
   const bool via = page->viaSlot[line] != -1;
   if (!via && page->noViaLine == -1) return true;
   std::lock_guard lock(hub->fpLock);
-  cFlightPlan* plan = nullptr;
-  if (page->SecondaryShown()) {
-    // The via is chosen on a staging copy, so that another via starts again from the plan without one.
-    cFlightPlan* staged = hub->revOnAltn ? hub->altnSparePlan() : hub->offsetPlan();
-    ReplacePlan(staged, page->EditedPlan());
-    plan = staged;
-  } else {
-    page->rev_.OpenTemporary();
-    if (via) {
-      ReplacePlan(hub->offsetPlan(), hub->tmpyPlan());
-      hub->revState = kModeViaStaged;
-      hub->planInUse = hub->offsetPlan();
-    } else {
-      hub->offsetPlan()->Clear();
-      hub->revState = cFMGC_Data::kTmpyPlan;
-      hub->planInUse = hub->tmpyPlan();
-    }
-    hub->tmpyOpen = 1;
-    if (hub->revOnAltn) {
-      page->rev_.OpenAltnTemporary();
-      if (via) {
-        ReplacePlan(hub->altnSparePlan(), hub->altnTmpyPlan());
-        hub->altnRevState = kAltnViaStaged;
-        hub->altnPlanInUse = hub->altnSparePlan();
-      } else {
-        hub->altnSparePlan()->Clear();
-        hub->altnRevState = cFMGC_Data::kAltnTmpyPlan;
-        hub->altnPlanInUse = hub->altnTmpyPlan();
-      }
-    }
-    plan = hub->revOnAltn ? hub->altnPlanInUse : hub->planInUse;
-  }
+  cFlightPlan* plan = page->OpenEdited();
+  const int side = hub->revOnAltn ? 1 : 0;
+  page->StageVia(plan, side);
   const bool result = via ? plan->InsertApproachVia(false, plan, page->viaSlot[line])
                           : plan->InsertApproachVia(true, plan, -1);
+  page->RecordVia(plan, side);
   if (redraw) {
     page->Rebuild(plan);
     page->Draw();
@@ -668,13 +653,6 @@ void cMCDUPage_Arrival::Insert() {
         cNamedVar("MCDU_APP_MDA").SetInt(0);
         cNamedVar("MCDU_APP_DH_ENT").SetInt(1);
         cNamedVar("MCDU_APP_DH").SetInt(0);
-      }
-      if (inUse == fmgc->offsetPlan()) {
-        // The via staging copy becomes the temporary, which the shared INSERT commits.
-        ReplacePlan(fmgc->tmpyPlan(), inUse);
-        fmgc->offsetPlan()->Clear();
-        fmgc->revState = cFMGC_Data::kTmpyPlan;
-        fmgc->planInUse = fmgc->tmpyPlan();
       }
       rev_.Insert();
       const int phase = fmgc->FlightPhase();

@@ -4,6 +4,7 @@
 // chosen into the temporary plan; committed by this page's INSERT. The company-route loader drives the same
 // selections on its own thread and finds its lines through `lineName` and the order of the STAR list.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,24 @@ class cMCDUPage_Arrival : public CMCDUPage {
   bool SecondaryShown() const;
   const cFlightPlan* ShownPlan() const;
   cFlightPlan* EditedPlan() const;
-  // The edited plan made ready for an edit: the staging copy moved in (secondary), or the temporaries opened.
+  // The edited plan made ready for an edit: the temporaries opened (the secondary is edited itself).
   cFlightPlan* OpenEdited();
+  // A via is chosen on the edited plan itself; the plan as it was before its first via is kept aside, so
+  // that another via, NO VIA or a runway alone starts again from it. The kept plan counts only while the
+  // edited plan is exactly as the last via left it (same slot, same waypoints): an edit in between, a plan
+  // committed, dropped or replaced makes the plan of the moment the start of the next via.
+  struct ViaStage {
+    std::unique_ptr<cFlightPlan> before;
+    const cFlightPlan* plan = nullptr;
+    std::vector<int32_t> ids;  // the real waypoints the last via left
+  };
+  bool ViaStaged(const cFlightPlan* plan, int side) const;
+  // Puts back the plan before the via when one is staged on it; else keeps the plan as the one before.
+  void StageVia(cFlightPlan* plan, int side);
+  void RecordVia(const cFlightPlan* plan, int side);
+  // A runway alone drops a staged via: back to the plan before it.
+  void DropVia(cFlightPlan* plan, int side);
+  ViaStage viaStage_[2];  // the active side, the alternate side
   // Both sides' alternate plan is set (the runway L:vars are left alone when editing an alternate).
   bool AlternateExists() const;
   void Rebuild(cFlightPlan* plan);

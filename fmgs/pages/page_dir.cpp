@@ -442,8 +442,10 @@ void cMCDUPage_Dir::OnKey(int key, uint32_t flags) {
     case kKeyLsk1L + 5:
       if (!fmgc->tmpyOpen) return;
       {
+        // The DIR TO alone is dropped: an offset flown stays.
         std::lock_guard lock(fmgc->fpLock);
-        rev_.Erase();
+        rev_.DropActiveSide();
+        if (cLNav* lnav = LNav()) lnav->rebuildRequest = kRestartAfresh;
         rev_.AfterEdit(fmgc->activePlan());
         LogLine(g_fmgsLog, "MCDU_DIR_TO rejected.\n");
       }
@@ -570,7 +572,10 @@ void cMCDUPage_Dir::InsertDirTo() {
   const int mode = dirMode;
   {
     std::lock_guard lock(fmgc->fpLock);
+    // A DIR TO ends an offset: the direct leg is flown on the route itself.
+    if (rev_.OffsetActive()) rev_.ClearOffsetShown();
     rev_.Insert();
+    fmgc->offsetPlan()->Clear();
     fmgc->activePlan()->predictedValid = 0;
     if (cLNav* lnav = LNav()) lnav->rebuildRequest = kRestartAfresh;
     rev_.AfterEdit(fmgc->activePlan());

@@ -529,7 +529,13 @@ void cMCDUPage_FPlanA::Activate(int argument) {
     return fmgc->planInUse && fmgc->planInUse->revMark == kRevSecondaryShown;
   };
   if (!fmgc) return;
-  if (argument == -1) {
+  // An index is an answer only from the page that was asked (DUPLICATE NAMES, NEW WAYPOINT), left right
+  // above this one; any other page coming back with an index (OFFSET's *DELETE) is a plain return.
+  const int above = device->historyIndex + 1;
+  const bool answer = argument > 0 && above < kMcduHistorySize &&
+                      (device->history[above].page == kPageDuplicateName ||
+                       device->history[above].page == kPageNewWaypoint);
+  if (argument == -1 || (argument > 0 && !answer)) {
     Draw();
     cNamedVar("MCDUFlightPlanSecActive").SetBool(secActive());
     WriteWaypointIndex(true);
@@ -856,9 +862,11 @@ void cMCDUPage_FPlanA::ScratchpadOnLine(int line) {
   InsertWaypoint(line);
 }
 
-bool cMCDUPage_FPlanA::Collapse(cFlightPlan* plan, int found, int start) {
+bool cMCDUPage_FPlanA::Collapse(cFlightPlan* plan, int found, int start, bool altn) {
   std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
-  if (!fmgc->tmpyOpen) {
+  if (altn) {
+    if (!revision.SecondaryShown()) plan = revision.OpenAltnTemporary();
+  } else if (!fmgc->tmpyOpen) {
     if (plan != fmgc->planInUse) {
       // The secondary shown: its copy becomes the temporary.
       fmgc->tmpyPlan()->Clear();
@@ -871,7 +879,7 @@ bool cMCDUPage_FPlanA::Collapse(cFlightPlan* plan, int found, int start) {
     }
     cNamedVar("MCDUFlightPlanSecActive").SetBool(false);
   }
-  plan = fmgc->tmpyPlan();
+  if (!altn) plan = fmgc->tmpyPlan();
   if (start >= found) return true;
   const cFPWaypoint* target = plan->WptAt(found);
   if (target && target->role == kRoleMissedApproach) return false;

@@ -45,8 +45,9 @@ class cMCDUPage_FPlanA : public CMCDUPage {
   // Inserts the scratchpad's point before the line's entry; line -1 continues from LAT REV's NEXT WPT.
   void InsertWaypoint(int line);
   // Deletes the legs strictly between start and found on a temporary (opened from plan when none is open);
-  // false when found is a missed-approach waypoint.
-  bool Collapse(cFlightPlan* plan, int found, int start);
+  // false when found is a missed-approach waypoint. With altn, plan is the alternate shown and the legs go
+  // from its temporary (the secondary's alternate itself while the secondary is shown).
+  bool Collapse(cFlightPlan* plan, int found, int start, bool altn = false);
   void CompleteInsertion();
   // NEW WAYPOINT stored the point this page's pending insertion asked for: the insertion goes on with it
   // when the page is activated with NEW WAYPOINT's answer. Ignored while no insertion is pending.

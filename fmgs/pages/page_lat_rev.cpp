@@ -122,7 +122,8 @@ void cMCDUPage_LatRev::Draw() {
 
   const cFlightPlan* altn = fmgc->altnPlan();
   const cFlightPlan* secAltn = fmgc->secAltnPlan();
-  const bool altnReady = secondary ? secAltn->HasAirports() : altn->HasAirports();
+  // The alternate in use: once enabled, its temporary is empty and nothing is left to enable.
+  const bool altnReady = secondary ? secAltn->HasAirports() : fmgc->altnPlanInUse->HasAirports();
   altnEnableOffered = !fmgc->revOnAltn && altnReady && altn->revMark != kRevAltnCommitted &&
                       secAltn->revMark != kRevAltnCommitted && !atPpos;
   char text[40];
@@ -260,10 +261,13 @@ void cMCDUPage_LatRev::NextWpt() {
   {
     std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
     const bool secondary = revision.SecondaryShown();
-    cFlightPlan* plan = secondary ? fmgc->secPlan() : fmgc->planInUse;
+    // The revised waypoint's own plan: an index of the alternate never reaches the main plan.
+    const bool onAltn = fmgc->revOnAltn != 0;
+    cFlightPlan* plan = secondary ? (onAltn ? fmgc->secAltnPlan() : fmgc->secPlan())
+                                  : (onAltn ? fmgc->altnPlanInUse : fmgc->planInUse);
     const int found = plan->IndexOfIdent(text, 0);
     if (found >= 0) {
-      collapsed = fpln->Collapse(plan, found, revisedIndex);
+      collapsed = fpln->Collapse(plan, found, revisedIndex, onAltn);
       LogLine(g_fmgsLog, "NEXT WPT: [%s, %d, %d, %d, %d].\n", text, revisedIndex, found, collapsed ? 1 : 0,
               fmgc->planInUse->revMark);
       if (collapsed) {
@@ -274,8 +278,9 @@ void cMCDUPage_LatRev::NextWpt() {
     } else {
       LogLine(g_fmgsLog, "NEXT WPT: [%s, %d, %d].\n", text, revisedIndex, plan->revMark);
     }
-    // A revision after the point is a restructuring: it goes into a temporary.
-    if (!secondary) revision.OpenTemporary();
+    // A revision after the point is a restructuring: it goes into a temporary, the alternate's own for a
+    // point of the alternate.
+    if (!secondary) onAltn ? revision.OpenAltnTemporary() : revision.OpenTemporary();
   }
   fpln->InsertWaypoint(-1);
 }
@@ -381,8 +386,17 @@ void cMCDUPage_LatRev::AltnEnable() {
       p = fmgc->secPlan();
       a = fmgc->secAltnPlan();
     } else {
+      if (!a->HasAirports()) {
+        device->ShowMessage(0, "NOT ALLOWED");
+        return;
+      }
       p = revision.OpenTemporary();
       a = revision.OpenAltnTemporary();
+    }
+    if (!a->HasAirports()) {
+      // An alternate already taken into the plan: no destination to copy.
+      device->ShowMessage(0, "NOT ALLOWED");
+      return;
     }
     const cFPWaypoint* w = RevisedWpt();
     LogLine(g_fmgsLog, "DEP/ARR ALTN activated at %s.\n", w ? w->ident : "[ERROR!]");

@@ -390,20 +390,19 @@ void WriteFplData(cFMGC_Data& hub, cFlightPlan* plan, bool redraw, cLNavServices
       EndLine(&text);
     }
   }
-  if (hub.tmpyOpen && plan->revMark == 5 && plan == hub.activePlan() && hub.secPlan() && hub.secPlan()->inUse) {
+  if (hub.tmpyOpen && plan->revMark == 5 && plan == hub.activePlan() && hub.secPlan() && hub.secPlan()->HasAirports()) {
     WritePlan(&text, hub, hub.secPlan(), true, 0, svc);
   } else {
     if (hub.tmpyOpen && plan != hub.tmpyPlan() && plan != hub.offsetPlan() &&
         (hub.planInUse == hub.tmpyPlan() || hub.planInUse == hub.offsetPlan())) {
-      cFlightPlan* overlay = hub.offsetPlan()->WptCount() >= hub.tmpyPlan()->WptCount() &&
-                                     hub.offsetPlan()->destination->appVia[0]
-                                 ? hub.offsetPlan()
-                                 : hub.tmpyPlan();
+      // The revision under way: the offset's copy only while the offset revision is open (an inserted
+      // offset keeps its source there).
+      cFlightPlan* overlay = hub.planInUse;
       WritePlan(&text, hub, overlay, false, 1, svc);
       EndLine(&text);
     }
     WritePlan(&text, hub, plan, false, 0, svc);
-    if (plan->revMark == 5 && hub.secPlan() && hub.secPlan()->inUse) {
+    if (plan->revMark == 5 && hub.secPlan() && hub.secPlan()->HasAirports()) {
       EndLine(&text);
       WritePlan(&text, hub, hub.secPlan(), true, 0, svc);
     }

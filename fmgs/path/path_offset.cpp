@@ -52,6 +52,8 @@ bool cLNav::BuildOffsetPath(cFlightPlan* plan, int offset, int mode) {
   cFlightPlan* source = mode == 1 ? owner->offsetPlan() : owner->activePlan();
   cOffsetSettings page;
   if (!source || !services_->OffsetPage(&page) || page.startId < 0) return false;
+  // Never a plan built from an empty source: the plan would lose every waypoint.
+  if (source != plan && !source->HasAirports()) return false;
   if (mode == 1) {
     if (offsetCountdown < 1) return false;
     --offsetCountdown;

@@ -3,19 +3,33 @@
 // gauge instances made the way the simulator makes them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fmgs/frame/module_frame.h"
 #include "platform/gauge/testing/test_panel.h"
+#include "platform/os/clock.h"
 #include "platform/os/named_pipe.h"
 #include "platform/os/paths.h"
 
 namespace fmgs_test {
+
+// Waits (real time, bounded) for something another thread does.
+inline bool Eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 5000; ++i) {
+    if (done()) return true;
+    os::IdleScope idle;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
 
 class TempDocuments {
  public:

@@ -28,19 +28,10 @@
 
 namespace {
 
+using fmgs_test::Eventually;
 using fmgs_test::GaugeUnderTest;
 
 constexpr uint8_t kKeyA = 39, kKeyB = 40, kKeyC = 41;
-
-// Waits (real time, bounded) for something another thread does.
-bool Eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 5000; ++i) {
-    if (done()) return true;
-    os::IdleScope idle;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return done();
-}
 
 class PipesTest : public ::testing::Test {
  protected:

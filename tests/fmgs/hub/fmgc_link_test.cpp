@@ -241,7 +241,8 @@ TEST_F(FmgcLinkTest, RevisionStateOfThePlanInUse) {
   EXPECT_FALSE(link->ApproachActivated());
   EXPECT_EQ(Get("MCDU_ApprActivated"), 0.0);
 
-  // In revision mode 5 the second temporary plan with both airports replaces the secondary plan.
+  // In revision mode 5 a page change leaves the secondary plan as it is, whatever the offset's slot holds
+  // (an inserted offset keeps its source there).
   cFlightPlan* second = hub_->plans[cFMGC_Data::kOffsetPlan];
   second->AddDefaultPoints();
   second->origin->airportSet = 1;
@@ -249,9 +250,8 @@ TEST_F(FmgcLinkTest, RevisionStateOfThePlanInUse) {
   std::snprintf(second->origin->ident, sizeof second->origin->ident, "EDDF");
   link->SetRevisionMode(5);
   device_->SelectPage(kPageAircraftData, 0);
-  EXPECT_TRUE(hub_->secPlan()->HasAirports());
-  EXPECT_STREQ(hub_->secPlan()->origin->ident, "EDDF");
-  EXPECT_FALSE(second->HasAirports());
+  EXPECT_FALSE(hub_->secPlan()->HasAirports());
+  EXPECT_TRUE(second->HasAirports());
   EXPECT_EQ(link->RevisionMode(), -1) << "A/C STATUS is not a page under which revision mode 5 stays";
 }
 

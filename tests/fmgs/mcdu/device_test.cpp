@@ -275,7 +275,6 @@ TEST_F(DeviceTest, RevisionModeSurvivesOnlyTheRevisionPages) {
   link.revisionMode = 5;
   device->PushPage(2, 0);
   EXPECT_EQ(link.revisionMode, 5);
-  EXPECT_EQ(link.promotions, 12);
 }
 
 TEST_F(DeviceTest, SelectPageEndsAnApproachActivationOutsideTheApproachPhase) {

@@ -53,7 +53,6 @@ class FakeLink : public cMcduFmgcLink {
   bool TemporaryPlanExists() override { return temporaryPlan; }
   bool ApproachActivated() override { return approachActivated; }
   void ClearApproachActivation() override { approachActivated = false; }
-  void PromoteSecondaryTemporary() override { ++promotions; }
   bool WeightInPounds() override { return pounds; }
   bool CostIndexSystem() override { return wideCostIndex; }
   double FuelCapacityTonnes() override { return 19.0; }
@@ -82,7 +81,6 @@ class FakeLink : public cMcduFmgcLink {
   int revisionMode = -1;
   bool temporaryPlan = false;
   bool approachActivated = false;
-  int promotions = 0;
   bool pounds = false;
   bool wideCostIndex = false;
   std::vector<std::pair<McduExternalEntry, double>> entries;

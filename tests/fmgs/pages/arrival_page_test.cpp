@@ -146,14 +146,15 @@ TEST_F(ArrivalTest, ApproachStarViaAndInsert) {
   EXPECT_EQ(Text(0), "     APPROACH VIAS");
   EXPECT_EQ(LineNames(), (std::vector<std::string>{"KERAX", "TOBAK", ""}));
   EXPECT_EQ(Text(10), "!NO VIA");
-  Press(kKeyLsk1L + 2);  // KERAX, on the staging copy
-  EXPECT_EQ(hub_->revState, 2);
-  EXPECT_EQ(hub_->planInUse, hub_->offsetPlan());
+  const std::string beforeVia = Idents(hub_->planInUse);
+  Press(kKeyLsk1L + 2);  // KERAX, on the temporary itself; the offset's slot stays out of it
+  EXPECT_EQ(hub_->revState, 1);
+  EXPECT_EQ(hub_->planInUse, hub_->tmpyPlan());
   EXPECT_EQ(Idents(hub_->planInUse), "EDDN,ETARU,SPESA,KERAX,CF25C,FF25C,EDDF,1500,TAU,(6),(7)");
   EXPECT_EQ(Text(2), " ILS25C  KERAX   SPES2A");
-  Press(kKeyLsk1L + 3);  // TOBAK starts again from the temporary without KERAX
+  Press(kKeyLsk1L + 3);  // TOBAK starts again from the temporary as it was without KERAX
   EXPECT_STREQ(hub_->planInUse->destination->appVia, "TOBAK");
-  EXPECT_EQ(Idents(hub_->planInUse).find("KERAX"), Idents(hub_->tmpyPlan()).find("KERAX"));
+  EXPECT_EQ(Idents(hub_->planInUse).find("KERAX"), beforeVia.find("KERAX")) << Idents(hub_->planInUse);
   Press(kKeyLsk1L + 4);  // NO VIA: back on the temporary
   EXPECT_EQ(hub_->revState, 1);
   EXPECT_EQ(hub_->planInUse, hub_->tmpyPlan());
@@ -169,15 +170,15 @@ TEST_F(ArrivalTest, ApproachStarViaAndInsert) {
   EXPECT_EQ(Idents(hub_->activePlan()), legs);
   EXPECT_STREQ(hub_->activePlan()->destination->appVia, "KERAX");
   EXPECT_STREQ(hub_->activePlan()->destination->star, "SPES2A");
-  EXPECT_EQ(Idents(hub_->offsetPlan()), "(3),(5),(6),(7)") << "the staging copy is cleared";
+  EXPECT_FALSE(hub_->offsetPlan()->HasAirports()) << "the offset's slot never held the via";
 }
 
 TEST_F(ArrivalTest, ARunwayAloneDropsTheViaAndAddsTheFinalFix) {
   OpenArrival();
   Press(kKeyLsk1L + 2);  // ILS25C
   Press(kKeyLsk1L + 1);  // <VIAS
-  Press(kKeyLsk1L + 2);  // KERAX on the staging copy
-  ASSERT_EQ(hub_->revState, 2);
+  Press(kKeyLsk1L + 2);  // KERAX
+  ASSERT_STREQ(hub_->planInUse->destination->appVia, "KERAX");
   Press(kKeyPrevPage);
   Press(kKeyPrevPage);
   ASSERT_EQ(Arr().listMode, 0);

@@ -183,24 +183,33 @@ TEST_F(RevisionTest, DirToCommitSetsTheLateralModes) {
 TEST_F(RevisionTest, OffsetSwapOnlyForTheOffsetPlan) {
   int rebuilt = 0, cleared = 0;
   rev_.offsetActive = [] { return true; };
+  rev_.offsetInserted = [] { return true; };
   rev_.rebuildOffset = [&] { ++rebuilt; };
   rev_.clearOffset = [&](int) { ++cleared; };
-  // An ordinary temporary while an offset is flown is copied in, not swapped.
+  // An ordinary temporary while an offset is flown is copied in, not swapped; it becomes the offset's
+  // source too, so that the offset path is built from it (the source of before would lose it).
   Fill(rev_.OpenTemporary(), {"TMP"});
   ASSERT_TRUE(rev_.Insert());
-  EXPECT_EQ(rebuilt, 0);
+  EXPECT_EQ(rebuilt, 1);
   EXPECT_EQ(Idents(hub_->activePlan()), "TMP,,");
+  EXPECT_EQ(Idents(hub_->offsetPlan()), "TMP,,");
   // The offset revision: the offset copy becomes active and the old active plan lands in the offset slot.
   Fill(hub_->offsetPlan(), {"OFS"});
   hub_->planInUse = hub_->offsetPlan();
   hub_->revState = cFMGC_Data::kOffsetPlan;
   hub_->tmpyOpen = 1;
   ASSERT_TRUE(rev_.Insert());
-  EXPECT_EQ(rebuilt, 1);
+  EXPECT_EQ(rebuilt, 2);
   EXPECT_EQ(Idents(hub_->activePlan()), "OFS,,");
   EXPECT_EQ(Idents(hub_->offsetPlan()), "TMP,,");
   EXPECT_EQ(hub_->planInUse, hub_->activePlan());
+  // ERASE of an unrelated temporary leaves the flown offset alone; the offset revision's own goes with it.
   rev_.OpenTemporary();
+  ASSERT_TRUE(rev_.Erase());
+  EXPECT_EQ(cleared, 0);
+  hub_->planInUse = hub_->offsetPlan();
+  hub_->revState = cFMGC_Data::kOffsetPlan;
+  hub_->tmpyOpen = 1;
   ASSERT_TRUE(rev_.Erase());
   EXPECT_EQ(cleared, 1);
 }

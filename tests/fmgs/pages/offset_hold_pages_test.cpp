@@ -151,9 +151,9 @@ TEST_F(OffsetPageTest, IdsSurvivePlanReplacement) {
   EXPECT_EQ(folders_.Log("PointTarget error 01.").size(), 1u);
 }
 
-// ERASE elsewhere while an offset is flown clears it quietly: the ND loses it while the path builder keeps
-// its offset state (kept as the flow has it).
-TEST_F(OffsetPageTest, UnrelatedEraseClearsOffsetQuietly) {
+// ERASE of another revision while an offset is flown leaves the offset as it is (the ND and the path builder
+// keep it); an offset entered but never inserted goes with the temporary that is erased.
+TEST_F(OffsetPageTest, UnrelatedEraseKeepsTheFlownOffset) {
   Open(1);
   Enter("L12", kKeyLsk1L);
   Press(kKeyLsk1R + 5);
@@ -162,10 +162,17 @@ TEST_F(OffsetPageTest, UnrelatedEraseClearsOffsetQuietly) {
   rev.OpenTemporary();
   ClearMessages();
   ASSERT_TRUE(rev.Erase());
-  EXPECT_EQ(Get("MCDU_PathOfst"), 0.0);
-  EXPECT_EQ(Page().offsetDist, 0);
+  EXPECT_EQ(Get("MCDU_PathOfst"), -12.0);
+  EXPECT_EQ(Page().offsetDist, -12);
+  EXPECT_TRUE(Page().offsetInserted);
   EXPECT_EQ(Message(), "");
-  EXPECT_NE(root_.lnav->offsetLastCourse, 999.0);
+
+  Open(1);
+  Enter("R4", kKeyLsk1L);  // a new offset entered, its revision open
+  ASSERT_TRUE(hub_->tmpyOpen);
+  ASSERT_TRUE(rev.Erase());
+  EXPECT_EQ(Page().offsetDist, 0);
+  EXPECT_EQ(Get("MCDU_PathOfst"), 0.0);
 }
 
 // An ordinary temporary open while an offset is flown: the page's INSERT commits that temporary instead of

@@ -1,0 +1,260 @@
+// Keys from the remote MCDU's pipe against the running module. At 50 keys a second the pages they reach
+// (INIT A and B, FUEL PRED, PROG, F-PLN, the position monitor) read and write the plans on the pipe thread
+// while the update thread runs the FMGC cycle, the predictions, dump loads and full data resets; a soak of the
+// revision flows checks that no plan loses a waypoint but by a committed edit of it. Meant for the thread
+// checker too: every plan access of a page holds the flight-plan lock, whatever thread delivers the key.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fmgs/core/fmgs_root.h"
+#include "fmgs/frame/module_frame.h"
+#include "fmgs/hub/fmgc_data.h"
+#include "fmgs/mcdu/mcdu_device.h"
+#include "fmgs/mcdu/mcdu_keys.h"
+#include "fmgs/plan/flight_plan.h"
+#include "platform/os/clock.h"
+#include "platform/os/named_pipe.h"
+#include "platform/os/paths.h"
+#include "tests/fmgs/core/fmgs_fixture.h"
+
+namespace {
+
+using fmgs_test::Eventually;
+using fmgs_test::GaugeUnderTest;
+
+class PipeKeysCycleTest : public ::testing::Test {
+ protected:
+  PipeKeysCycleTest() : panel_(ImportTable) {
+    panel_.store().SetTokenSource(604, [] { return os::ClockSeconds(); });
+    for (const char* knob : {"TS_OVH_IRS1_KNOB", "TS_OVH_IRS2_KNOB", "TS_OVH_IRS3_KNOB"})
+      panel_.store().SetLVar(knob, 1);
+    panel_.store().SetLVar("DC_ESS_Avail", 1);
+    os::SetSimulatorFolder(TEST_DATA_DIR);
+    docs_.WriteFile("NavData.ini",
+                    "[NavData]\r\nuseCartella=1\r\npathCartella=navdata\\Cartella\\\r\n"
+                    "pathNavigraph=navdata\\Navigraph\\\r\n");
+    Linkage.module_init();
+  }
+  ~PipeKeysCycleTest() override {
+    main_.Kill();
+    Linkage.module_deinit();
+    for (const char* e : {"VMC_SAVE", "VMC_LOAD"}) ::unsetenv(e);
+  }
+
+  // One key, then 20 ms of update passes (a drawn frame every 100 ms).
+  void Key(os::PipeClient& client, uint8_t code) {
+    ASSERT_EQ(client.Write(&code, 1), os::PipeStatus::Ok);
+    if (++keys_ % 5 == 0) main_.Frame();
+    os::Sleep(20);
+  }
+  void Type(os::PipeClient& client, const char* text) {
+    for (const char* c = text; *c; ++c) {
+      if (*c >= 'A' && *c <= 'Z') Key(client, static_cast<uint8_t>(kKeyA + (*c - 'A')));
+      if (*c >= '0' && *c <= '9') Key(client, static_cast<uint8_t>(kKey0 + (*c - '0')));
+      if (*c == '/') Key(client, kKeySlash);
+      if (*c == '.') Key(client, kKeyPoint);
+    }
+  }
+
+  // The gauge installed and the remote MCDU connected; the cycle runs 12 s after power-up.
+  void PowerUp(os::PipeClient& client) {
+    main_.Install();
+    root_ = g_fmgsRoot.load();
+    ASSERT_NE(root_, nullptr);
+    ASSERT_TRUE(Eventually([&] { return client.Connect("MCDU_Input") == os::PipeStatus::Ok; }));
+    for (int i = 0; i < 130; ++i) {
+      main_.Frame();
+      os::Sleep(100);
+    }
+  }
+  // Then a plan typed on INIT A and F-PLN: EDDF/EDDN, alternate EDDS, KOMIB, SPESA, ETARU.
+  void PowerUpWithPlan(os::PipeClient& client) {
+    PowerUp(client);
+    Key(client, kKeyInit);
+    Type(client, "EDDF/EDDN");
+    Key(client, kKeyLsk1R);
+    Key(client, kKeyLsk1L + 5);
+    Type(client, "EDDS");
+    Key(client, kKeyLsk1R + 1);
+    Key(client, kKeyFpln);
+    for (const char* wpt : {"KOMIB", "SPESA", "ETARU"}) {
+      Type(client, wpt);
+      Key(client, kKeyLsk1L + 1);
+      Settle(client);
+    }
+  }
+  // Waits until the pipe thread has taken every key sent: a Z typed last reaches the scratchpad. Then the
+  // scratchpad and the messages are emptied for the next keys.
+  void Settle(os::PipeClient& client) {
+    Key(client, kKeyA + 25);
+    ASSERT_TRUE(Eventually([&] {
+      cMcduPageWork work(root_->mcdu);
+      const std::string text = root_->mcdu->scratchpad;
+      return !text.empty() && text.back() == 'Z';
+    }));
+    cMcduPageWork work(root_->mcdu);
+    root_->mcdu->scratchpad[0] = '\0';
+    root_->mcdu->clrFlag = 0;
+    while (root_->mcdu->DismissOldestMessage()) {
+    }
+  }
+
+  os::VirtualClockScope clock_;
+  fmgs_test::TempDocuments docs_;
+  gauge::testing::TestPanel panel_;
+  GaugeUnderTest main_{"1"};
+  cFMGS_Root* root_ = nullptr;
+  int keys_ = 0;
+};
+
+TEST_F(PipeKeysCycleTest, PagesFromThePipeWhileTheCycleLoadsAndResets) {
+  os::PipeClient client;
+  PowerUp(client);
+  // A plan to save: EDDF/EDDN with weights on INIT B, the dump that the loads bring back.
+  Key(client, kKeyInit);
+  Type(client, "EDDF/EDDN");
+  Key(client, kKeyLsk1R);
+  Key(client, kKeyNextPage);
+  Type(client, "60/25");
+  Key(client, kKeyLsk1R);
+  Type(client, "12");
+  Key(client, kKeyLsk1R + 1);
+  ::setenv("VMC_SAVE", "C:\\x\\soak.FLT", 1);
+  ::setenv("VMC_LOAD", "C:\\x\\soak.FLT", 1);
+  panel_.store().SetLVar("VMC_SAVE_TRIGGER", 1);
+  for (int i = 0; i < 25; ++i) Key(client, kKeyFpln);
+  ASSERT_TRUE(docs_.Exists("soak.fms"));
+
+  // 2,400 keys from a table of the pages that read predictions and plans; every 48 keys a dump load or a
+  // full data reset.
+  constexpr uint8_t kTable[] = {kKeyInit,   kKeyFuelPred, kKeyProg,      kKeyFpln,      kKeyNextPage,
+                                kKeyPrevPage, kKeyData,   kKeyLsk1L,     kKeyLsk1L + 1, kKeyLsk1L + 2,
+                                kKeyLsk1R,  kKeyLsk1R + 1, kKeyLsk1R + 2, kKeyArrowUp,   kKeyArrowDown,
+                                kKey0 + 1,  kKey0 + 2,    kKey0 + 5,     kKeySlash,     kKeyClr};
+  std::mt19937 rng(33);
+  for (int i = 0; i < 2400; ++i) {
+    if (i % 48 == 47) {
+      if ((i / 48) % 2 == 0)
+        panel_.store().SetLVar("VMC_LOAD_TRIGGER", 1);
+      else
+        panel_.store().SetLVar("Reset_MCDU", 1);
+    }
+    Key(client, kTable[rng() % sizeof kTable]);
+  }
+  Key(client, kKeyFpln);
+  EXPECT_NE(docs_.ReadFile("FMGS.log").find("[DMPr] Total "), std::string::npos);
+  EXPECT_NE(docs_.ReadFile("FMGS.log").find("Resetting all data"), std::string::npos);
+  const uint8_t close[2] = {255, 0};
+  client.Write(close, sizeof close);
+}
+
+}  // namespace
+
+namespace {
+
+// The revision flows, as keys: tokens "FPLN", "DIR", "SEC", "INIT", "ARPT", "UP", "DN", "CLR", line keys
+// "L1".."L6" and "R1".."R6" ("L?" any of L1-L5), and text after a quote. `commits` names the plans the flow
+// may change by a committed edit: A active, L alternate, S secondary.
+struct Flow {
+  const char* keys;
+  const char* commits;
+};
+const Flow kFlows[] = {
+    {"FPLN L? 'SPESA R3", ""},                    // NEXT WPT: a temporary
+    {"FPLN UP UP UP UP L? 'KOMIB R3", ""},        // NEXT WPT further down, on the alternate too
+    {"FPLN ARPT ARPT L1 'SPESA R3", ""},          // NEXT WPT on the alternate's origin
+    {"FPLN R6", "ALS"},                           // INSERT
+    {"FPLN L6", ""},                              // ERASE
+    {"FPLN L? L3 R1 L6", ""},                     // HOLD, COMPUTED
+    {"FPLN L2 L2 'R2 L1 R6", "ALS"},              // OFFSET inserted
+    {"FPLN L3 L2 'L3 L1", ""},                    // OFFSET prepared
+    {"FPLN L2 L2 R6", "ALS"},                     // OFFSET *DELETE, or its INSERT of an open temporary
+    {"DIR L3 R6", "ALS"},                         // DIR TO, INSERT
+    {"DIR L4 L6", ""},                            // DIR TO, ERASE
+    {"FPLN L? L4", ""},                           // ALTN ENABLE
+    {"FPLN ARPT L1 L3 'EDDF L3 L6 L3", ""},       // ALTERNATE: another airport
+    {"FPLN ARPT L1 R1 L3 L2 L3", ""},             // ARRIVAL: an approach and its via
+    {"FPLN ARPT L1 R1 L4 FPLN", ""},              // ARRIVAL: another approach
+    {"SEC L1", "S"},                              // COPY ACTIVE
+    {"SEC L2 ARPT 'UNOKO L1", "S"},               // a waypoint into the secondary
+    {"SEC L2 FPLN", ""},                          // the secondary shown, then the active
+    {"SEC L4", "AL"},                             // ACTIVATE SEC
+    {"SEC L3", "S"},                              // DELETE SEC
+    {"FPLN ARPT 'UNOKO L1", "AL"},                // a waypoint straight into the plan in use
+    {"FPLN CLR L?", "AL"},                        // a waypoint deleted from the plan in use
+    {"FPLN 'ANEKI L?", "AL"},                     // a collapse, or an insertion
+    {"INIT", ""},                                 // INIT A drops the temporaries
+};
+
+// The real waypoints of a plan by id (pseudo waypoints come and go with the predictions).
+std::set<int> RealIds(const cFlightPlan* plan) {
+  std::set<int> ids;
+  for (int i = 0; i < plan->WptCount(); ++i)
+    if (!plan->WptAt(i)->IsPseudo()) ids.insert(plan->WptAt(i)->id);
+  return ids;
+}
+
+std::string Describe(const cFlightPlan* plan) {
+  std::string text;
+  for (int i = 0; i < plan->WptCount(); ++i) text += std::string(plan->WptAt(i)->ident) + " ";
+  return text;
+}
+
+}  // namespace
+
+TEST_F(PipeKeysCycleTest, RevisionFlowsLoseNoWaypointButByACommittedEdit) {
+  os::PipeClient client;
+  PowerUpWithPlan(client);
+  cFMGC_Data* hub = root_->fmgcData;
+  std::mt19937 rng(3303);
+  struct Watched {
+    char mark;
+    cFlightPlan* (cFMGC_Data::*plan)() const;
+  } watched[] = {{'A', &cFMGC_Data::activePlan}, {'L', &cFMGC_Data::altnPlan}, {'S', &cFMGC_Data::secPlan}};
+  std::string steps;
+  for (int step = 0; step < 1500; ++step) {
+    const Flow& flow = kFlows[rng() % (sizeof kFlows / sizeof kFlows[0])];
+    std::set<int> before[3];
+    {
+      std::lock_guard<os::CriticalSection> lock(hub->fpLock);
+      for (int k = 0; k < 3; ++k) before[k] = RealIds((hub->*watched[k].plan)());
+    }
+    std::istringstream tokens(flow.keys);
+    for (std::string t; tokens >> t;) {
+      static const std::map<std::string, uint8_t> kNamed = {
+          {"FPLN", kKeyFpln},      {"DIR", kKeyDir},        {"SEC", kKeySecFpln},     {"INIT", kKeyInit},
+          {"ARPT", kKeyAirport},   {"UP", kKeyArrowUp},     {"DN", kKeyArrowDown},    {"CLR", kKeyClr}};
+      if (t[0] == '\'') {
+        Type(client, t.c_str() + 1);
+      } else if (kNamed.count(t)) {
+        Key(client, kNamed.at(t));
+      } else {
+        const int line = t[1] == '?' ? static_cast<int>(rng() % 5) : t[1] - '1';
+        Key(client, static_cast<uint8_t>((t[0] == 'L' ? kKeyLsk1L : kKeyLsk1R) + line));
+      }
+    }
+    Settle(client);
+    steps += std::string(flow.keys) + "\n";
+    std::lock_guard<os::CriticalSection> lock(hub->fpLock);
+    for (int k = 0; k < 3; ++k) {
+      if (std::string(flow.commits).find(watched[k].mark) != std::string::npos) continue;
+      const cFlightPlan* plan = (hub->*watched[k].plan)();
+      const std::set<int> after = RealIds(plan);
+      for (int id : before[k])
+        ASSERT_TRUE(after.count(id)) << "plan " << watched[k].mark << " lost waypoint " << id << " in step "
+                                     << step << " (" << flow.keys << "): " << Describe(plan)
+                                     << "\nsteps:\n" << steps;
+    }
+  }
+}
