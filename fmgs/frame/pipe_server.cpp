@@ -77,9 +77,46 @@ void OnConnected(int n) {
   if (root && root->mcdu && root->mcdu->remoteDisplayMode.load() != 0) root->mcdu->remoteDisplayMode = 2;
 }
 
+// The key pipe's log: one line per read, at most kReadLinesPerSecond a second; the reads left out are
+// counted and told on the next line written.
+constexpr int kReadLinesPerSecond = 10;
+
+class ReadLog {
+ public:
+  void Read(size_t bytes, uint8_t first) {
+    const double now = os::ClockSeconds();
+    if (now - windowStart_ >= 1.0) {
+      windowStart_ = now;
+      linesInWindow_ = 0;
+    }
+    if (linesInWindow_ >= kReadLinesPerSecond) {
+      ++skipped_;
+      return;
+    }
+    ++linesInWindow_;
+    if (skipped_ > 0) {
+      LogLine(g_fmgsLog, "PIPE[%d]: %lu reads not logged.\n", 0, skipped_);
+      skipped_ = 0;
+    }
+    LogLine(g_fmgsLog, "PIPE[%d]: Receives %ld bytes; Code: %d\n", 0, static_cast<long>(bytes), first);
+  }
+
+ private:
+  double windowStart_ = -1.0;
+  int linesInWindow_ = 0;
+  unsigned long skipped_ = 0;
+};
+
+// The close message of the key pipe: a 255 among the last two bytes of a read (the client's 255 and the
+// byte after it); its index, or count when there is none. A 255 with more keys behind it is a key.
+size_t CloseMessageAt(const uint8_t* bytes, size_t count) {
+  for (size_t i = count >= 2 ? count - 2 : 0; i < count; ++i)
+    if (bytes[i] == kCloseMessage) return i;
+  return count;
+}
+
 void DispatchKeys(const uint8_t* bytes, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    LogLine(g_fmgsLog, "PIPE[%d]: Receives %ld bytes; Code: %d\n", 0, static_cast<long>(count), bytes[i]);
     cFMGS_Root* root = g_fmgsRoot.load();
     if (root && root->mcdu) {
       root->mcdu->KeyDispatch(bytes[i]);
@@ -170,6 +207,7 @@ void ServePipe(int n, os::PipeServer& server) {
     }
   }
 
+  ReadLog readLog;
   bool ok = true;
   while (ok && !Stopping()) {
     uint8_t keys[64];
@@ -178,6 +216,9 @@ void ServePipe(int n, os::PipeServer& server) {
     size_t got = 0;
     const os::PipeStatus status = server.Read(into, room, &got);
     if (Stopping() || status == os::PipeStatus::Cancelled) break;
+    if (const uint32_t away = server.TakeTurnedAway())
+      LogLine(g_fmgsLog, "PIPE[%d]: %u other client(s) turned away: one client at a time.\n", n,
+              static_cast<unsigned>(away));
     if (status == os::PipeStatus::Closed) {
       LogLine(
           g_fmgsLog,
@@ -192,15 +233,14 @@ void ServePipe(int n, os::PipeServer& server) {
               static_cast<unsigned long>(os::PipeStatusCode(status)));
       break;
     }
-    // The close message: a short read that starts with 255 (at a record boundary on the data pipe).
-    const bool close = n == kPipeMcduInput ? std::memchr(keys, kCloseMessage, got) != nullptr
+    // The close message: 255 ending a read of keys; a short read that starts with 255 at a record boundary
+    // on the data pipe.
+    const size_t keysBefore = n == kPipeMcduInput ? CloseMessageAt(keys, got) : 0;
+    const bool close = n == kPipeMcduInput ? keysBefore < got
                                            : have == 0 && got <= 2 && record.bytes[0] == kCloseMessage;
+    if (n == kPipeMcduInput && keysBefore > 0) readLog.Read(keysBefore, keys[0]);
     if (close) {
-      size_t keysBefore = 0;
-      if (n == kPipeMcduInput) {
-        keysBefore = static_cast<const uint8_t*>(std::memchr(keys, kCloseMessage, got)) - keys;
-        DispatchKeys(keys, keysBefore);
-      }
+      if (n == kPipeMcduInput) DispatchKeys(keys, keysBefore);
       LogLine(g_fmgsLog,
               "PIPE[%d]: Receives MSG_PIPE_CLOSE, %ld bytes\nWaiting for the client's reconnection...\n", n,
               static_cast<long>(got));

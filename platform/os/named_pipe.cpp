@@ -214,8 +214,35 @@ PipeStatus PipeServer::Read(void* buffer, size_t size, size_t* got) {
     if (n == 0) return PipeStatus::Closed;
     if (errno == ECONNRESET || errno == EPIPE) return PipeStatus::Closed;
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return PipeStatus::Failed;
-    const PipeStatus waited = WaitFor(client_fd_, POLLIN, cancel_fd_, cancelled_);
+    const PipeStatus waited = WaitReadable(client_fd_);
     if (waited != PipeStatus::Ok) return waited;
+  }
+}
+
+PipeStatus PipeServer::WaitReadable(int fd) {
+  for (;;) {
+    if (cancelled_.load()) return PipeStatus::Cancelled;
+    // A negative descriptor (no cancel pipe) is left out by poll.
+    pollfd fds[3] = {{fd, POLLIN, 0}, {listen_fd_, POLLIN, 0}, {cancel_fd_, POLLIN, 0}};
+    int n;
+    {
+      IdleScope idle;
+      n = ::poll(fds, 3, -1);
+    }
+    if (cancelled_.load()) return PipeStatus::Cancelled;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return PipeStatus::Failed;
+    }
+    // The served client first: when it has gone, the one waiting is the next client, not a second one.
+    if (fds[0].revents != 0) return PipeStatus::Ok;
+    if (fds[1].revents & POLLIN) {
+      const int other = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (other >= 0) {
+        ::close(other);
+        turned_away_.fetch_add(1);
+      }
+    }
   }
 }
 

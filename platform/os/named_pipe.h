@@ -58,7 +58,8 @@ class PipeServer {
   bool Connected() const { return client_fd_ >= 0; }
 
   // Reads what has come, up to size bytes (blocking until at least one byte, the end of the client or a
-  // cancel). Ok with *got > 0; Closed when the client has gone.
+  // cancel). Ok with *got > 0; Closed when the client has gone. Meanwhile every other client that connects
+  // is turned away at once, so that nothing it sends is read after the served one leaves.
   PipeStatus Read(void* buffer, size_t size, size_t* got);
   // Writes every byte; Closed when the client has gone.
   PipeStatus Write(const void* data, size_t size);
@@ -71,6 +72,8 @@ class PipeServer {
   // Any thread: the pending Connect or Read and every later one return Cancelled at once.
   void Cancel();
   bool CancelRequested() const { return cancelled_.load(); }
+  // The clients turned away since the last call.
+  uint32_t TakeTurnedAway() { return turned_away_.exchange(0); }
 
  private:
   PipeStatus WaitReadable(int fd);
@@ -80,6 +83,7 @@ class PipeServer {
   int lock_fd_ = -1;  // held while the pipe exists: the one-instance rule
   int cancel_fd_ = -1;
   std::atomic<bool> cancelled_{false};
+  std::atomic<uint32_t> turned_away_{0};
   std::string socket_path_;
 };
 

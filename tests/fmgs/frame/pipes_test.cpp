@@ -138,6 +138,46 @@ TEST_F(PipesTest, LostClientsCloseMessagesAndStrangers) {
     EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
+// One remote MCDU at a time: a second one connecting meanwhile is turned away, and nothing it sent is typed
+// after the first leaves. Every byte of a read is a key, a 255 included unless it ends the read as the close
+// message. One log line per read.
+TEST_F(PipesTest, OneKeyClientAtATimeEveryByteAKeyAndAQuietLog) {
+  Install();
+  os::PipeClient first;
+  ASSERT_EQ(Connect(first, "MCDU_Input"), os::PipeStatus::Ok);
+  ASSERT_EQ(first.Write(&kKeyA, 1), os::PipeStatus::Ok);
+  ASSERT_TRUE(Eventually([&] { return Scratchpad() == "A"; }));
+  {
+    os::PipeClient second;
+    ASSERT_EQ(second.Connect("MCDU_Input"), os::PipeStatus::Ok);
+    second.Write(&kKeyC, 1);
+    uint8_t byte;
+    EXPECT_EQ(second.ReadExactly(&byte, 1), os::PipeStatus::Closed);
+  }
+  const uint8_t keys[] = {kKeyB, 255, kKeyB, kKeyA};  // 255 with keys behind it is a key (none of a page's)
+  ASSERT_EQ(first.Write(keys, sizeof keys), os::PipeStatus::Ok);
+  ASSERT_TRUE(Eventually([&] { return Scratchpad() == "ABBA"; })) << Scratchpad();
+  const uint8_t bye[] = {255, 0};
+  ASSERT_EQ(first.Write(bye, sizeof bye), os::PipeStatus::Ok);
+  first.Close();
+  os::PipeClient third;
+  ASSERT_EQ(Connect(third, "MCDU_Input"), os::PipeStatus::Ok);
+  ASSERT_EQ(third.Write(&kKeyB, 1), os::PipeStatus::Ok);
+  ASSERT_TRUE(Eventually([&] { return Scratchpad() == "ABBAB"; })) << Scratchpad();
+  EXPECT_NE(Log().find("PIPE[0]: 1 other client(s) turned away: one client at a time."), std::string::npos);
+  EXPECT_NE(Log().find("PIPE[0]: Receives 4 bytes; Code: 40"), std::string::npos);
+
+  // 40 keys in one write: a line for each read, not for each byte.
+  uint8_t many[40];
+  std::memset(many, kKeyC, sizeof many);
+  ASSERT_EQ(third.Write(many, sizeof many), os::PipeStatus::Ok);
+  ASSERT_TRUE(Eventually([&] { return Scratchpad().size() == 24; })) << Scratchpad();
+  const std::string log = Log();
+  size_t lines = 0;
+  for (size_t at = log.find("Code: 41"); at != std::string::npos; at = log.find("Code: 41", at + 1)) ++lines;
+  EXPECT_LE(lines, 2u);
+}
+
 // A record whose fields all follow from one number, so that a torn record shows. The fields the module
 // bounds (air data, bank, heading) get a millionth of it, which every bound takes.
 bool Bounded(int offset) {
