@@ -153,9 +153,9 @@ bool ServeRecord(os::PipeServer& server, const cFbwRecord& record, unsigned long
   }
   if (*packets % kPacketLogPeriod == 0) {
     LogLine(g_fmgsLog, "PIPE[%d]: %lu packets. [%d, %d, %d] [%d,%d,% .1f] FM=% .2f,% .2f.\n", 1, *packets + 1,
-            TruncateToInt(record.Double(80)), TruncateToInt(record.Double(152)), TruncateToInt(record.Double(64)),
-            TruncateToInt((record.Double(8) + record.Double(16)) / 2), TruncateToInt(record.Double(136)),
-            record.Double(88), hub ? hub->trackAngleError.load() : 0.0,
+            TruncateToInt(record.Double(80)), TruncateToInt(record.Double(152)),
+            TruncateToInt(record.Double(64)), TruncateToInt((record.Double(8) + record.Double(16)) / 2),
+            TruncateToInt(record.Double(136)), record.Double(88), hub ? hub->trackAngleError.load() : 0.0,
             hub ? hub->bankRequest.load() : 0.0);
     if (unit && !unit->FbwRecordAttached()) unit->AttachFbwRecord();
   }
@@ -236,8 +236,8 @@ void ServePipe(int n, os::PipeServer& server) {
     // The close message: 255 ending a read of keys; a short read that starts with 255 at a record boundary
     // on the data pipe.
     const size_t keysBefore = n == kPipeMcduInput ? CloseMessageAt(keys, got) : 0;
-    const bool close = n == kPipeMcduInput ? keysBefore < got
-                                           : have == 0 && got <= 2 && record.bytes[0] == kCloseMessage;
+    const bool close =
+        n == kPipeMcduInput ? keysBefore < got : have == 0 && got <= 2 && record.bytes[0] == kCloseMessage;
     if (n == kPipeMcduInput && keysBefore > 0) readLog.Read(keysBefore, keys[0]);
     if (close) {
       if (n == kPipeMcduInput) DispatchKeys(keys, keysBefore);

@@ -1,7 +1,7 @@
 // Keys from the remote MCDU's pipe against the running module. At 50 keys a second the pages they reach
 // (INIT A and B, FUEL PRED, PROG, F-PLN, the position monitor) read and write the plans on the pipe thread
-// while the update thread runs the FMGC cycle, the predictions, dump loads and full data resets; a soak of the
-// revision flows checks that no plan loses a waypoint but by a committed edit of it. Meant for the thread
+// while the update thread runs the FMGC cycle, the predictions, dump loads and full data resets; a soak of
+// the revision flows checks that no plan loses a waypoint but by a committed edit of it. Meant for the thread
 // checker too: every plan access of a page holds the flight-plan lock, whatever thread delivers the key.
 #include <gtest/gtest.h>
 
@@ -138,10 +138,10 @@ TEST_F(PipeKeysCycleTest, PagesFromThePipeWhileTheCycleLoadsAndResets) {
 
   // 2,400 keys from a table of the pages that read predictions and plans; every 48 keys a dump load or a
   // full data reset.
-  constexpr uint8_t kTable[] = {kKeyInit,   kKeyFuelPred, kKeyProg,      kKeyFpln,      kKeyNextPage,
-                                kKeyPrevPage, kKeyData,   kKeyLsk1L,     kKeyLsk1L + 1, kKeyLsk1L + 2,
-                                kKeyLsk1R,  kKeyLsk1R + 1, kKeyLsk1R + 2, kKeyArrowUp,   kKeyArrowDown,
-                                kKey0 + 1,  kKey0 + 2,    kKey0 + 5,     kKeySlash,     kKeyClr};
+  constexpr uint8_t kTable[] = {kKeyInit,     kKeyFuelPred,  kKeyProg,      kKeyFpln,      kKeyNextPage,
+                                kKeyPrevPage, kKeyData,      kKeyLsk1L,     kKeyLsk1L + 1, kKeyLsk1L + 2,
+                                kKeyLsk1R,    kKeyLsk1R + 1, kKeyLsk1R + 2, kKeyArrowUp,   kKeyArrowDown,
+                                kKey0 + 1,    kKey0 + 2,     kKey0 + 5,     kKeySlash,     kKeyClr};
   std::mt19937 rng(33);
   for (int i = 0; i < 2400; ++i) {
     if (i % 48 == 47) {
@@ -171,30 +171,30 @@ struct Flow {
   const char* commits;
 };
 const Flow kFlows[] = {
-    {"FPLN L? 'SPESA R3", ""},                    // NEXT WPT: a temporary
-    {"FPLN UP UP UP UP L? 'KOMIB R3", ""},        // NEXT WPT further down, on the alternate too
-    {"FPLN ARPT ARPT L1 'SPESA R3", ""},          // NEXT WPT on the alternate's origin
-    {"FPLN R6", "ALS"},                           // INSERT
-    {"FPLN L6", ""},                              // ERASE
-    {"FPLN L? L3 R1 L6", ""},                     // HOLD, COMPUTED
-    {"FPLN L2 L2 'R2 L1 R6", "ALS"},              // OFFSET inserted
-    {"FPLN L3 L2 'L3 L1", ""},                    // OFFSET prepared
-    {"FPLN L2 L2 R6", "ALS"},                     // OFFSET *DELETE, or its INSERT of an open temporary
-    {"DIR L3 R6", "ALS"},                         // DIR TO, INSERT
-    {"DIR L4 L6", ""},                            // DIR TO, ERASE
-    {"FPLN L? L4", ""},                           // ALTN ENABLE
-    {"FPLN ARPT L1 L3 'EDDF L3 L6 L3", ""},       // ALTERNATE: another airport
-    {"FPLN ARPT L1 R1 L3 L2 L3", ""},             // ARRIVAL: an approach and its via
-    {"FPLN ARPT L1 R1 L4 FPLN", ""},              // ARRIVAL: another approach
-    {"SEC L1", "S"},                              // COPY ACTIVE
-    {"SEC L2 ARPT 'UNOKO L1", "S"},               // a waypoint into the secondary
-    {"SEC L2 FPLN", ""},                          // the secondary shown, then the active
-    {"SEC L4", "AL"},                             // ACTIVATE SEC
-    {"SEC L3", "S"},                              // DELETE SEC
-    {"FPLN ARPT 'UNOKO L1", "AL"},                // a waypoint straight into the plan in use
-    {"FPLN CLR L?", "AL"},                        // a waypoint deleted from the plan in use
-    {"FPLN 'ANEKI L?", "AL"},                     // a collapse, or an insertion
-    {"INIT", ""},                                 // INIT A drops the temporaries
+    {"FPLN L? 'SPESA R3", ""},               // NEXT WPT: a temporary
+    {"FPLN UP UP UP UP L? 'KOMIB R3", ""},   // NEXT WPT further down, on the alternate too
+    {"FPLN ARPT ARPT L1 'SPESA R3", ""},     // NEXT WPT on the alternate's origin
+    {"FPLN R6", "ALS"},                      // INSERT
+    {"FPLN L6", ""},                         // ERASE
+    {"FPLN L? L3 R1 L6", ""},                // HOLD, COMPUTED
+    {"FPLN L2 L2 'R2 L1 R6", "ALS"},         // OFFSET inserted
+    {"FPLN L3 L2 'L3 L1", ""},               // OFFSET prepared
+    {"FPLN L2 L2 R6", "ALS"},                // OFFSET *DELETE, or its INSERT of an open temporary
+    {"DIR L3 R6", "ALS"},                    // DIR TO, INSERT
+    {"DIR L4 L6", ""},                       // DIR TO, ERASE
+    {"FPLN L? L4", ""},                      // ALTN ENABLE
+    {"FPLN ARPT L1 L3 'EDDF L3 L6 L3", ""},  // ALTERNATE: another airport
+    {"FPLN ARPT L1 R1 L3 L2 L3", ""},        // ARRIVAL: an approach and its via
+    {"FPLN ARPT L1 R1 L4 FPLN", ""},         // ARRIVAL: another approach
+    {"SEC L1", "S"},                         // COPY ACTIVE
+    {"SEC L2 ARPT 'UNOKO L1", "S"},          // a waypoint into the secondary
+    {"SEC L2 FPLN", ""},                     // the secondary shown, then the active
+    {"SEC L4", "AL"},                        // ACTIVATE SEC
+    {"SEC L3", "S"},                         // DELETE SEC
+    {"FPLN ARPT 'UNOKO L1", "AL"},           // a waypoint straight into the plan in use
+    {"FPLN CLR L?", "AL"},                   // a waypoint deleted from the plan in use
+    {"FPLN 'ANEKI L?", "AL"},                // a collapse, or an insertion
+    {"INIT", ""},                            // INIT A drops the temporaries
 };
 
 // The real waypoints of a plan by id (pseudo waypoints come and go with the predictions).
@@ -233,8 +233,8 @@ TEST_F(PipeKeysCycleTest, RevisionFlowsLoseNoWaypointButByACommittedEdit) {
     std::istringstream tokens(flow.keys);
     for (std::string t; tokens >> t;) {
       static const std::map<std::string, uint8_t> kNamed = {
-          {"FPLN", kKeyFpln},      {"DIR", kKeyDir},        {"SEC", kKeySecFpln},     {"INIT", kKeyInit},
-          {"ARPT", kKeyAirport},   {"UP", kKeyArrowUp},     {"DN", kKeyArrowDown},    {"CLR", kKeyClr}};
+          {"FPLN", kKeyFpln},    {"DIR", kKeyDir},    {"SEC", kKeySecFpln},  {"INIT", kKeyInit},
+          {"ARPT", kKeyAirport}, {"UP", kKeyArrowUp}, {"DN", kKeyArrowDown}, {"CLR", kKeyClr}};
       if (t[0] == '\'') {
         Type(client, t.c_str() + 1);
       } else if (kNamed.count(t)) {
@@ -253,8 +253,8 @@ TEST_F(PipeKeysCycleTest, RevisionFlowsLoseNoWaypointButByACommittedEdit) {
       const std::set<int> after = RealIds(plan);
       for (int id : before[k])
         ASSERT_TRUE(after.count(id)) << "plan " << watched[k].mark << " lost waypoint " << id << " in step "
-                                     << step << " (" << flow.keys << "): " << Describe(plan)
-                                     << "\nsteps:\n" << steps;
+                                     << step << " (" << flow.keys << "): " << Describe(plan) << "\nsteps:\n"
+                                     << steps;
     }
   }
 }
