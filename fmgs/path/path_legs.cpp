@@ -451,7 +451,8 @@ void cPathBuild::LegCRVR() {
     if (spdB <= 0.0 || spdB > 500.0) spdB = 250.0;
     double r = Radius(spdB);
     if (ordinal == 1) r = Radius(svc.PresentSpeedKt(), std::clamp(std::fabs(svc.PresentBankDeg()), 18.75, 31.25));
-    if (IsSet(cur->fix)) r = std::min(r, std::max(0.05, Distance(start, cur->fix) / 2.0));
+    // Never tighter than the aircraft turns at its speed and bank limit: a radius capped by the distance to
+    // the last intercept point turned a reversal into a knot whose straight ran backwards.
     cur->radius = r;
     const cPathSegment arc = ArcFrom(start, prev->course, r, TurnAngle(prev->course, cur->course, dir), dir);
     cur->centre = arc.centre;

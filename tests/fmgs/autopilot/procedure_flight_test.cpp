@@ -62,7 +62,6 @@ const Known kKnown[] = {
     {"EDDF_I25C_TOBAK", 0.0, "0.57 NM off the path towards FF25C after leaving the TOBAK hold in a north wind"},
     {"EDDF_R07C", -1.0, "about 1 NM off the path on the way from RW07C to the destination after the RF leg"},
     {"EDDF_SPES2A_25C_I25C", -1.0, "about 2 NM off the path towards CF25C after the runway transition of SPES2A"},
-    {"EDDF_ANEK1L_07C", 180.0, "0.86 NM off the path on the DF to DF612 in a tailwind after the CR turn"},
 };
 
 struct Flown {
