@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/fmgs/pass_times.h"
 #include "fmgs/core/log.h"
 #include "fmgs/path/fpl_export.h"
 #include "fmgs/predictions/perf_context.h"
@@ -58,12 +59,6 @@ double Timed(F&& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1)))];
-}
-
 void BM_PredStep(benchmark::State& state) {
   cPerfContext ctx(nullptr);
   ctx.ResetISA(nullptr);
@@ -105,21 +100,36 @@ void BM_PrPredict6000Nm(benchmark::State& state) {
 }
 BENCHMARK(BM_PrPredict6000Nm)->Unit(benchmark::kMillisecond);
 
-// The reference rebuild (landing weight, approach, descent) of a plan change.
+// The reference rebuild (landing weight, approach, descent) of a plan change, on a 60-leg plan of 1,200 NM
+// and on the seven-hour flight's 250-waypoint plan of 3,500 NM. Target: below 2 ms.
 void BM_ReferenceRebuild(benchmark::State& state) {
   Bench b("reference");
-  b.LongPlan(60, 1200, 16000);
+  b.LongPlan(static_cast<int>(state.range(0)), static_cast<double>(state.range(1)),
+             static_cast<int>(state.range(2)));
   cFlightPlan* plan = b.world->plan();
   cPerfContext* ctx = b.world->ctx();
+  std::vector<double> wall, cpu;
   for (auto _ : state) {
-    EstimateLandingWeight(ctx, plan);
-    plan->refProfile.Clear();
-    PredPrAppr(ctx, plan, plan->perf->estLw.value);
-    PredDescentRef(ctx, plan, plan->perf->estLw.value);
+    const PassTime t = TimePass([&] {
+      EstimateLandingWeight(ctx, plan);
+      plan->refProfile.Clear();
+      PredPrAppr(ctx, plan, plan->perf->estLw.value);
+      PredDescentRef(ctx, plan, plan->perf->estLw.value);
+    });
+    wall.push_back(t.wall);
+    cpu.push_back(t.cpu);
   }
   state.counters["ref_points"] = plan->refProfile.Count();
+  state.counters["p50_ms"] = Percentile(wall, 0.5) * 1e3;
+  state.counters["p99_ms"] = Percentile(wall, 0.99) * 1e3;
+  state.counters["cpu_p50_ms"] = Percentile(cpu, 0.5) * 1e3;
+  state.counters["cpu_p99_ms"] = Percentile(cpu, 0.99) * 1e3;
 }
-BENCHMARK(BM_ReferenceRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceRebuild)
+    ->Args({60, 1200, 16000})
+    ->Args({248, 3500, 30000})
+    ->ArgNames({"legs", "nm", "block"})
+    ->Unit(benchmark::kMillisecond);
 
 // Seven hours from the gate to the gate on a 3,500-NM plan of 250 waypoints, 50-ms passes.
 void BM_SevenHourFlight(benchmark::State& state) {
