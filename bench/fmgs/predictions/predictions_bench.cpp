@@ -52,13 +52,6 @@ struct Bench {
   }
 };
 
-template <class F>
-double Timed(F&& f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 void BM_PredStep(benchmark::State& state) {
   cPerfContext ctx(nullptr);
   ctx.ResetISA(nullptr);
@@ -152,23 +145,27 @@ void BM_SevenHourFlight(benchmark::State& state) {
     b.world->MakePlan(248, 3500, 30.0, -60.0);
     b.world->EnterPerf(35000, 30000);
     pred_samples::FlightSim sim(b.world.get(), 150, 120);
-    std::vector<double> passes, predictions, rebuilds;
+    std::vector<double> passes, passesCpu, predictions, rebuilds, rebuildsCpu;
     int countdownWrites = 0;  // the rewrites that follow a reference rebuild, one a pass
     passes.reserve(600000);
-    const double wall = Timed([&] {
+    passesCpu.reserve(600000);
+    const PassTime flight = TimePass([&] {
       for (bool flying = true; flying;) {
         const int before = sim.referenceRebuilds;
         cPerfContext* ctx = b.world->ctx();
         const double timer = ctx->predTimer;
         const int countdown = ctx->exportCountdown;
         const int writes = exportWrites;
-        const double t = Timed([&] { flying = sim.Step(0.05); });
+        const PassTime t = TimePass([&] { flying = sim.Step(0.05); });
         if (ctx->exportCountdown == countdown - 1 && exportWrites > writes) ++countdownWrites;
-        passes.push_back(t);
-        if (sim.referenceRebuilds != before)
-          rebuilds.push_back(t);
-        else if (ctx->predTimer < timer)
-          predictions.push_back(t);
+        passes.push_back(t.wall);
+        passesCpu.push_back(t.cpu);
+        if (sim.referenceRebuilds != before) {
+          rebuilds.push_back(t.wall);
+          rebuildsCpu.push_back(t.cpu);
+        } else if (ctx->predTimer < timer) {
+          predictions.push_back(t.wall);
+        }
       }
     });
     g_fmgsLog = nullptr;
@@ -180,17 +177,23 @@ void BM_SevenHourFlight(benchmark::State& state) {
       state.SkipWithError(("flight phases " + seen + "instead of 0 1 2 3 4 5 7 0").c_str());
     }
     state.counters["sim_hours"] = sim.elapsed / 3600.0;
-    state.counters["wall_s"] = wall;
+    state.counters["wall_s"] = flight.wall;
+    state.counters["cpu_s"] = flight.cpu;
     state.counters["passes"] = static_cast<double>(passes.size());
     state.counters["pass_p50_us"] = Percentile(passes, 0.5) * 1e6;
     state.counters["pass_p99_us"] = Percentile(passes, 0.99) * 1e6;
     state.counters["pass_max_ms"] = Percentile(passes, 1.0) * 1e3;
+    state.counters["pass_cpu_p50_us"] = Percentile(passesCpu, 0.5) * 1e6;
+    state.counters["pass_cpu_p99_us"] = Percentile(passesCpu, 0.99) * 1e6;
     state.counters["predictions"] = static_cast<double>(predictions.size());
     state.counters["predict_p50_ms"] = Percentile(predictions, 0.5) * 1e3;
     state.counters["predict_max_ms"] = Percentile(predictions, 1.0) * 1e3;
     state.counters["rebuilds"] = static_cast<double>(rebuilds.size());
     state.counters["rebuild_p50_ms"] = Percentile(rebuilds, 0.5) * 1e3;
     state.counters["rebuild_max_ms"] = Percentile(rebuilds, 1.0) * 1e3;
+    state.counters["rebuild_cpu_p50_ms"] = Percentile(rebuildsCpu, 0.5) * 1e3;
+    state.counters["rebuild_cpu_p99_ms"] = Percentile(rebuildsCpu, 0.99) * 1e3;
+    state.counters["rebuild_cpu_max_ms"] = Percentile(rebuildsCpu, 1.0) * 1e3;
     state.counters["export_MB"] = exportBytes / 1e6;
     state.counters["export_writes"] = exportWrites;
     state.counters["countdown_writes"] = countdownWrites;
