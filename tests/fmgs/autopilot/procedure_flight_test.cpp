@@ -60,8 +60,6 @@ struct Known {
 };
 const Known kKnown[] = {
     {"EDDF_I25C_TOBAK", 0.0, "0.57 NM off the path towards FF25C after leaving the TOBAK hold in a north wind"},
-    {"EDDF_R07C", -1.0, "about 1 NM off the path on the way from RW07C to the destination after the RF leg"},
-    {"EDDF_SPES2A_25C_I25C", -1.0, "about 2 NM off the path towards CF25C after the runway transition of SPES2A"},
 };
 
 struct Flown {

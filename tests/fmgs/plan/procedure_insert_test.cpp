@@ -270,7 +270,7 @@ TEST_F(Procedures, StarWithItsRunwayTransitionThenApproachAndVia) {
   const cFPWaypoint* arc = plan_->WptAt(6);
   EXPECT_DOUBLE_EQ(arc->radius, 5.0);
   EXPECT_EQ(arc->arcSense, 0);  // a left turn
-  EXPECT_DOUBLE_EQ(arc->angle1, 249.0);
+  EXPECT_DOUBLE_EQ(arc->angle1, 340.0);
 
   // The via from KERAX joins the STAR there; the legs behind it go, and the approach's first fix ends it.
   ASSERT_TRUE(plan_->InsertApproachVia(false, plan_, ProcIndex("EDDF", "I25C", "KERAX")));
