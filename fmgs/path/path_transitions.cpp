@@ -350,6 +350,9 @@ bool cPathBuild::CfCapture() {
     const double k = std::min(1.0, angle / 90.0 * 0.5);
     speed = speed * (1.0 - k) + k * next->predTas;
   }
+  // The capture ahead of the aircraft is never tighter than it turns at its present speed: a predicted speed
+  // below it (or none yet) gave a turn onto the final that the aircraft overshot by half a mile.
+  if (ordinal == 1 && Flown()) speed = std::max(speed, svc.PresentSpeedKt());
   double radius = Radius(speed);
   if (cur->flags & kFlagShortLeg) radius = std::max(0.0, std::min(radius, cfLen / 2.75));
   if (phase < 2) radius = std::max(radius, kMinReducedRadius);

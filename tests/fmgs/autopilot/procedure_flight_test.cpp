@@ -58,9 +58,7 @@ struct Known {
   double windFrom;  // -1: every wind
   const char* reason;
 };
-const Known kKnown[] = {
-    {"EDDF_I25C_TOBAK", 0.0, "0.57 NM off the path towards FF25C after leaving the TOBAK hold in a north wind"},
-};
+const std::vector<Known> kKnown = {};
 
 struct Flown {
   const ProcCase* c;
