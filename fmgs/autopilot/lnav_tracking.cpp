@@ -333,8 +333,9 @@ bool fly_lnav(cLNav& nav, cFlightPlan* plan) {
         const cPathSegment s = *to->transition.segs.At(ti);
         tracked = true;
         const bool overflown = to->overfly || (to->flags & kFlagOverfly);
-        if (ti == 0 && (overflown || to->transition.code >= 50 || s.kind == cPathSegment::kStraight ||
-                        AbeamOnArc(s, aircraft, to->fix))) {
+        // A capture onto a CF leg, like any turn, is sequenced once abeam its fix: at the start of its turn
+        // the fix still lay a mile and more ahead.
+        if (ti == 0 && (overflown || s.kind == cPathSegment::kStraight || AbeamOnArc(s, aircraft, to->fix))) {
           if (to->transition.code >= 50 && transCount == 1)
             LogLine(g_fmgsLog, "[fly_lnav] Segment trans selected in bAlternate mode.\n");
           if (TrackPiece(s, nav, &xtk)) {

@@ -1,11 +1,13 @@
 // Every terminal procedure of the sample navigation data flown in NAV by the closed loop, in a wind from four
 // directions: the departures from the runway, the arrivals and approaches from their first fix. Each flight
-// must sequence every waypoint in order and none early (the runway at its threshold), finish every piece and
-// stay within 0.3 NM of the path from 20 s after each roll-out.
+// must sequence every waypoint in order and none short of abeam its fix (the runway at its threshold), finish
+// every piece and stay within 0.3 NM of the path from 20 s after each roll-out, and on the DME arc of SPES2A
+// and the RF leg of R07C from 20 s after the arc begins.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -188,6 +190,16 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
   double runwayDistance = -1.0;
   std::string prevTo;
   int holdIndex = 0;
+  // The TO waypoint as the previous pass left it, to judge its sequencing: how far short of abeam its fix
+  // the aircraft was, and whether its last leg piece was the one being flown.
+  struct Leaving {
+    cLatLon fix;
+    int legType = kLegNone;
+    int piece = 0, pieces = 0;
+  } leaving;
+  double earliest = 0.0;
+  std::string earliestAt, unfinished;
+  double arcSince = -1.0;
   const bool done = FlyUntil(2400.0, [&] {
     if (dep) {
       altitude += 2000.0 / 600.0;  // 2000 ft/min at 0.1-s passes
@@ -210,13 +222,33 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
       }
       holdIndex = to->interceptCount;
     }
-    if (t_ > lastTurn + 20.0 && std::fabs(Xtk()) > worst) {
+    // A DME arc or an RF leg is one long turn: it is held to the path from 20 s after it begins.
+    const cPathSegment* piece =
+        to && to->interceptCount < to->segs.Count() ? to->segs.At(to->interceptCount) : nullptr;
+    const bool onArc = piece && piece->kind == cPathSegment::kArc && piece->radius >= 2.0 &&
+                       (to->legType == kLegAF || to->legType == kLegRF);
+    if (!onArc) arcSince = -1.0;
+    if (onArc && arcSince < 0.0) arcSince = t_;
+    if ((t_ > lastTurn + 20.0 || (onArc && t_ > arcSince + 20.0)) && std::fabs(Xtk()) > worst) {
       worst = std::fabs(Xtk());
       worstAt = ident;
     }
     // The runway is sequenced at its threshold.
     if (!dep && prevTo == plan()->destination->airport.ident && ident != prevTo && runwayDistance < 0.0)
       runwayDistance = Distance(a_.p, threshold);
+    if (!prevTo.empty() && ident != prevTo && cLatLon::IsSet(&leaving.fix) &&
+        std::set<int>{kLegAF, kLegCF, kLegDF, kLegIF, kLegRF, kLegTF, kLegHF}.count(leaving.legType)) {
+      // Sequenced once abeam its fix (the bisector of a fly-by turn) or past it: never short of it.
+      const double along = AlongTrack(a_.p, leaving.fix, a_.track);
+      if (along < earliest) {
+        earliest = along;
+        earliestAt = prevTo;
+      }
+      if (leaving.legType != kLegHF && leaving.piece < leaving.pieces - 1)
+        unfinished += prevTo + " after piece " + std::to_string(leaving.piece) + " of " +
+                      std::to_string(leaving.pieces) + " ";
+    }
+    if (to) leaving = {to->fix, to->legType, to->interceptCount, to->segs.Count()};
     prevTo = ident;
     if (!to || to->role == kRoleDiscontinuity || to->role == kRoleEndOfPlan) return true;
     if (dep) return to->role != kRoleSid && to->role != kRoleSidTrans;
@@ -231,6 +263,8 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
   for (const auto& s : expected) expText += s + " ";
   EXPECT_EQ(seen, expected) << "seen: " << seenText << "\nplan: " << planText;
   EXPECT_LT(worst, 0.3) << "at TO " << worstAt;
+  EXPECT_GT(earliest, -0.3) << earliestAt << " sequenced short of abeam its fix";
+  EXPECT_EQ(unfinished, "") << "sequenced with leg pieces left";
   if (!dep) {
     EXPECT_GE(runwayDistance, 0.0) << "runway not sequenced; seen: " << seenText;
     EXPECT_LT(runwayDistance, 0.5) << "runway sequenced early";
