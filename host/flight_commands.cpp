@@ -204,6 +204,9 @@ void FlightFixture::Publish() {
   w.SetVariable("AIRSPEED TRUE", s.tas, "knots");
   w.SetVariable("AIRSPEED MACH", s.mach, "mach");
   w.SetVariable("GROUND VELOCITY", s.ground_speed, "knots");
+  // What a GPS receiver reads of the aircraft besides its position.
+  panel.SetAircraftVar(589, 0, s.ground_speed, "knots");
+  panel.SetAircraftVar(592, 0, s.track, "degrees");
   // The navigation display draws its track from the velocity over the ground (x east, z north).
   const double track_rad = s.track * 3.14159265358979323846 / 180.0;
   w.SetVariable("VELOCITY WORLD X", s.ground_speed * 1852.0 / 3600.0 * std::sin(track_rad),

@@ -10,13 +10,8 @@
 
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/import_table.h"
-#include "fmgs/equipment/adiru_device.h"
-#include "fmgs/equipment/fmgs_clock.h"
-#include "fmgs/equipment/gps_receiver.h"
-#include "fmgs/equipment/radio_set.h"
 #include "fmgs/frame/module_frame.h"
 #include "fmgs/path/lnav.h"
-#include "fmgs/predictions/perf_context.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/hub/fmgc_mcdu_link.h"
 #include "fmgs/mcdu/mcdu_device.h"
@@ -26,7 +21,6 @@
 #include "fmgs/pages/page_stored_waypoints.h"
 #include "fmgs/plan/corte_store.h"
 #include "fmgs/plan/flight_plan.h"
-#include "fmgs/plan/perf_init_data.h"
 #include "platform/draw/png_image.h"
 #include "platform/gauge/testing/test_panel.h"
 #include "platform/os/paths.h"
@@ -111,58 +105,16 @@ int main(int argc, char** argv) {
     }
   };
 
-  // F-PLN A with predictions, its EFOB page, a collapse in TMPY, and LAT REV of DEF. The predictions are
-  // taken away again before the other pages are drawn.
-  {
-    cFlightPlan* p = hub->activePlan();
-    p->profileBuilt = 1;
-    p->predicted = 1;
-    p->perf->depTransAlt.value = 5000;
-    std::snprintf(p->perf->flightNumber, sizeof p->perf->flightNumber, "TSR123");
-    std::snprintf(p->origin->ident, sizeof p->origin->ident, "EDDF");
-    std::snprintf(p->destination->ident, sizeof p->destination->ident, "EDDN");
-    p->distToDest = 412.4;
-    for (int i = 0; i < p->WptCount(); ++i) {
-      cFPWaypoint* w = p->WptAt(i);
-      w->timeValid = 1;
-      w->predTime = 10 * 3600 + 12 * 60 + 240 * i;
-      w->predSpeed = i == 0 ? 0.0 : 250.0 + 20 * i;
-      w->predAlt = 364.0 + 4000.0 * i;
-      w->predFuel = 9800.0 - 400.0 * i;
-      w->legDist = i == 0 ? 0.0 : 38.0 + i;
-    }
-    p->WptAt(3)->spdCstr = {1, 0, 250};
-    p->WptAt(3)->spdCstrMet = 1;
-    p->WptAt(4)->altCstr1 = {1, 0, 15000.0};
-    p->WptAt(4)->altCstrType = 3;
-    p->WptAt(2)->overfly = 1;
-    device->KeyDispatch(kKeyFpln);
-    shot("mcdu_fpln_a.png");
-    device->KeyDispatch(kKeyNextPage);
-    shot("mcdu_fpln_a_efob.png");
-    device->KeyDispatch(kKeyNextPage);
-    Type(device, "JKL");
-    device->KeyDispatch(kKeyLsk1L + 2);  // collapse: DEF and GHI go, on the temporary
-    shot("mcdu_fpln_a_tmpy.png");
-    device->KeyDispatch(kKeyLsk1L + 5);  // ERASE
-    device->KeyDispatch(kKeyLsk1L + 2);  // LAT REV of DEF
-    shot("mcdu_lat_rev.png");
-    device->KeyDispatch(kKeyLsk1L + 5);  // RETURN
-    p->profileBuilt = p->predicted = 0;
-    p->perf->flightNumber[0] = '\0';
-    p->origin->ident[0] = '\0';
-    p->destination->ident[0] = '\0';
-    p->WptAt(2)->overfly = 0;
-    for (int i = 0; i < p->WptCount(); ++i) {
-      cFPWaypoint* w = p->WptAt(i);
-      w->timeValid = 0;
-      w->predTime = w->predSpeed = w->predAlt = w->predFuel = w->legDist = 0.0;
-      w->spdCstr = {};
-      w->spdCstrMet = 0;
-      w->altCstr1 = {};
-      w->altCstrType = 0;
-    }
-  }
+  // A collapse on the temporary plan (JKL typed on DEF's line) and LAT REV of DEF. F-PLN A with its
+  // predictions is data/scenarios/mcdu_phases.scn's.
+  device->KeyDispatch(kKeyFpln);
+  Type(device, "JKL");
+  device->KeyDispatch(kKeyLsk1L + 2);  // collapse: DEF and GHI go, on the temporary
+  shot("mcdu_fpln_a_tmpy.png");
+  device->KeyDispatch(kKeyLsk1L + 5);  // ERASE
+  device->KeyDispatch(kKeyLsk1L + 2);  // LAT REV of DEF
+  shot("mcdu_lat_rev.png");
+  device->KeyDispatch(kKeyLsk1L + 5);  // RETURN
 
   // OFFSET at ABC: L12 prepared on the offset plan, END at DEF.
   device->PushPage(kPageOffset, 1);
@@ -183,19 +135,6 @@ int main(int argc, char** argv) {
   device->KeyDispatch(kKeyLsk1L + 2);
   shot("mcdu_dir_to.png");
   device->SelectPage(kPageDir, 0);  // drops the temporary again
-
-  // VERT REV at GHI: speed and altitude constraints with a predicted altitude error.
-  hub->activePlan()->perf->depTransAlt.value = 5000;
-  hub->activePlan()->WptAt(3)->vertSegment = 2;
-  hub->activePlan()->WptAt(3)->predAlt = 9965.0;
-  device->PushPage(kPageVertRev, 3);
-  Type(device, "250");
-  device->KeyDispatch(kKeyLsk1L + 2);
-  Type(device, "+10000");
-  device->KeyDispatch(kKeyLsk1R + 2);
-  hub->activePlan()->predicted = 1;
-  device->PushPage(kPageVertRev, 3);
-  shot("mcdu_vert_rev.png");
 
   // The pilot's waypoints: NEW WAYPOINT empty and as F-PLN A opens it for a typed LAT/LON, STORED WAYPOINT
   // on a PLACE/BRG/DIST one, WAYPOINT showing a stored one.
@@ -258,29 +197,6 @@ int main(int argc, char** argv) {
   device->SelectPage(kPageSecFPlan, 0);
   shot("mcdu_sec_index.png");
 
-  // RAD NAV: VOR1 autotuned (small), VOR2 chosen by identifier (ident large), the ILS by frequency
-  // (frequency large) with the runway's course found (small), ADF1 by frequency with its BFO offered.
-  root.radioSet = new cRadioSet(hub, nullptr);
-  {
-    cRadioSet& r = *root.radioSet;
-    r.vor1.SetFrequency(true, 114, 20, CAbstractRadio::kTuneAuto);
-    r.vor1.SetIdent("FFM");
-    r.vor2.SetFrequency(true, 116, 70, CAbstractRadio::kTuneManual);
-    r.vor2.SetIdent("TAU");
-    r.vor2.SetCourse(274);
-    r.ils.SetFrequency(true, 111, 35, CAbstractRadio::kTuneManual);
-    r.ils.SetIdent("IFC");
-    r.ils.SetCourse(249);
-    hub->positions[0].ilsByFrequency = 1;
-    hub->positions[0].ilsCourse = 249;
-    r.adf1.SetFrequency(true, 338, 0, CAbstractRadio::kTuneManual);
-    r.adf1.SetIdent("FW");
-    hub->positions[0].adfByFrequency = 1;
-    hub->positions[0].navaids[4].value = 338.0;
-    device->KeyDispatch(kKeyRadNav);
-    shot("mcdu_rad_nav.png");
-  }
-
   // NEW RUNWAY with its ILS still to be named, RUNWAY showing it once stored, STORED RUNWAYS.
   {
     device->scratchpad[0] = '\0';
@@ -303,83 +219,6 @@ int main(int argc, char** argv) {
     shot("mcdu_stored_runways.png");
   }
 
-  // The monitors: both sides on VOR/DME, frozen at 14:07; the GPS receiver navigating; the inertial unit
-  // aligning; SELECTED NAVAIDS with the tuned VOR and ILS and two navaids deselected.
-  {
-    cFMGS_Clock clock(&root);
-    cGPSReceiv gps(&root);
-    cADIRU_Device adiru(1);
-    root.clock = &clock;
-    root.gps = &gps;
-    root.adiru = &adiru;
-    for (cFMGC_Position& p : hub->positions) {
-      p.valid = 1;
-      p.irsValidCount = 1;
-      p.source = 2;
-      p.fmgcLat = p.trueLat = p.irsLat = p.irsAvgLat = 50.0512;
-      p.fmgcLon = p.trueLon = p.irsLon = p.irsAvgLon = 8.5703;
-    }
-    for (const char* knob : {"TS_OVH_IRS1_KNOB", "TS_OVH_IRS2_KNOB", "TS_OVH_IRS3_KNOB"})
-      panel.store().SetLVar(knob, 1.0);  // in NAV: no IRS reset under way
-    clock.hours = 14;
-    clock.minutes = 7;
-    adiru.state = 2;
-    device->SelectPage(kPageProgTakeOff, 0);
-    device->KeyDispatch(kKeyLsk1L + 4);  // <GPS
-    device->KeyDispatch(kKeyLsk1L + 5);  // FREEZE, shown at the next periodic draw
-    for (int i = 0; i < 30; ++i) device->Update();
-    shot("mcdu_position_monitor.png");
-    device->KeyDispatch(kKeyLsk1L + 5);
-    gps.state = cGPSReceiv::kNavigating;
-    gps.satellites = 7;
-    gps.latitude = 50.0512;
-    gps.longitude = 8.5703;
-    gps.track = 251.4;
-    gps.altitude = 3520.0;
-    gps.groundSpeed = 142.0;
-    gps.merit = 48.0;
-    device->KeyDispatch(kKeyData);
-    device->KeyDispatch(kKeyLsk1L + 2);
-    shot("mcdu_gps_monitor.png");
-    adiru.state = 1;
-    adiru.int30 = 7;
-    adiru.int4 = 2;
-    device->KeyDispatch(kKeyData);
-    device->KeyDispatch(kKeyLsk1L + 1);
-    shot("mcdu_irs_monitor.png");
-    // The tuned navaids are pilot-stored ones here: the pictures have no navigation database.
-    cStoredNavaid ils;
-    std::snprintf(ils.ident, sizeof ils.ident, "IXX");
-    ils.navaidClass = kNavaidIls;
-    ils.latitude = 50.03;
-    ils.longitude = 8.52;
-    ils.frequency = 110.30;
-    hub->stored.SetNavaid(hub->stored.navaidCount, ils);
-    auto tuned = [&](int slot) {
-      cLookupCandidate c;
-      c.kind = cLookupCandidate::kNavaid;
-      c.key = cStoredData::NavaidKey(slot);
-      std::snprintf(c.name, sizeof c.name, "%s", hub->stored.navaids[slot].ident);
-      return c;
-    };
-    hub->positions[0].navaids[0] = tuned(0);
-    hub->positions[0].navaids[3] = tuned(hub->stored.navaidCount - 1);
-    device->KeyDispatch(kKeyData);
-    device->KeyDispatch(kKeyLsk1L);
-    device->KeyDispatch(kKeyLsk1R + 5);  // NAVAIDS>
-    Type(device, "ABC");
-    device->KeyDispatch(kKeyLsk1R);
-    device->Update();
-    shot("mcdu_selected_navaids.png");
-    device->SelectPage(kPageMenu, 0);
-    device->scratchpad[0] = '\0';
-    device->normalMessages.clear();
-    hub->deselectedCount = 0;
-    root.clock = nullptr;
-    root.gps = nullptr;
-    root.adiru = nullptr;
-  }
-
   // MCDU MENU without a company route, and DATA INDEX on its two pages.
   device->KeyDispatch(kKeyMenu);
   shot("mcdu_menu.png");
@@ -387,65 +226,6 @@ int main(int argc, char** argv) {
   shot("mcdu_data_index.png");
   device->KeyDispatch(kKeyNextPage);
   shot("mcdu_data_index_2.png");
-
-  // Five PERF pages, each in its own flight phase: CLB before the climb with a preselected speed, CRZ with the
-  // approach activation waiting for its confirmation, DES, APPR with its entries and GO AROUND with the
-  // heights from the destination. PERF TAKE OFF, INIT A/B, FUEL PRED and PROG are data/scenarios/preflight.scn's.
-  {
-    int phase = 0;
-    hub->hooks.flightPhase = [&phase](const cFMGC_Data&) { return phase; };
-    cFlightPlan* p = hub->activePlan();
-    cPerfInitData* r = p->perf;
-    std::snprintf(p->origin->ident, sizeof p->origin->ident, "EDDF");
-    std::snprintf(p->destination->ident, sizeof p->destination->ident, "EDDN");
-    std::snprintf(p->origin->runwayName, sizeof p->origin->runwayName, "EDDF25C");
-    std::snprintf(p->destination->approach, sizeof p->destination->approach, "ILS28");
-    p->origin->runwaySet = 1;
-    p->origin->runway.length = 13123;
-    r->depTransAlt = {1, 1, 5000};
-    device->KeyDispatch(kKeyPerf);
-    r->mngClbSpeed = {1, 1, 300};
-    r->mngClbMach = {1, 1, 0.78};
-    hub->ap.selAltitude = 25000;
-    hub->ap.selMach = 0.78;
-    device->KeyDispatch(kKeyLsk1R + 5);  // NEXT PHASE: CLB
-    Type(device, "280");
-    device->KeyDispatch(kKeyLsk1L + 3);
-    shot("mcdu_perf_clb.png");
-    phase = 3;
-    r->mngCrzSpeed = {1, 1, 290};
-    r->mngCrzMach = {1, 1, 0.78};
-    device->KeyDispatch(kKeyPerf);
-    device->KeyDispatch(kKeyLsk1L + 5);  // ACTIVATE APPR PHASE: now CONFIRM
-    shot("mcdu_perf_crz.png");
-    phase = 4;
-    r->mngDesSpeed = {1, 1, 300};
-    r->mngDesMach = {1, 1, 0.78};
-    device->KeyDispatch(kKeyPerf);
-    shot("mcdu_perf_des.png");
-    phase = 5;
-    r->appFlapRetr = {1, 1, 141};
-    r->appSlatRetr = {1, 1, 181};
-    r->appGreenDot = {1, 1, 208};
-    r->vls = {1, 1, 126};
-    r->vapp = {1, 1, 131};
-    device->KeyDispatch(kKeyPerf);
-    for (const auto& [text, key] : std::vector<std::pair<const char*, int>>{{"1008", kKeyLsk1L},
-                                                                           {"12", kKeyLsk1L + 1},
-                                                                           {"280/8", kKeyLsk1L + 2},
-                                                                           {"5000", kKeyLsk1L + 3},
-                                                                           {"200", kKeyLsk1R + 2}}) {
-      Type(device, text);
-      device->KeyDispatch(key);
-    }
-    device->KeyDispatch(kKeyLsk1R + 3);  // CONF3
-    shot("mcdu_perf_appr.png");
-    phase = 6;
-    r->gaThrRedHeight = r->gaAccHeight = r->gaEngOutAccHeight = {1, 1, 2318};
-    device->KeyDispatch(kKeyPerf);
-    shot("mcdu_perf_go_around.png");
-    hub->hooks.flightPhase = nullptr;
-  }
 
   // The company routes of EDDF/EDDN: six route files, the second the MAIN route's current one (green).
   {
@@ -464,7 +244,6 @@ int main(int argc, char** argv) {
   }
 
   delete device;
-  delete root.radioSet;
   delete root.lnav;
   delete hub;
   fs::remove_all(work);
