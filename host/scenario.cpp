@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "host/flight_commands.h"
+#include "host/mcdu_reader.h"
 #include "host/weather_commands.h"
 #include "host/world_commands.h"
 #include "platform/os/clock.h"
@@ -439,7 +440,7 @@ void ScenarioPlayer::AddBuiltins() {
   });
 
   AddCommand("check", [this](const auto& a, std::string* e) {
-    if (a.empty()) return (*e = "usage: check lvar|simvar|log|nolog|same|near|picture ...", false);
+    if (a.empty()) return (*e = "usage: check lvar|simvar|log|nolog|same|near|picture|mcdu ...", false);
     const std::string& what = a[0];
     if (what == "lvar") {
       double v;
@@ -548,6 +549,23 @@ void ScenarioPlayer::AddBuiltins() {
         std::snprintf(buf, sizeof buf, "%.6f,%.6f is %.3f NM off", plat, plon, dist);
       }
       Check(ok, a[1] + " has " + a[2] + " within " + a[5] + " NM of " + a[3] + "," + a[4] + " (" + buf + ")");
+      return true;
+    }
+    if (what == "mcdu") {
+      // The text on a row of the MCDU's main screen, read off the gauge's picture; "_" stands for a blank.
+      int row, column;
+      if (a.size() != 5 || !ParseInt(a[2], &row) || !ParseInt(a[3], &column) || row < 0 || row >= 14 ||
+          column < 0 || column + a[4].size() > 24 || a[4].empty())
+        return (*e = "usage: check mcdu GAUGE ROW COLUMN TEXT (row 0-13, columns 0-23, _ a blank)", false);
+      GaugeInstanceHost* g = sim_.FindGauge(a[1]);
+      if (!g) return (*e = "no gauge " + a[1], false);
+      const draw::RgbaImage pic =
+          g->pictures_taken > 0 ? g->last_picture : draw::SurfaceToRgba(g->elements.front()->surface);
+      std::string want = a[4];
+      std::replace(want.begin(), want.end(), '_', ' ');
+      const std::string seen = ReadMcduText(pic, row, column, static_cast<int>(want.size()));
+      Check(seen == want, "MCDU " + a[1] + " row " + a[2] + " column " + a[3] + " reads \"" + want + "\"" +
+                              (seen == want ? "" : " (reads \"" + seen + "\")"));
       return true;
     }
     if (what == "picture" && a.size() >= 3 && a[2] == "cells") {

@@ -10,9 +10,6 @@
 #include "fmgs/equipment/electric_device.h"
 #include "fmgs/mcdu/text_engine.h"
 
-const double kMcduRowBaseline[kMcduRows] = {0.0465, 0.125, 0.195, 0.25,  0.32, 0.375, 0.445,
-                                            0.5,    0.57,  0.625, 0.695, 0.75, 0.82,  0.91};
-
 cMCDUPainter::cMCDUPainter()
     : gamma(3.0),
       pixels(buffer, gamma),

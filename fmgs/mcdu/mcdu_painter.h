@@ -12,13 +12,10 @@
 
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_text_item.h"
+#include "fmgs/mcdu/screen_geometry.h"
 
 struct GaugeInstance;
 
-// Row baselines as fractions of the screen height (before the 0.05 offset), rows 0-13.
-extern const double kMcduRowBaseline[kMcduRows];
-constexpr double kLargeGlyphSize = 0.049;  // fraction of the screen height
-constexpr double kSmallGlyphSize = 0.0275;
 
 class cMCDUPainter {
  public:

@@ -360,7 +360,9 @@ void cMCDUPage_InitA::OnKey(int key, uint32_t flags) {
     }
     case kKeyLsk1R + 1:  // ALTN
       if (scratchpad[0] && airports) {
-        EnterAltn(this, scratchpad, true);
+        // An airport ident alone: a route name after it belongs on ALTN/CO RTE.
+        char ident[25] = {};
+        if (CheckIdent(scratchpad, this, ident, 1, 4, kIdentForbidden)) EnterAltn(this, ident, true);
       } else {
         device->ShowMessage(0, "NOT ALLOWED");
         if (*clrFlag && fmgc && !fmgc->altnPlan()->destination->airportSet) *clrFlag = 0;

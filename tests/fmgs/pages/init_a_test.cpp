@@ -270,7 +270,15 @@ TEST_F(InitATest, AlternateWithItsCompanyRoute) {
   SetScratchpad("");
   device_->RemoveMessage(0, Message().c_str());
   // Both known: the alternate is built and its route loaded (not the list of routes offered).
+  // The ALTN field on the right takes an airport alone: the same text is refused there, nothing looked up.
   Press(kKeyInit);
+  Enter("EDDS/ROUTE01", kKeyLsk1R + 1);
+  EXPECT_EQ(Message(), "BAD FORMAT");
+  EXPECT_EQ(Scratch(), "EDDS/ROUTE01");
+  EXPECT_EQ(device_->CurrentPageId(), kPageInitA);
+  EXPECT_FALSE(hub_->altnPlan()->HasAirports());
+  SetScratchpad("");
+  device_->RemoveMessage(0, Message().c_str());
   Enter("EDDS/ROUTE01", kKeyLsk1L + 1);
   CoRteStopLoad(false);
   EXPECT_EQ(Message(), "");
