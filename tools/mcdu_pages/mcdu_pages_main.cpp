@@ -37,10 +37,8 @@ void FillPlan(cFlightPlan* p, const std::vector<const char*>& idents, double lat
   p->NewMarkerWpt(0, kRoleOrigin);
   p->WptAt(0)->fix = {lat, 7.0};
   std::snprintf(p->WptAt(0)->ident, sizeof p->WptAt(0)->ident, "EDDF");
-  for (const char* id : idents) {
+  for (const char* id : idents)
     p->AddLegWpt(id, cLatLon{lat, 7.0 + p->WptCount()}, p->WptCount(), kLegTF, kRoleEnRoute, 0, 90.0);
-    p->WptAt(p->WptCount() - 1)->predGs = 240.0;
-  }
   p->NewMarkerWpt(p->WptCount(), kRoleEndOfPlan);
   p->origin->airportSet = 1;
   p->destination->airportSet = 1;
