@@ -2,6 +2,8 @@
 // after the FCU target selection and before the lateral guidance.
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <optional>
 
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/named_var.h"
@@ -45,8 +47,16 @@ void UpdateModes(cFMGC_Data& hub) {
   cAutopilotState& ap = hub.apState;
   cApFlags& fl = hub.apFlags;
   const cFcuKnobs knobs = ReadFcuKnobs();
-  const cFlightPlan* active = hub.activePlan();
-  const cPerfInitData* perf = active->perf;
+  // What the modes need of the active plan, taken under its lock: the pages edit it on the key threads.
+  std::optional<cPerfInitData> perfNow;
+  bool predicted = false;
+  {
+    std::lock_guard<os::CriticalSection> lock(hub.fpLock);
+    const cFlightPlan* active = hub.activePlan();
+    if (active->perf) perfNow.emplace(*active->perf);
+    predicted = active->predicted;
+  }
+  const cPerfInitData* perf = perfNow ? &*perfNow : nullptr;
   const double dt = hub.frameDt;
   const int phase = hub.FlightPhase();
 
@@ -134,7 +144,6 @@ void UpdateModes(cFMGC_Data& hub) {
   }
 
   // 9. Managed climb.
-  const bool predicted = active->predicted;
   const bool phaseOk = phase != 4 && phase != 5;
   const bool ar = TGT > alt100;
   if (VA0 != 15 && VA0 != 11) {

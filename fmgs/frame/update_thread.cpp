@@ -1,6 +1,7 @@
 #include "fmgs/frame/update_thread.h"
 
 #include <cerrno>
+#include <mutex>
 
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/log.h"
@@ -30,6 +31,15 @@ constexpr double kMinStep = 0.01;
 // The simulator's bad-code-pointer test: 0 when the address is readable.
 int BadPointerTest(const void* p) { return p ? 0 : 1; }
 
+// The GPS receiver and the inertial unit are read by the pages on the key threads, which hold the flight-plan
+// lock for all their work; they are updated under it too.
+template <typename F>
+void UnderFlightPlanLock(cFMGS_Root* root, F&& update) {
+  std::unique_lock<os::CriticalSection> lock;
+  if (root->fmgcData) lock = std::unique_lock<os::CriticalSection>(root->fmgcData->fpLock);
+  update();
+}
+
 }  // namespace
 
 PassReport RunUpdatePass(cFMGS_Root* root) {
@@ -51,7 +61,7 @@ PassReport RunUpdatePass(cFMGS_Root* root) {
     // The simulation block; its last step is the timer sample.
     if (root->mcdu) root->mcdu->Update();                      // 1: the MCDU device
     if (tenthPass && root->radioSet) root->radioSet->UpdateReception();  // 2: radio reception
-    if (root->gps) root->gps->Update();                        // 3: the GPS receiver
+    if (root->gps) UnderFlightPlanLock(root, [&] { root->gps->Update(); });  // 3: the GPS receiver
     cPerfContext* perf = root->fmgcData ? root->fmgcData->perfContext : nullptr;
     if (perf && root->mcdu) perf->shownPageId = root->mcdu->CurrentPageIdLocked();
     if (root->fmgcData) root->fmgcData->Update();              // 4: the FMGC cycle
@@ -60,7 +70,7 @@ PassReport RunUpdatePass(cFMGS_Root* root) {
       const int page = perf->pageRequest.exchange(-1);
       if (page >= 0) root->mcdu->SelectPage(page, 0);
     }
-    if (root->adiru) root->adiru->Update();                    // 5: the inertial/air-data unit
+    if (root->adiru) UnderFlightPlanLock(root, [&] { root->adiru->Update(); });  // 5: the inertial unit
     if (tenthPass && root->fcuSelection) root->fcuSelection->Refresh();  // 6: the FCU's selections
     if (root->clock) root->clock->Update();                    // 7: the clock
     timer->Update();

@@ -102,8 +102,11 @@ int cFMGC_Data::FmgsCycle() {
     airborneTimer += dt;
     onGroundTimer = 0.0;
   }
-  onGround5s = onGroundTimer > 5.0;
-  airborne5s = airborneTimer > 5.0;
+  {
+    std::lock_guard<os::CriticalSection> lock(fpLock);  // the path builder reads them on the key threads
+    onGround5s = onGroundTimer > 5.0;
+    airborne5s = airborneTimer > 5.0;
+  }
 
   if (eitherCameUp) ResetFlightState();
   if (hooks.updateIlsDeviations) hooks.updateIlsDeviations(*this);
@@ -175,7 +178,11 @@ int cFMGC_Data::FmgsCycle() {
     }
   }
 
-  if (hooks.checkPositionAccuracy) hooks.checkPositionAccuracy(*this);
+  if (hooks.checkPositionAccuracy) {
+    // The position records are read by PROG and the monitors on the key threads, under this lock.
+    std::lock_guard<os::CriticalSection> lock(fpLock);
+    hooks.checkPositionAccuracy(*this);
+  }
 
   autotuneTimer += dt;
   if (autotuneTimer > kAutotunePeriod) {

@@ -52,8 +52,14 @@ class PipeKeysCycleTest : public ::testing::Test {
     for (const char* e : {"VMC_SAVE", "VMC_LOAD"}) ::unsetenv(e);
   }
 
-  // One key, then 20 ms of update passes (a drawn frame every 100 ms).
+  // One key, then 20 ms of update passes (a drawn frame every 100 ms). While `written_together_`, the keys
+  // wait for Settle, which writes them in one go: the pipe thread then takes them back to back, with no
+  // pass of the cycle between them, as a loaded machine or the sanitizers make it do.
   void Key(os::PipeClient& client, uint8_t code) {
+    if (written_together_) {
+      pending_.push_back(code);
+      return;
+    }
     ASSERT_EQ(client.Write(&code, 1), os::PipeStatus::Ok);
     if (++keys_ % 5 == 0) main_.Frame();
     os::Sleep(20);
@@ -97,7 +103,13 @@ class PipeKeysCycleTest : public ::testing::Test {
   // Waits until the pipe thread has taken every key sent: a Z typed last reaches the scratchpad. Then the
   // scratchpad and the messages are emptied for the next keys.
   void Settle(os::PipeClient& client) {
-    Key(client, kKeyA + 25);
+    if (written_together_) {
+      pending_.push_back(kKeyA + 25);
+      ASSERT_EQ(client.Write(pending_.data(), pending_.size()), os::PipeStatus::Ok);
+      pending_.clear();
+    } else {
+      Key(client, kKeyA + 25);
+    }
     ASSERT_TRUE(Eventually([&] {
       cMcduPageWork work(root_->mcdu);
       const std::string text = root_->mcdu->scratchpad;
@@ -116,14 +128,11 @@ class PipeKeysCycleTest : public ::testing::Test {
   GaugeUnderTest main_{"1"};
   cFMGS_Root* root_ = nullptr;
   int keys_ = 0;
+  bool written_together_ = false;
+  std::vector<uint8_t> pending_;
 };
 
 TEST_F(PipeKeysCycleTest, PagesFromThePipeWhileTheCycleLoadsAndResets) {
-#if defined(__SANITIZE_THREAD__)
-  // The plans are clean; the position monitor and PROG still read the position records that the cycle
-  // writes outside the flight-plan lock.
-  GTEST_SKIP() << "position records race the position monitor's drawing";
-#endif
   os::PipeClient client;
   PowerUp(client);
   // A plan to save: EDDF/EDDN with weights on INIT B, the dump that the loads bring back.
@@ -202,27 +211,44 @@ const Flow kFlows[] = {
     {"INIT", ""},                            // INIT A drops the temporaries
 };
 
-// The real waypoints of a plan by id (pseudo waypoints come and go with the predictions).
-std::set<int> RealIds(const cFlightPlan* plan) {
-  std::set<int> ids;
+// The real waypoints of a plan by id, in order (pseudo waypoints come and go with the predictions).
+std::vector<int> RealIds(const cFlightPlan* plan) {
+  std::vector<int> ids;
   for (int i = 0; i < plan->WptCount(); ++i)
-    if (!plan->WptAt(i)->IsPseudo()) ids.insert(plan->WptAt(i)->id);
+    if (!plan->WptAt(i)->IsPseudo()) ids.push_back(plan->WptAt(i)->id);
   return ids;
+}
+
+// The waypoints of `before` that `plan` no longer holds, less those the guidance sequenced: once NAV is
+// engaged (DIR TO engages it, on the ground too) the guidance passes the TO waypoint whenever its leg is
+// done, and the FROM waypoint leaves the head of the active plan (and of the secondary when it starts
+// alike) to become the plan's FROM record. Sequenced waypoints are the leading ones, the last of them that
+// FROM record; any other gap is a loss.
+std::vector<int> Lost(const std::vector<int>& before, const cFlightPlan* plan, bool sequenced) {
+  const std::vector<int> now = RealIds(plan);
+  const std::set<int> kept(now.begin(), now.end());
+  std::vector<int> lost;
+  for (int id : before)
+    if (!kept.count(id)) lost.push_back(id);
+  size_t head = 0;
+  while (head < lost.size() && head < before.size() && lost[head] == before[head]) ++head;
+  if (sequenced && head > 0 && plan->fromWpt->id == lost[head - 1])
+    lost.erase(lost.begin(), lost.begin() + head);
+  return lost;
 }
 
 std::string Describe(const cFlightPlan* plan) {
   std::string text;
-  for (int i = 0; i < plan->WptCount(); ++i) text += std::string(plan->WptAt(i)->ident) + " ";
+  for (int i = 0; i < plan->WptCount(); ++i)
+    text += std::string(plan->WptAt(i)->ident) + "#" + std::to_string(plan->WptAt(i)->id) + " ";
   return text;
 }
 
 }  // namespace
 
 TEST_F(PipeKeysCycleTest, RevisionFlowsLoseNoWaypointButByACommittedEdit) {
-  // Open: when the keys run slower than the cycle (a loaded machine, the sanitizers) several flows still
-  // lose a waypoint of the active plan or the alternate (ARRIVAL's other approach, ALTERNATE's new airport,
-  // NEXT WPT on the alternate's origin), so the soak runs only when asked for: FMGS_SOAK=1.
-  if (!std::getenv("FMGS_SOAK")) GTEST_SKIP() << "set FMGS_SOAK=1 to run the revision soak";
+  // Every other flow is written in one go, so that the check holds whatever the key timing.
+  constexpr int kSteps = 400;
   os::PipeClient client;
   PowerUpWithPlan(client);
   cFMGC_Data* hub = root_->fmgcData;
@@ -232,9 +258,10 @@ TEST_F(PipeKeysCycleTest, RevisionFlowsLoseNoWaypointButByACommittedEdit) {
     cFlightPlan* (cFMGC_Data::*plan)() const;
   } watched[] = {{'A', &cFMGC_Data::activePlan}, {'L', &cFMGC_Data::altnPlan}, {'S', &cFMGC_Data::secPlan}};
   std::string steps;
-  for (int step = 0; step < 1500; ++step) {
+  for (int step = 0; step < kSteps; ++step) {
+    written_together_ = step % 2 == 1;
     const Flow& flow = kFlows[rng() % (sizeof kFlows / sizeof kFlows[0])];
-    std::set<int> before[3];
+    std::vector<int> before[3];
     {
       std::lock_guard<os::CriticalSection> lock(hub->fpLock);
       for (int k = 0; k < 3; ++k) before[k] = RealIds((hub->*watched[k].plan)());
@@ -250,20 +277,20 @@ TEST_F(PipeKeysCycleTest, RevisionFlowsLoseNoWaypointButByACommittedEdit) {
         Key(client, kNamed.at(t));
       } else {
         const int line = t[1] == '?' ? static_cast<int>(rng() % 5) : t[1] - '1';
+        steps += t[0] + std::to_string(line + 1) + " ";  // the line drawn for "L?"
         Key(client, static_cast<uint8_t>((t[0] == 'L' ? kKeyLsk1L : kKeyLsk1R) + line));
       }
     }
     Settle(client);
-    steps += std::string(flow.keys) + "\n";
+    steps += std::string("<- ") + flow.keys + "\n";
     std::lock_guard<os::CriticalSection> lock(hub->fpLock);
     for (int k = 0; k < 3; ++k) {
       if (std::string(flow.commits).find(watched[k].mark) != std::string::npos) continue;
       const cFlightPlan* plan = (hub->*watched[k].plan)();
-      const std::set<int> after = RealIds(plan);
-      for (int id : before[k])
-        ASSERT_TRUE(after.count(id)) << "plan " << watched[k].mark << " lost waypoint " << id << " in step "
-                                     << step << " (" << flow.keys << "): " << Describe(plan) << "\nsteps:\n"
-                                     << steps;
+      const std::vector<int> lost = Lost(before[k], plan, watched[k].mark != 'L');
+      ASSERT_TRUE(lost.empty()) << "plan " << watched[k].mark << " lost waypoint " << lost[0] << " in step "
+                                << step << " (" << flow.keys << "): " << Describe(plan) << "\nsteps:\n"
+                                << steps;
     }
   }
 }

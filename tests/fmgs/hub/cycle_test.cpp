@@ -80,9 +80,10 @@ TEST_F(Cycle, PathBuildsEveryTwoSecondsAndAutotuneEveryTwentyFour) {
   EXPECT_EQ(calls_["radNavAutotune"], 1);
 }
 
-// The flight-plan lock is held around the predictions, the path builds with fly_lnav and the autotuning
-// only: between them (the guidance steps, the position check) a page on another thread gets it at once.
-TEST_F(Cycle, FlightPlanLockIsHeldOnlyForItsThreeSpans) {
+// The flight-plan lock is held around the predictions, the path builds with fly_lnav, the position check
+// (PROG and the monitors read the position records under it on the key threads) and the autotuning only:
+// between them (the guidance steps) a page on another thread gets it at once.
+TEST_F(Cycle, FlightPlanLockIsHeldOnlyForItsSpans) {
   std::map<std::string, bool> held;
   auto probe = [&](const std::string& name) {
     return [&held, name](cFMGC_Data& hub) {
@@ -106,7 +107,7 @@ TEST_F(Cycle, FlightPlanLockIsHeldOnlyForItsThreeSpans) {
   Pass(0.0, true);
   store().SetToken(614, 35.0);
   for (int i = 0; i < 500; ++i) Pass(0.05, true);  // past 24 s
-  EXPECT_EQ(held, (std::map<std::string, bool>{{"checkPositionAccuracy", false},
+  EXPECT_EQ(held, (std::map<std::string, bool>{{"checkPositionAccuracy", true},
                                                {"flyLnav", true},
                                                {"fpUpdate", true},
                                                {"radNavAutotune", true},
