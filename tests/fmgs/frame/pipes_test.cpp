@@ -178,6 +178,49 @@ TEST_F(PipesTest, OneKeyClientAtATimeEveryByteAKeyAndAQuietLog) {
   EXPECT_LE(lines, 2u);
 }
 
+// The key pipe's log keeps to ten lines a second whatever the client sends, and tells how many reads it left
+// out on the next line it writes. The reads are awaited with the module's clock held still (the test thread
+// runs meanwhile), so that they all fall in one second of it.
+TEST_F(PipesTest, KeyPipeLogsTenReadsASecondAndCountsTheRest) {
+  constexpr uint8_t kKeyClear = 68;
+  Install();
+  os::PipeClient client;
+  ASSERT_EQ(Connect(client, "MCDU_Input"), os::PipeStatus::Ok);
+  // The typed text itself: a message may stand in the scratchpad line meanwhile.
+  auto text = [&] {
+    cMcduPageWork work(root_->mcdu);
+    return std::string(root_->mcdu->scratchpad);
+  };
+  auto typed = [&](uint8_t key, const char* shown) {
+    if (client.Write(&key, 1) != os::PipeStatus::Ok) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (text() != shown && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    return text() == shown;
+  };
+  Frames(3);
+  os::Sleep(1500);  // a second of its own for the reads that follow
+  const size_t start = Log().size();
+  for (int i = 0; i < 15; ++i) {
+    ASSERT_TRUE(typed(kKeyA, "A")) << i;
+    ASSERT_TRUE(typed(kKeyClear, "")) << i;
+  }
+  auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  std::string burst = Log().substr(start);
+  EXPECT_EQ(count(burst, "PIPE[0]: Receives 1 bytes; Code: "), 10u) << burst;
+  EXPECT_EQ(count(burst, "reads not logged"), 0u) << burst;
+
+  os::Sleep(1500);
+  ASSERT_TRUE(typed(kKeyB, "B"));
+  ASSERT_TRUE(Eventually([&] { return Log().find("Code: 40") != std::string::npos; }));
+  burst = Log().substr(start);
+  EXPECT_NE(burst.find("PIPE[0]: 20 reads not logged.\n"), std::string::npos) << burst;
+  EXPECT_EQ(count(burst, "PIPE[0]: Receives 1 bytes; Code: "), 11u) << burst;
+}
+
 // A record whose fields all follow from one number, so that a torn record shows. The fields the module
 // bounds (air data, bank, heading) get a millionth of it, which every bound takes.
 bool Bounded(int offset) {
