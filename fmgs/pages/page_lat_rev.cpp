@@ -370,8 +370,9 @@ void cMCDUPage_LatRev::ApplyNewDest(cFlightPlan* target) {
   target->NewMarkerWpt(revised + 1, kRoleDiscontinuity);
   if (cFPWaypoint* old = target->WptAt(revised); old && old->role == kRoleDestination)
     old->role = kRoleEnRoute;
+  // Its predicted altitude, as the city pair's destination has it: the export and the path builder read it.
   if (cFPWaypoint* dest = target->WptAt(revised + 2); dest && target->destination->airportSet)
-    dest->altCstr1.value = target->destination->airport.elevation;
+    dest->predAlt = target->destination->airport.elevation;
 }
 
 void cMCDUPage_LatRev::AltnEnable() {
