@@ -211,11 +211,16 @@ const Flow kFlows[] = {
     {"INIT", ""},                            // INIT A drops the temporaries
 };
 
-// The real waypoints of a plan by id, in order (pseudo waypoints come and go with the predictions).
+// The waypoints of a plan by id, in order: neither the pseudo waypoints, which come and go with the
+// predictions, nor the discontinuity and end-of-plan markers.
 std::vector<int> RealIds(const cFlightPlan* plan) {
   std::vector<int> ids;
-  for (int i = 0; i < plan->WptCount(); ++i)
-    if (!plan->WptAt(i)->IsPseudo()) ids.push_back(plan->WptAt(i)->id);
+  for (int i = 0; i < plan->WptCount(); ++i) {
+    const cFPWaypoint* w = plan->WptAt(i);
+    const bool marker =
+        w->role == kRoleDiscontinuity || w->role == kRoleEndOfPlan || w->role == kRoleEndOfAltn;
+    if (!w->IsPseudo() && !marker) ids.push_back(w->id);
+  }
   return ids;
 }
 
@@ -239,8 +244,10 @@ std::vector<int> Lost(const std::vector<int>& before, const cFlightPlan* plan, b
 
 std::string Describe(const cFlightPlan* plan) {
   std::string text;
-  for (int i = 0; i < plan->WptCount(); ++i)
-    text += std::string(plan->WptAt(i)->ident) + "#" + std::to_string(plan->WptAt(i)->id) + " ";
+  for (int i = 0; i < plan->WptCount(); ++i) {
+    const cFPWaypoint* w = plan->WptAt(i);
+    text += std::string(w->ident) + "#" + std::to_string(w->id) + "/" + std::to_string(w->role) + " ";
+  }
   return text;
 }
 
@@ -262,9 +269,13 @@ TEST_F(PipeKeysCycleTest, RevisionFlowsLoseNoWaypointButByACommittedEdit) {
     written_together_ = step % 2 == 1;
     const Flow& flow = kFlows[rng() % (sizeof kFlows / sizeof kFlows[0])];
     std::vector<int> before[3];
+    std::string was[3];
     {
       std::lock_guard<os::CriticalSection> lock(hub->fpLock);
-      for (int k = 0; k < 3; ++k) before[k] = RealIds((hub->*watched[k].plan)());
+      for (int k = 0; k < 3; ++k) {
+        before[k] = RealIds((hub->*watched[k].plan)());
+        was[k] = Describe((hub->*watched[k].plan)());
+      }
     }
     std::istringstream tokens(flow.keys);
     for (std::string t; tokens >> t;) {
@@ -289,7 +300,8 @@ TEST_F(PipeKeysCycleTest, RevisionFlowsLoseNoWaypointButByACommittedEdit) {
       const cFlightPlan* plan = (hub->*watched[k].plan)();
       const std::vector<int> lost = Lost(before[k], plan, watched[k].mark != 'L');
       ASSERT_TRUE(lost.empty()) << "plan " << watched[k].mark << " lost waypoint " << lost[0] << " in step "
-                                << step << " (" << flow.keys << "): " << Describe(plan) << "\nsteps:\n"
+                                << step << " (" << flow.keys << "): " << was[k] << "became " << Describe(plan)
+                                << "(FROM #" << plan->fromWpt->id << ")\nsteps:\n"
                                 << steps;
     }
   }
