@@ -110,7 +110,10 @@ int cFMGC_Data::FmgsCycle() {
 
   if (eitherCameUp) ResetFlightState();
   if (hooks.updateIlsDeviations) hooks.updateIlsDeviations(*this);
-  if (hooks.filterAircraftState) hooks.filterAircraftState(*this);
+  if (hooks.filterAircraftState) {
+    std::lock_guard<os::CriticalSection> lock(fpLock);  // the pages read the aircraft state under it
+    hooks.filterAircraftState(*this);
+  }
 
   const double engine1 = ReadModuleVar(kTokenEngine1Running);
   const double engine2 = ReadModuleVar(kTokenEngine2Running);
