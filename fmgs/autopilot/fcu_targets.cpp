@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "fmgs/core/bounded.h"
 #include "fmgs/core/named_var.h"
@@ -192,7 +193,12 @@ void Crossover(cFMGC_Data& hub) {
     m = std::clamp(t.selSpeed * 0.00085714 + 0.52, 0.76, 0.82);
   }
   const int32_t speed = static_cast<int32_t>(std::floor(v + 0.5));
-  const double x = CrossoverAltitude(hub.perfContext, speed, m);
+  double x;
+  {
+    // The tropopause it uses is the active plan's, which the pages edit on the key threads.
+    std::lock_guard<os::CriticalSection> lock(hub.fpLock);
+    x = CrossoverAltitude(hub.perfContext, speed, m);
+  }
   const double altitude = hub.aircraft.fbwAltitude;
   const bool up = t.crossoverUpEdge.Step(x < altitude);
   const bool down = t.crossoverDownEdge.Step(x > altitude);

@@ -1,7 +1,6 @@
 #include "fmgs/predictions/atmosphere.h"
 
 #include <cmath>
-#include <mutex>
 
 #include "fmgs/predictions/perf_context.h"
 #include "fmgs/hub/fmgc_data.h"
@@ -13,10 +12,7 @@ using namespace atmo;
 int32_t TropopauseLimit(const cPerfContext* ctx) {
   int32_t tropo = 11000;
   const cFMGC_Data* hub = ctx ? ctx->Hub() : nullptr;
-  if (hub) {
-    std::lock_guard<os::CriticalSection> lock(hub->fpLock);  // the pages edit the plan on the key threads
-    if (hub->activePlan() && hub->activePlan()->perf) tropo = hub->activePlan()->perf->tropo.value;
-  }
+  if (hub && hub->activePlan() && hub->activePlan()->perf) tropo = hub->activePlan()->perf->tropo.value;
   return TruncInt(tropo / 0.3048);
 }
 
