@@ -1,5 +1,6 @@
 #include "mapdeck/wxterrain/weather_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -179,9 +180,12 @@ std::string formatLayerText(const PrecipLayerRecord* records, int count) {
   if (count <= 0) return "00000,00000,000,000";
   std::string out;
   char buf[64];
+  // An altitude wider than its five places (a top above 99,999 ft: a base of FL999 with its depth) would
+  // shift every later layer out of the places the reader takes them from: it is written at the limit.
+  const auto place = [](int32_t ft) { return static_cast<double>(std::clamp(ft, -9999, 99999)); };
   for (int j = 0; j < count; ++j) {
     std::snprintf(buf, sizeof buf, j == 0 ? "%05.0f,%05.0f,%03.0f,%03.0f" : ",%05.0f,%05.0f,%03.0f,%03.0f",
-                  static_cast<double>(records[j].precipLowFt), static_cast<double>(records[j].precipHighFt),
+                  place(records[j].precipLowFt), place(records[j].precipHighFt),
                   static_cast<double>(records[j].intensity), static_cast<double>(records[j].turbulence));
     out += buf;
   }

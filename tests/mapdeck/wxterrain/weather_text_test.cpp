@@ -47,6 +47,13 @@ TEST(WeatherText, LayerTextRoundTripAndPartialLayers) {
   EXPECT_EQ(parseLayerText(text.substr(0, 58), out, 5), 2);
   EXPECT_EQ(formatLayerText(in, 0), "00000,00000,000,000");
   EXPECT_EQ(parseLayerText("00000,00000,000,000", out, 5), 1);
+  // A top above 99,999 ft (a base of FL999 with 30,000 ft of depth) keeps the places of the layers after it.
+  const PrecipLayerRecord high[2] = {{99900, 129900, 255, 0, 0}, {-12000, 2000, 51, 0, 0}};
+  const std::string clipped = formatLayerText(high, 2);
+  EXPECT_EQ(clipped, "99900,99999,255,000,-9999,02000,051,000");
+  ASSERT_EQ(parseLayerText(clipped, out, 5), 2);
+  EXPECT_EQ(out[1].precipHighFt, 2000);
+  EXPECT_EQ(out[1].intensity, 51);
 }
 
 TEST(WeatherText, HostileGroupsAreSkippedNotRead) {
