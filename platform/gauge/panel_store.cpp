@@ -194,6 +194,7 @@ double PanelStore::Token(int32_t token) const {
   std::function<double()> source;
   {
     std::lock_guard lock(mutex_);
+    tokens_read_.insert(token);
     auto s = token_sources_.find(token);
     if (s == token_sources_.end()) {
       auto it = tokens_.find(token);
@@ -202,6 +203,16 @@ double PanelStore::Token(int32_t token) const {
     source = s->second;
   }
   return source();
+}
+
+std::vector<int32_t> PanelStore::TokensRead() const {
+  std::lock_guard lock(mutex_);
+  return {tokens_read_.begin(), tokens_read_.end()};
+}
+
+std::vector<std::pair<SimVarEnum, int32_t>> PanelStore::AircraftVarsRead() const {
+  std::lock_guard lock(mutex_);
+  return {aircraft_read_.begin(), aircraft_read_.end()};
 }
 
 UnitsEnum PanelStore::UnitsByName(const std::string& name) {
@@ -232,6 +243,7 @@ void PanelStore::SetAircraftVar(SimVarEnum variable, int32_t index, double value
 
 double PanelStore::AircraftVar(SimVarEnum variable, UnitsEnum units, int32_t index) const {
   std::lock_guard lock(mutex_);
+  aircraft_read_.insert({variable, index});
   auto it = aircraft_.find({variable, index});
   if (it == aircraft_.end()) return 0.0;
   if (it->second.units == units) return it->second.value;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
@@ -45,6 +46,9 @@ class PanelStore {
   // A token whose value is computed at each read (the elapsed simulated time, say).
   void SetTokenSource(int32_t token, std::function<double()> source);
   double Token(int32_t token) const;
+  // Every token and aircraft variable read so far, so that a sweep can reach every input the modules take.
+  std::vector<int32_t> TokensRead() const;
+  std::vector<std::pair<SimVarEnum, int32_t>> AircraftVarsRead() const;
 
   // Aircraft variables by (enum, index), stored with the unit they were set in and converted on read.
   void SetAircraftVar(SimVarEnum variable, int32_t index, double value, const std::string& units = "number");
@@ -85,6 +89,8 @@ class PanelStore {
   std::vector<std::pair<KeyEventHandler, void*>> key_handlers_;
   std::vector<std::pair<KeyEventId, uint32_t>> key_events_;
   std::map<std::string, void*> callbacks_;
+  mutable std::set<int32_t> tokens_read_;
+  mutable std::set<std::pair<SimVarEnum, int32_t>> aircraft_read_;
 };
 
 }  // namespace gauge

@@ -235,6 +235,16 @@ void World::Dispatch() {
   }
 }
 
+std::vector<std::string> World::DefinedVariables() const {
+  std::lock_guard lock(mutex_);
+  std::set<std::string> names;
+  for (const auto& c : clients_)
+    for (const auto& [id, slots] : c->definitions)
+      for (const DatumSlot& d : slots)
+        if (d.type != DataType::String256 && d.type != DataType::LatLonAlt) names.insert(d.name);
+  return {names.begin(), names.end()};
+}
+
 HResult World::AddToDataDefinition(Handle handle, DataDefinitionId define_id, const char* datum_name,
                                    const char* units, DataType type) {
   std::lock_guard lock(mutex_);

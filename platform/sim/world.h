@@ -78,6 +78,8 @@ class World {
   };
   std::vector<FiredEvent> FiredEvents() const;
   int ClientCount() const;
+  // The numeric variables of every client's data definitions (names with their index), each once.
+  std::vector<std::string> DefinedVariables() const;
   bool HasClient(const std::string& name) const;
 
   // The client side calls these through sim_connect.h.
