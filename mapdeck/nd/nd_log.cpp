@@ -90,10 +90,10 @@ std::string protoDateTime() {
 std::string protoTimeStamp() { return protoDateTime().substr(11, 8); }
 
 void createPathFolders(const std::string& path) {
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (path[i] != '\\' || i == 0) continue;
-    ::mkdir(os::MapPath(path.substr(0, i)).c_str(), 0755);  // an existing folder is no error
-  }
+  // The folders of the mapped path: a backslash in the host's folder names is no separator.
+  const std::string host = os::MapPath(path);
+  const size_t cut = host.rfind('/');
+  if (cut != std::string::npos && cut > 0) os::MakeFolders(host.substr(0, cut));
 }
 
 void showDebugInfo(const std::string& text) { os::MessageBox(text, "Debug info", 0x10); }

@@ -105,23 +105,41 @@ void SetSimulatorFolder(const std::string& host_path) {
   g_simulator = StripTrailing(host_path);
 }
 
+namespace {
+
+// The length of the host folder (Documents or simulator, as set) that a module path starts with: that part
+// is a host path already, and a backslash in it is part of a folder name, not a separator.
+size_t HostFolderLength(const std::string& module_path) {
+  size_t longest = 0;
+  for (const std::string& folder : {DocumentsFolder(), SimulatorFolder()}) {
+    if (folder.size() <= longest || module_path.compare(0, folder.size(), folder) != 0) continue;
+    if (module_path.size() == folder.size() || module_path[folder.size()] == '\\' ||
+        module_path[folder.size()] == '/')
+      longest = folder.size();
+  }
+  return longest;
+}
+
+}  // namespace
+
 std::string MapPath(const std::string& module_path) {
-  std::string p = module_path;
+  const std::string host = module_path.substr(0, HostFolderLength(module_path));
+  std::string p = module_path.substr(host.size());
   for (char& ch : p)
     if (ch == '\\') ch = '/';
-  if (p.empty() || Exists(p)) return p;
+  if (host.size() + p.size() == 0 || Exists(host + p)) return host + p;
 
-  // Walk the components and fix the case of each that is missing as written.
+  // Walk the components below the host folder and fix the case of each that is missing as written.
   std::vector<std::string> parts;
   size_t start = 0;
-  const bool absolute = p[0] == '/';
+  const bool absolute = !host.empty() || p[0] == '/';
   while (start <= p.size()) {
     size_t end = p.find('/', start);
     if (end == std::string::npos) end = p.size();
     if (end > start) parts.push_back(p.substr(start, end - start));
     start = end + 1;
   }
-  std::string result;
+  std::string result = host;
   for (size_t i = 0; i < parts.size(); ++i) {
     std::string candidate = (result.empty() && !absolute) ? parts[i] : result + "/" + parts[i];
     if (!Exists(candidate)) {
@@ -131,7 +149,7 @@ std::string MapPath(const std::string& module_path) {
     }
     result = candidate;
   }
-  if (p.back() == '/') result += '/';
+  if (!p.empty() && p.back() == '/') result += '/';
   return result;
 }
 

@@ -61,6 +61,29 @@ TEST_F(ProfileTest, WindowsPathsAreMappedAndFoundWithoutRegardToCase) {
   EXPECT_EQ(os::GetPrivateProfileInt("Common", "Logging", 1, windows_path), 3);
 }
 
+// A Linux folder name may hold a backslash: in the Documents or simulator folder it stays part of the name,
+// and only what the modules wrote below it in Windows form is mapped.
+TEST_F(ProfileTest, ABackslashInTheHostFoldersStaysInTheName) {
+  const std::filesystem::path docs = dir_ / "My\\Docs", sim = dir_ / "Sim\\Folder";
+  std::filesystem::create_directories(docs / "Kestrane" / "Tessaro");
+  std::filesystem::create_directories(sim / "PerfDat");
+  const std::string before_docs = os::DocumentsFolder(), before_sim = os::SimulatorFolder();
+  os::SetDocumentsFolder(docs.string());
+  os::SetSimulatorFolder(sim.string());
+  EXPECT_EQ(os::MapPath(docs.string() + "\\kestrane\\Tessaro\\FMGS.ini"),
+            (docs / "Kestrane/Tessaro/FMGS.ini").string());
+  EXPECT_EQ(os::MapPath(sim.string() + "\\perfdat\\"), (sim / "PerfDat/").string());
+  EXPECT_EQ(os::MapPath(docs.string()), docs.string());
+  ASSERT_TRUE(os::WriteFileAtomically(docs.string() + "\\Kestrane\\Tessaro\\x.ini", "[A]\nB=7\n"));
+  EXPECT_EQ(os::GetPrivateProfileInt("A", "B", 1, docs.string() + "\\Kestrane\\Tessaro\\x.ini"), 7);
+  EXPECT_TRUE(std::filesystem::exists(docs / "Kestrane/Tessaro/x.ini"));
+  // A folder whose name only begins like the Documents folder's is no part of it.
+  EXPECT_EQ(os::MapPath(docs.string() + "X\\a.txt"), (dir_ / "My/DocsX/a.txt").string());
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "My"));
+  os::SetDocumentsFolder(before_docs);
+  os::SetSimulatorFolder(before_sim);
+}
+
 TEST_F(ProfileTest, TheCaseMapOfAFolderFollowsItsChanges) {
   std::filesystem::create_directories(dir_ / "Proc");
   Write("Proc/EDDF.txt", "x");
