@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fmgs/core/bounded.h"
 #include "fmgs/core/log.h"
 #include "fmgs/core/named_var.h"
 #include "fmgs/hub/mcdu_fmgc_link.h"
@@ -213,9 +214,13 @@ void CMCDUPage::ServeRequests() {
 
   cNamedVar newCrzAlt("MCDU_NEWCRZALT");
   const double altValue = newCrzAlt.Get();
-  if (altValue > 0.0) {
+  int32_t alt = 0;
+  if (altValue > 0.0 && (!TruncateToInt(altValue, &alt) || alt < 1)) {
+    // No altitude in feet: refused, and the request is done with.
+    LogLine(g_fmgsLog, "Cruisealt (MCDU_NEWCRZALT): %g refused.\n", altValue);
+    newCrzAlt.SetBool(false);
+  } else if (altValue > 0.0) {
     device->RemoveMessage(1, device->newCrzAltMessage);
-    const int alt = static_cast<int>(altValue);
     std::snprintf(device->newCrzAltMessage, sizeof device->newCrzAltMessage, "%s%d", "NEW CRZ ALT-", alt);
     device->ShowMessage(1, device->newCrzAltMessage);
     link->SetCruiseAltitude(alt);

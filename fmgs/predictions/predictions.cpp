@@ -437,7 +437,8 @@ void cPerfContext::UpdatePredictions() {
 
   const double e1 = ReadModuleVar(kTokenEngine1Running);
   const double e2 = ReadModuleVar(kTokenEngine2Running);
-  const int n = TruncInt(e1) + TruncInt(e2);
+  // Summed wide: two flags at the int's limit are no overflow.
+  const int n = TruncInt(static_cast<double>(TruncInt(e1)) + TruncInt(e2));
   if (n != enginesRunning) {
     if (shownPageId.load() == kPageInitB && enginesRunning == 0) pageRequest = kPageFuelPred;
     LogLine(g_fmgsLog, "EnginesRunning: %d,%d.\n", TruncInt(e1), TruncInt(e2));

@@ -7,6 +7,7 @@
 #include "mapdeck/nd/gauge.h"
 #include "mapdeck/nd/lvars.h"
 #include "mapdeck/nd/projection.h"
+#include "platform/os/checked_int.h"
 
 namespace mapdeck {
 
@@ -92,7 +93,7 @@ void drawCompassArc(mapdeck_Gauge& gauge) {
   g.DrawArc(p.penSymbolWhite1, -41, 57, 422, 422, 210, 120);
   g.TranslateTransform(170, 268);
   g.RotateTransform(-h);
-  const int hi = static_cast<int>(h);
+  const int hi = os::TruncateToInt(h, 0);  // a heading the simulator gives as inf or NaN draws as north
   float pending = 0;
   for (int i = 0; i < 36; ++i) {
     const int a = 10 * i;

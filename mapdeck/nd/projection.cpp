@@ -5,6 +5,7 @@
 
 #include "mapdeck/nd/geodesy.h"
 #include "mapdeck/nd/wx_terrain.h"
+#include "platform/os/checked_int.h"
 
 namespace mapdeck {
 
@@ -147,8 +148,10 @@ GeoPoint unprojectFromND(const ProjectionFrame& f, int16_t x, int16_t y, bool re
   if (!refine) return p;
   const double add = f.mode == 3 ? 0.01109999999 : 0.00554999999;
   const ScreenOffset s = Project(f, lat0, p.lat, p.lon, lon0, true, lat0 + f.rangeNm * add);
-  const int16_t cx = static_cast<int16_t>(x - static_cast<int16_t>(std::trunc(s.x - dx + 0.5)));
-  const int16_t cy = static_cast<int16_t>(y - static_cast<int16_t>(std::trunc(s.y + dy + 0.5)));
+  // Screen offsets wrap as 16-bit values; one that no int holds (a position of NaN or 1e300) counts as 0.
+  const auto offset = [](double v) { return static_cast<int16_t>(os::TruncateToInt(std::trunc(v), 0)); };
+  const int16_t cx = static_cast<int16_t>(x - offset(s.x - dx + 0.5));
+  const int16_t cy = static_cast<int16_t>(y - offset(s.y + dy + 0.5));
   return unprojectFromND(f, cx, cy, false);
 }
 

@@ -25,11 +25,17 @@ double rangeNmFromSelector(int selector) {
 
 double pixelsPerNm(int displayMode, double rangeNm) { return (displayMode == 3 ? 211.0 : 228.0) / rangeNm; }
 
+// A cell along one axis: the offset truncated, counted from the centre cell 50 and held within the grid, so
+// that an offset beyond any int (a position of 1e300) is the edge; NaN is the centre.
+static int cellAlong(double offset) {
+  if (!(offset == offset)) return 50;
+  return static_cast<int>(std::clamp(std::trunc(offset) + 50.0, 0.0, 99.0));
+}
+
 int WxTerrainSystem::gridCellIndexAt(const PrecipGrid& g, double lat, double lon) const {
   const double f = g.pxPerNm * (100.0 / 340.0) * 50;
-  const int row = std::clamp(static_cast<int>((g.centreLat - lat) * f) + 50, 0, 99);
-  const int column =
-      std::clamp(static_cast<int>((lon - g.centreLon) * f * std::cos(g.centreLat * kRad)) + 50, 0, 99);
+  const int row = cellAlong((g.centreLat - lat) * f);
+  const int column = cellAlong((lon - g.centreLon) * f * std::cos(g.centreLat * kRad));
   return row * 100 + column;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "mapdeck/wxterrain/wx_terrain_system.h"
+#include "platform/os/checked_int.h"
 
 namespace wxterrain {
 
@@ -130,10 +131,13 @@ void WxTerrainSystem::putMetarToWXPrecipArray(bool count, uint32_t id, const std
   }
   auto cellIn = [](const ScanGrid& sg, double la, double lo) {
     if (sg.latMax == sg.latMin || sg.lonMax == sg.lonMin) return -1;
-    const int row = static_cast<int>((sg.latMax - la) * 5 / (sg.latMax - sg.latMin));
-    const int column = static_cast<int>((lo - sg.lonMin) * 5 / (sg.lonMax - sg.lonMin));
-    const int cell = row * 5 + column;
-    return cell >= 0 && cell < kScans ? cell : -1;
+    // A row or column beyond any int (a position or scan grid of 1e300, NaN) lies outside the grid too.
+    int32_t row = 0, column = 0;
+    if (!os::TruncateToInt((sg.latMax - la) * 5 / (sg.latMax - sg.latMin), &row) ||
+        !os::TruncateToInt((lo - sg.lonMin) * 5 / (sg.lonMax - sg.lonMin), &column))
+      return -1;
+    const int64_t cell = int64_t{row} * 5 + column;
+    return cell >= 0 && cell < kScans ? static_cast<int>(cell) : -1;
   };
   int cell = cellIn(grid_, lat, lon);
   if (cell < 0) cell = 12;
