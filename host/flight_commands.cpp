@@ -374,11 +374,11 @@ void FlightFixture::WriteLogLine(double now) {
   gauge::PanelStore& panel = player_.sim().panel();
   char line[512];
   std::snprintf(line, sizeof line,
-                "%.3f,%.7f,%.7f,%.1f,%.3f,%.3f,%.3f,%.1f,%.1f,%.1f,%.3f,%.3f,%.5f,%.2f,%.2f,%d\n", now, s.lat,
+                "%.3f,%.7f,%.7f,%.1f,%.3f,%.3f,%.3f,%.1f,%.1f,%.1f,%.3f,%.3f,%.5f,%.2f,%.2f,%d,%.1f\n", now, s.lat,
                 s.lon, s.altitude, s.heading, s.track, s.bank, s.cas, s.ground_speed, s.vertical_speed,
                 panel.GetLVar("FDComBankReq"), roll_command, panel.GetLVar("MCDU_CrossTrackError"),
                 player_.sim().world().GetVariable("NAV1 CDI", "number"),
-                player_.sim().world().GetVariable("NAV1 GLIDE SLOPE ERROR", "degrees"), ap_engaged);
+                player_.sim().world().GetVariable("NAV1 GLIDE SLOPE ERROR", "degrees"), ap_engaged, tanks.total());
   log << line;
   log.flush();
 }
@@ -493,7 +493,7 @@ void AddFlightCommands(ScenarioPlayer& player) {
       f->log.open(path, std::ios::trunc);
       if (!f->log) return (*e = "cannot write " + path, false);
       f->log << "time_s,lat,lon,alt_ft,heading,track,bank,cas_kt,gs_kt,vs_fpm,fd_bank_req,roll_cmd,xtk_nm,"
-                "loc_cdi,gs_err_deg,ap\n";
+                "loc_cdi,gs_err_deg,ap,fuel_kg\n";
       f->next_log = 0.0;
       return true;
     }
