@@ -106,8 +106,13 @@ int main(int argc, char** argv) {
   if (!documents.empty()) os::SetDocumentsFolder(documents);
   if (!simulator.empty()) os::SetSimulatorFolder(simulator);
   if (!pipes.empty()) os::SetPipeFolder(pipes);
-  // The installer's part: the modules expect their folder in the Documents folder to exist.
+  // The installer's part: the modules expect their folder in the Documents folder to exist. This aircraft's
+  // panel gives the wind drift ("WindDriftVal"), so its settings have the inertial unit take the simulator's
+  // heading with that drift, not the heading-source L:var without it (a scenario may write its own).
   os::MakeFolders(os::DocumentsFolder() + "/Kestrane/Tessaro");
+  const std::string settings = os::DocumentsFolder() + "\\Kestrane\\Tessaro\\FMGS.ini";
+  if (::access(os::MapPath(settings).c_str(), F_OK) != 0)
+    os::WriteFileAtomically(settings, "[Common]\r\nAlternateHeading=false\r\n");
 
   os::SetClockMode(realtime ? os::ClockMode::Real : os::ClockMode::Virtual);
   os::AttachThreadRunningLast();  // this thread is the simulator's gauge thread

@@ -35,6 +35,8 @@ void SimHost::PlaceAircraft(double lat_deg, double lon_deg, double altitude_ft, 
   panel_.SetToken(72, lon_deg / 360.0 * 281474976710656.0);
   panel_.SetToken(73, altitude_ft * 0.3048);
   panel_.SetToken(86, heading_deg);
+  // The aircraft's heading-source gauge, which the inertial unit reads in place of token 86 by default.
+  panel_.SetLVar("TS_FMGS_HDGSRC", heading_deg);
   panel_.SetAircraftVar(48, 0, lat_deg, "degrees");
   panel_.SetAircraftVar(49, 0, lon_deg, "degrees");
   panel_.SetAircraftVar(583, 0, altitude_ft, "feet");
@@ -48,6 +50,12 @@ SimHost::SimHost() {
   panel_.Bind();
   world_.Bind();
   world_.SetVariable("SIMULATION RATE", rate_, "number");
+  // The world starts on a real day (a scenario's "simvar" sets another), not on day 0 of month 0.
+  for (const char* zone : {"LOCAL", "ZULU"}) {
+    world_.SetVariable(std::string(zone) + " DAY OF MONTH", 15, "number");
+    world_.SetVariable(std::string(zone) + " MONTH OF YEAR", 6, "number");
+    world_.SetVariable(std::string(zone) + " YEAR", 2026, "number");
+  }
   clock_base_ = os::ClockSeconds();
   panel_.SetTokenSource(kElapsedSimTimeToken, [this] { return SimTime(); });
   // The clock tokens follow the world's clocks, which move with simulated time.

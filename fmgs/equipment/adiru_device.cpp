@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "fmgs/core/fmgs_root.h"
+#include "fmgs/core/log.h"
 #include "fmgs/core/nav_math.h"
 #include "fmgs/core/named_var.h"
 #include "fmgs/equipment/equipment_link.h"
 #include "platform/os/paths.h"
-#include "platform/os/profile.h"
 
 namespace {
 // The offsets of the record fields the module reads or logs.
@@ -110,8 +110,7 @@ bool cADIRU_Device::AlternateHeading() {
   const time_t mtime = exists ? st.st_mtime : 0;
   const off_t size = exists ? st.st_size : -1;
   if (ini != iniPath_ || mtime != iniMtime_ || size != iniSize_) {
-    const std::string value = os::GetPrivateProfileString("Common", "AlternateHeading", "", ini);
-    alternateHeading_ = !value.empty() && (value[0] == 'T' || value[0] == 't');
+    alternateHeading_ = ::AlternateHeading(ini);
     iniPath_ = ini;
     iniMtime_ = mtime;
     iniSize_ = size;

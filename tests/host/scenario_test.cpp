@@ -127,4 +127,22 @@ TEST(SimHost, ClockTokensFollowTheWorldsClocks) {
   EXPECT_EQ(player.PlayText("token 6 12\n", "t"), -1);
 }
 
+
+// The world starts on a real day, which the clock tokens serve and a scenario changes.
+TEST(SimHostWorld, StartsOnARealDateThatAScenarioSets) {
+  os::VirtualClockScope clock;
+  host::SimHost sim;
+  EXPECT_EQ(sim.panel().Token(745), 15);
+  EXPECT_EQ(sim.panel().Token(746), 6);
+  EXPECT_EQ(sim.panel().Token(747), 2026);
+  host::ScenarioPlayer player(sim, {});
+  EXPECT_EQ(player.PlayText("simvar \"LOCAL DAY OF MONTH\" 3 number\nsimvar \"LOCAL MONTH OF YEAR\" 11 number\n"
+                            "simvar \"LOCAL YEAR\" 2027 number\n",
+                            "t"),
+            0);
+  EXPECT_EQ(sim.panel().Token(745), 3);
+  EXPECT_EQ(sim.panel().Token(746), 11);
+  EXPECT_EQ(sim.panel().Token(747), 2027);
+}
+
 }  // namespace

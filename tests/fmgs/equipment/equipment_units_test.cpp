@@ -54,6 +54,8 @@ TEST_F(UnitTest, GpsReachesNavigationWithTheSeededRand) {
 
 TEST_F(UnitTest, InertialPositionAndAirDataFromTheSimulatorAndTheRecord) {
   equipment_test::PlaceAircraft(store(), 50.0333, -8.5, 11000);
+  // The simulator's heading, not the heading-source L:var that the settings default to.
+  std::ofstream(folders_.tessaro() / "FMGS.ini") << "[Common]\nAlternateHeading=false\n";
   store().SetToken(86, 271.5);
   store().SetLVar("WindDriftVal", 3.5);
   cADIRU_Device& unit = *root_.adiru;
@@ -115,13 +117,15 @@ TEST_F(UnitTest, AlternateHeadingFromTheSettingsWhilePlanInUse) {
   const struct {
     const char* value;
     double heading, drift;
-  } cases[] = {{"Tru", 123, 0}, {"true", 123, 0}, {"yes", 100, 2}, {"", 100, 2}};
+  } cases[] = {{"Tru", 123, 0}, {"true", 123, 0}, {"yes", 100, 2}, {"", 100, 2}, {nullptr, 123, 0}};
   for (const auto& c : cases) {
-    std::ofstream(folders_.tessaro() / "FMGS.ini") << "[Common]\nAlternateHeading=" << c.value << "\n";
+    // No key at all: the settings' own default, true.
+    std::ofstream(folders_.tessaro() / "FMGS.ini")
+        << "[Common]\n" << (c.value ? "AlternateHeading=" : "Logging=1") << (c.value ? c.value : "") << "\n";
     // Each value changes the file's size: the unit reads it again.
     root_.adiru->Update();
-    EXPECT_EQ(root_.adiru->heading, c.heading) << c.value;
-    EXPECT_EQ(root_.adiru->windDrift, c.drift) << c.value;
+    EXPECT_EQ(root_.adiru->heading, c.heading) << (c.value ? c.value : "(no key)");
+    EXPECT_EQ(root_.adiru->windDrift, c.drift) << (c.value ? c.value : "(no key)");
   }
 }
 
