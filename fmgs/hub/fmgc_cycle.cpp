@@ -3,13 +3,16 @@
 // flight-plan lock, each in its own span: the lock is never held across a pass, so that a page on a key
 // thread never waits for a whole cycle and nothing waits for page work while holding it.
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
+#include "fmgs/core/bounded.h"
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/frame_timer.h"
 #include "fmgs/core/named_var.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/plan/flight_plan.h"
+#include "fmgs/plan/fp_waypoint.h"
 
 namespace {
 
@@ -181,6 +184,7 @@ int cFMGC_Data::FmgsCycle() {
     }
   }
 
+  FollowActiveLegAccuracy();
   if (hooks.checkPositionAccuracy) {
     // The position records are read by PROG and the monitors on the key threads, under this lock.
     std::lock_guard<os::CriticalSection> lock(fpLock);
@@ -196,4 +200,21 @@ int cFMGC_Data::FmgsCycle() {
     autotuneTimer = 0.0;
   }
   return 0;
+}
+
+void cFMGC_Data::FollowActiveLegAccuracy() {
+  if (!hooks.toWaypoint) return;
+  const int phase = FlightPhase();
+  std::lock_guard<os::CriticalSection> lock(fpLock);
+  const cFPWaypoint* to = hooks.toWaypoint(*this);
+  if (!to) return;
+  // The address alone could be a new waypoint in a freed one's place: the ident tells them apart.
+  if (to == accuracyTo_ && phase == accuracyPhase_ &&
+      std::strncmp(to->ident, accuracyIdent_, sizeof accuracyIdent_ - 1) == 0)
+    return;
+  accuracyTo_ = to;
+  accuracyPhase_ = phase;
+  CopyText(accuracyIdent_, sizeof accuracyIdent_, to->ident);
+  SetRequiredAccuracy(to, &legAccuracy, activePlan());
+  legAccuracySerial.fetch_add(1, std::memory_order_release);
 }

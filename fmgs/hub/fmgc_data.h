@@ -14,6 +14,7 @@
 #include "fmgs/hub/ap_targets.h"
 #include "fmgs/hub/autopilot_state.h"
 #include "fmgs/hub/fmgc_position.h"
+#include "fmgs/hub/position_sources.h"
 #include "fmgs/hub/logic_elements.h"
 #include "fmgs/hub/managed_targets.h"
 #include "fmgs/navdata/nav_database.h"
@@ -140,6 +141,13 @@ class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans, public cPl
   std::atomic<uint32_t> dataResets{0};
   // The page part of a data reset: the OFFSET and FIX INFO states and the redraw. Never under the lock.
   void ResetPages();
+
+  // The required accuracy follows the active leg: at each new TO waypoint (sequencing, a direct-to) or
+  // flight phase the cycle sets legAccuracy for it (SetRequiredAccuracy, under the flight-plan lock) and
+  // moves legAccuracySerial on; the PROG page takes the record when it sees a new serial.
+  void FollowActiveLegAccuracy();
+  cRequiredAccuracy legAccuracy;  // guarded by fpLock
+  std::atomic<uint32_t> legAccuracySerial{0};
 
   // Aircraft position of the selected position record, degrees.
   double GetPosLat() const override;
@@ -276,6 +284,10 @@ class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans, public cPl
   uint8_t autoResetDone = 0;
   bool pageWorkAfterLock_ = false;  // set while ServeResetRequests holds the lock around a reset
   cLogicTimer arrivalConfirm;  // the autotuning's 0.2-s arrival confirmation
+  // The leg and phase that legAccuracy was last set for (the update thread's own).
+  const cFPWaypoint* accuracyTo_ = nullptr;
+  char accuracyIdent_[20] = {};
+  int accuracyPhase_ = -1;
   std::atomic<uint8_t> fbwAttached{0};  // set by the "FBW_DataExchange" pipe thread
   // What the fly-by-wire reply and its log line read; the guidance writes them on each pass.
   std::atomic<double> rollCommand{0.0};      // the lateral guidance's roll control, -20..20

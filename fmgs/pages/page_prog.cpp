@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "fmgs/core/bounded.h"
 #include "fmgs/core/core_accessors.h"
@@ -68,7 +69,18 @@ void cMCDUPage_ProgTakeOff::TakeCandidate() {
   Draw();
 }
 
+bool cMCDUPage_ProgTakeOff::FollowLegAccuracy() {
+  if (!fmgc) return false;
+  const uint32_t serial = fmgc->legAccuracySerial.load(std::memory_order_acquire);
+  if (serial == legAccuracySerial_) return false;
+  legAccuracySerial_ = serial;
+  std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
+  required = fmgc->legAccuracy;
+  return true;
+}
+
 void cMCDUPage_ProgTakeOff::Activate(int argument) {
+  FollowLegAccuracy();
   const int above = device->historyIndex + 1;
   const bool fromDuplicates = above < kMcduHistorySize && device->history[above].page == kPageDuplicateName;
   if (fromDuplicates && argument != 0) {
@@ -87,7 +99,7 @@ void cMCDUPage_ProgTakeOff::Activate(int argument) {
 
 void cMCDUPage_ProgTakeOff::Update() {
   tick = (tick + 1) % 30;
-  if (tick == 0 && device->CurrentPage() == this) Draw();
+  if ((FollowLegAccuracy() || tick == 0) && device->CurrentPage() == this) Draw();
   CMCDUPage::Update();
 }
 
@@ -111,6 +123,7 @@ void cMCDUPage_ProgTakeOff::ReadOptimum() {
 }
 
 void cMCDUPage_ProgTakeOff::Draw() {
+  FollowLegAccuracy();
   tick = 0;
   SetTextItem(0, 0, 13, kMcduWhite, false, " ");
   const int phase = Phase(this);
@@ -228,6 +241,7 @@ void cMCDUPage_ProgTakeOff::EnterReference() {
 }
 
 void cMCDUPage_ProgTakeOff::OnKey(int key, uint32_t flags) {
+  FollowLegAccuracy();  // before a pilot entry replaces it
   CMCDUPage::OnKey(key, flags);
   const int phase = Phase(this);
   switch (key) {

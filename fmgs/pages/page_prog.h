@@ -36,4 +36,7 @@ class cMCDUPage_ProgTakeOff : public CMCDUPage {
   void TakeCandidate();
   void ReadOptimum();
   void EnterReference();
+  // Takes the required accuracy the cycle set for a new active leg or phase; true when there was one.
+  bool FollowLegAccuracy();
+  uint32_t legAccuracySerial_ = 0;
 };

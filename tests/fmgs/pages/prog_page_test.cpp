@@ -257,6 +257,59 @@ TEST_F(ProgPage, RequiredAccuracyFontAndHighLow) {
   EXPECT_EQ(Painted(12).substr(17), " 0.00nm");
 }
 
+// The cycle sets the required accuracy for each new TO waypoint and flight phase; a pilot entry holds until
+// then, and HIGH/LOW is judged against the value of the leg.
+TEST_F(ProgPage, RequiredAccuracyFollowsTheActiveLegAndPhase) {
+  cFlightPlan* plan = hub_->activePlan();
+  const cFPWaypoint* to = nullptr;
+  hub_->hooks.toWaypoint = [&](const cFMGC_Data&) { return to; };
+  hub_->hooks.flightPhase = [&](const cFMGC_Data&) { return phase_.flightPhase; };
+  cFPWaypoint* enroute = nullptr;
+  for (int i = 0; i < plan->WptCount(); ++i)
+    if (std::string(plan->WptAt(i)->ident) == "ANEKI") enroute = plan->WptAt(i);
+  ASSERT_NE(enroute, nullptr);
+  enroute->role = 5;
+  enroute->procAngle = 0.0;
+  cFPWaypoint* dest = plan->DestinationWpt();
+  dest->role = 2;
+  dest->procAngle = 0.0;
+  plan->approachType = 1;  // an approach of 0.3 NM
+  plan->crossTrack = 0.5;
+  Phase(3);
+
+  to = enroute;
+  hub_->FollowActiveLegAccuracy();
+  Open();
+  EXPECT_EQ(Painted(12), "2.0 NM   HIGH     0.50nm");
+  EXPECT_TRUE(ItemAt(12, "2.0")->small);
+  Enter("0.4", kKeyLsk1L + 5);
+  hub_->FollowActiveLegAccuracy();  // the same leg: the pilot's value holds
+  Open();
+  EXPECT_EQ(Painted(12), "0.4 NM   LOW      0.50nm");
+  EXPECT_FALSE(ItemAt(12, "0.4")->small);
+
+  // Sequenced: the approach's value, shown at once while the page is up.
+  to = dest;
+  hub_->FollowActiveLegAccuracy();
+  Prog().Update();
+  EXPECT_EQ(Painted(12), "0.3 NM   LOW      0.50nm");
+  EXPECT_TRUE(ItemAt(12, "0.3")->small);
+
+  // A new phase sets it again over a pilot entry, even while another page is shown.
+  Enter("9.0", kKeyLsk1L + 5);
+  Press(kKeyInit);
+  Phase(5);
+  hub_->FollowActiveLegAccuracy();
+  Open();
+  EXPECT_EQ(Painted(12), "0.3 NM   LOW      0.50nm");
+  // A leg with its own procedure value.
+  enroute->procAngle = 0.7;
+  to = enroute;
+  hub_->FollowActiveLegAccuracy();
+  Open();
+  EXPECT_EQ(Painted(12), "0.7 NM   HIGH     0.50nm");
+}
+
 TEST_F(ProgPage, RedrawnEveryThirtyUpdatesWhileShown) {
   Phase(3);
   Set("OPTALT", 300);
