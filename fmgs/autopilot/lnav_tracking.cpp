@@ -267,7 +267,7 @@ bool fly_lnav(cLNav& nav, cFlightPlan* plan) {
       ap.lnav.turnDir = to->turnDir;
       plan->crossTrack = 10000.0;
       xtk = 10000.0;
-    } else if (to->legType == kLegHF) {
+    } else if (IsRacetrackHold(to->legType)) {
       // At most one lap of the hold per pass: a degenerate hold whose pieces all count as finished would
       // otherwise spin here under the flight-plan lock.
       const int count = to->segs.Count();

@@ -135,6 +135,9 @@ enum cNavLegType : int32_t {
   kLegHA,
   kLegHM,
 };
+// A hold flown as a racetrack at its fix until it is left: HF, and HM with its manual termination (in the
+// missed approach).
+inline bool IsRacetrackHold(int legType) { return legType == kLegHF || legType == kLegHM; }
 // The two-letter code of a leg type ("AF" .. "HM"), "" outside 1..23.
 const char* NavLegTypeCode(int legType);
 

@@ -277,7 +277,7 @@ bool cMCDUPage_FPlanA::DrawLines(int* itemp, cFlightPlan* plan, cFlightPlan* alt
     }
 
     // Prediction columns.
-    if ((w->legType != kLegNone && w->legType != kLegHF) || w->IsPseudo()) {
+    if ((w->legType != kLegNone && !IsRacetrackHold(w->legType)) || w->IsPseudo()) {
       const bool firstLine = k == 0;
       if (!efobMode) {
         if (w->spdCstr.set) {
@@ -428,6 +428,7 @@ bool cMCDUPage_FPlanA::DrawLines(int* itemp, cFlightPlan* plan, cFlightPlan* alt
             Put(&item, 0, data, colour, false, "%s", w->ident);
             break;
           case kLegHF:
+          case kLegHM:
             Put(&item, 1, label, kMcduWhite, true, "%s", w->ident);
             if (previous) Put(&item, 0, data, colour, false, "%s", previous->ident);
             if (phase < 6 && UsableSpeed(w->predSpeed))
@@ -787,7 +788,7 @@ void cMCDUPage_FPlanA::LineKeyRight(int line) {
     std::lock_guard<os::CriticalSection> lock(fmgc->fpLock);
     const cFPWaypoint* w = LineWpt(line, nullptr);
     noWpt = !w;
-    hold = w && w->legType == kLegHF && !revision.SecondaryShown();
+    hold = w && IsRacetrackHold(w->legType) && !revision.SecondaryShown();
     legType = w && (w->legType != kLegNone || w->IsPseudo());
     index = lineRef[line].index;
   }

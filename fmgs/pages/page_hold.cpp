@@ -76,7 +76,7 @@ void cMCDUPage_Hold::Activate(int argument) {
     atPpos = argument == -1;
   } else {
     revId = w->id;
-    if (w->legType == kLegHF) {
+    if (IsRacetrackHold(w->legType)) {
       turnSet = true;
       turnRight = w->turnDir != 1;
       const double minutes = w->holdTime.value / 60.0;

@@ -158,7 +158,7 @@ void FormatWpt(std::string* out, cFlightPlan& plan, const cFPWaypoint& w, bool s
                bool alternate, const cFlightPlan* altn, int index, int flightPhase, const char* legText,
                int radial = -1, cLNavServices* svc = nullptr, bool tmpyOpen = false) {
   double holdDecel = 0.0;
-  if (w.legType == kLegHF) {
+  if (IsRacetrackHold(w.legType)) {
     const int range = static_cast<int>(cNamedVar("TS_MPL_ND_Range").Get());
     int i1 = 1;
     i1 = plan.SkipPseudo(i1, '+');

@@ -359,10 +359,10 @@ bool cPathBuild::BuildLeg() {
       LegRF();
       break;
     case kLegHF:
+    case kLegHM:
       LegHF();
       break;
     case kLegHA:
-    case kLegHM:
       cur->segs.Clear();
       cur->legDist = 0.0;
       break;

@@ -388,8 +388,19 @@ bool cPathBuild::CfCapture() {
   ClearTransition(cur);
   const cLatLon entry = Move(cur->fix, Wrap360(inbound + 180.0), ant);
   double aimed = outbound;
-  if (!(FirstSidLeg(cur, prev) && ReaimedCapture(entry, inbound, radius, dir, ant, &aimed)))
+  // A reversal at a fix, turned with the radius as its anticipation, cannot end on the course line when the
+  // line lies closer than (1 - cos D) x R: the capture is then the one fly-by turn and the leg goes on from
+  // where it ends (an intercept from the far side of the line would loop round it).
+  const double room = std::fabs(CrossTrack(entry, next->fix, outbound));
+  const bool oneTurn = k == 0 && angle > 135.0 && In(cur->legType, {kLegTF, kLegDF, kLegIF}) &&
+                       (1.0 - std::cos(DegToRad(angle))) * radius > room + 0.01;
+  if (FirstSidLeg(cur, prev) && ReaimedCapture(entry, inbound, radius, dir, ant, &aimed)) {
+  } else if (oneTurn) {
+    cur->transition.segs.Add(
+        FlyByArc(FlyByTurnCentre(dir, cur->fix, radius, ant, inbound), radius, inbound, outbound, dir));
+  } else {
     JoinCourseLine(&cur->transition.segs, entry, inbound, radius, dir, next->fix, outbound);
+  }
   double len = 0.0;
   for (const cPathSegment& s : cur->transition.segs) len += s.length;
   cur->transition.code = 50 + k;
@@ -622,7 +633,7 @@ void cPathBuild::TurnPoints(bool built) {
           // The capture built by the leg itself ends the leg.
           const cLatLon end = cur->segs.Count() > 0 ? cur->segs.Last()->end : cur->fix;
           cur->transition.point1 = cur->transition.point2 = end;
-        } else if (cur->legType != kLegAF && cur->legType != kLegHF) {
+        } else if (cur->legType != kLegAF && !IsRacetrackHold(cur->legType)) {
           cur->transition.point1 = cur->transition.point2 = cur->fix;
         }
         // An intercept that stops short of the arc's circle ends where the arc's path begins.
@@ -638,7 +649,7 @@ void cPathBuild::TurnPoints(bool built) {
   if (cur->legType == kLegAF && cur->segs.Count() > 0) {
     cur->transition.point2 = cur->segs.Last()->end;
     if (!built) cur->transition.point1 = cur->segs.Last()->end;
-  } else if (cur->legType == kLegHF) {
+  } else if (IsRacetrackHold(cur->legType)) {
     cur->transition.point1 = cur->transition.point2 = cur->fix;
   } else if (prev2 && prev2->transition.code == 4 && prev2->transition.segs.Count() >= 3 && !built) {
     cur->transition.point2 = prev2->transition.point2;
@@ -658,7 +669,7 @@ void cPathBuild::TurnPoints(bool built) {
 
 void cPathBuild::ClampLegEnd() {
   // The leg was built against the turn-entry point of the previous build; follow a moved one.
-  if (cur->segs.Count() == 0 || In(cur->legType, {kLegAF, kLegHF, kLegRF, kLegVM, kLegCI, kLegVI}))
+  if (cur->segs.Count() == 0 || In(cur->legType, {kLegAF, kLegHF, kLegHM, kLegRF, kLegVM, kLegCI, kLegVI}))
     return;
   cPathSegment* last = cur->segs.Last();
   const cLatLon entry = Entry(cur);

@@ -46,6 +46,7 @@ bool EndsAtFix(int legType) {
     case kLegRF:
     case kLegTF:
     case kLegHF:
+    case kLegHM:
       return true;
     default:
       return false;
@@ -181,7 +182,8 @@ int cFlightPlan::AddProcLeg(const cNavProcLeg& leg, const char* code, int role, 
   for (int t = 1; t <= 23; ++t)
     if (std::strcmp(NavLegTypeCode(t), code) == 0) legType = t;
   if (legType == 0) return 0;
-  if (legType == kLegHA || legType == kLegHM || legType == kLegPI) {
+  // Of the holds only the missed approach's own goes in: the aircraft waits there after a go-around.
+  if (legType == kLegHA || legType == kLegPI || (legType == kLegHM && role != kRoleMissedApproach)) {
     LogLine(g_fmgsLog, "Problem with WPT1 creation: %d, [%s] proc [%s]. %d,%d.\n", role, leg.fixIdent, text,
             legType, mode);
     return 0;
@@ -293,6 +295,12 @@ int cFlightPlan::AddProcLeg(const cNavProcLeg& leg, const char* code, int role, 
     case kLegHF:
       CopyText(w->ident, sizeof w->ident, leg.fixIdent);
       w->dmeDist = leg.distance;
+      break;
+    case kLegHM:
+      // The missed approach's hold: flown as a racetrack on its inbound course until the pilot leaves it.
+      CopyText(w->ident, sizeof w->ident, leg.fixIdent);
+      w->dmeDist = leg.distance;
+      w->course = atFix(course);
       break;
     case kLegIF:
       CopyText(w->ident, sizeof w->ident, leg.fixIdent);

@@ -53,9 +53,9 @@ void LogPlanPoints(const cFlightPlan* plan) {
   if (!line.empty()) LogLine(g_fmgsLog, "Flightplan points: %s\n", line.c_str());
 }
 
-// The go-around: the missed approach becomes the active route, ending at the destination with the selected
-// final approach inserted again.
-void GoAroundRoute(cPerfContext* ctx, cFlightPlan* plan) {
+}  // namespace
+
+void GoAroundRoute(cFlightPlan* plan, cFMGC_Data* hub) {
   for (int i = 0; i < plan->WptCount(); ++i) {
     int index = i;
     cFPWaypoint* w = plan->RealWptAt(&index, 0, '+');
@@ -79,7 +79,6 @@ void GoAroundRoute(cPerfContext* ctx, cFlightPlan* plan) {
   }
 
   int k = TruncInt(cNamedVar("MCDU_SELECTEDFINALIDX").Get());
-  cFMGC_Data* hub = ctx->Hub();
   if (k <= 1 && dest->runwaySet && hub) {
     static constexpr const char* kPrefix[6] = {nullptr, "I", "D", "G", "N", "L"};
     const char* prefix =
@@ -103,8 +102,6 @@ void GoAroundRoute(cPerfContext* ctx, cFlightPlan* plan) {
   const std::string name = dest->approach;
   if (k >= 1) plan->InsertArrivalProc(plan, k - 1, kRoleApproach, name.c_str());
 }
-
-}  // namespace
 
 void SaveTodPosition(cFlightPlan* plan) {
   for (const cFPWaypoint* w : plan->wpts) {
@@ -198,7 +195,7 @@ bool cPerfContext::UpdateFlightPhase() {
     cNamedVar("MCDU_ApprActivated").SetDouble(0.0);
     cNamedVar("MCDU_THR_ACC").SetDouble(r->gaAccHeight.value);
     cNamedVar("MCDU_THR_RED").SetDouble(r->gaThrRedHeight.value);
-    GoAroundRoute(this, plan);
+    GoAroundRoute(plan, hub);
     // The export this pass writes comes before the path builder has placed the re-inserted legs: the next
     // builds write it again with their positions.
     if (root && root->lnav) root->lnav->rebuildRequest = 3;

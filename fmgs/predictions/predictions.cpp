@@ -323,7 +323,7 @@ void PrPredict(cPerfContext* ctx, cFlightPlan* plan) {
     if (a && b) {
       if (imported) {
         PredJC(ctx, w);
-        if (w->legType == kLegHF && prevLeg) w->predSpeed = prevLeg->predSpeed;
+        if (IsRacetrackHold(w->legType) && prevLeg) w->predSpeed = prevLeg->predSpeed;
       } else {
         if (w->role != kRoleDestination) w->predAlt = InterpProfileAlt(*b, *a, d);
         w->predSpeed = InterpProfileCas(*b, *a, d);

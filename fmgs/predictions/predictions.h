@@ -21,5 +21,9 @@ bool ReadPseudoWaypoint(const char* name, cFlightPlan* plan, cPerfContext* ctx, 
 // The T/D pseudo waypoint's position into the plan's saved T/D position (logged); nothing without one.
 void SaveTodPosition(cFlightPlan* plan);
 
+// The go-around: the missed approach becomes the active route, ending at the destination with the selected
+// final approach inserted again.
+void GoAroundRoute(cFlightPlan* plan, cFMGC_Data* hub);
+
 // Sets the hub's prediction hooks (the cycle's update, the data reset, the flight phase).
 void InstallPredictionHooks(cFMGC_Data* hub, cPerfContext* ctx);

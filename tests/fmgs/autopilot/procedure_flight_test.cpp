@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fmgs/navdata/nav_database.h"
+#include "fmgs/predictions/predictions.h"
 #include "loop_fixture.h"
 
 namespace guidance_test {
@@ -30,6 +31,8 @@ struct ProcCase {
   const char* transField = nullptr;
   const char* starTrans = nullptr;  // STAR transition field
   const char* via = nullptr;        // approach transition field
+  const char* from = nullptr;       // an arrival flown from this fix rather than from the approach's first
+  bool goAround = false;            // a go-around at the threshold, the missed approach and its hold flown
 };
 
 const cLatLon kOriginForPieces = {50.0, 8.5};
@@ -50,6 +53,9 @@ const ProcCase kCases[] = {
     {"EDDF_I25L", false, "EDDF", "25L", "I25L", "25L"},
     {"EDDN_ETAR1N_SPESA_I28_ETARU", false, "EDDN", "28", "I28", "28", "ETAR1N", "ALL", "SPESA", "ETARU"},
     {"EDDN_ETAR1N_I28", false, "EDDN", "28", "I28", "28", "ETAR1N", "ALL"},
+    // The turn onto the final at DN410 is a reversal; the missed approach ends in the hold at NUB.
+    {"EDDN_ETAR1N_I28_ETARU_GOAROUND", false, "EDDN", "28", "I28", "28", "ETAR1N", "ALL", nullptr, "ETARU",
+     "ETARU", true},
     {"EDDN_R10", false, "EDDN", "10", "R10", "10"},
     {"EDDS_LBU1A_I25", false, "EDDS", "25", "I25", "25", "LBU1A", "ALL"},
 };
@@ -130,8 +136,10 @@ class ProcedureFlight : public LoopFixture, public ::testing::WithParamInterface
         ASSERT_TRUE(p->InsertArrivalProc(p, ProcIndex(c.icao, c.trans, c.starTrans), kRoleStarTrans, c.starTrans));
       if (c.via) ASSERT_TRUE(p->InsertApproachVia(false, p, ProcIndex(c.icao, c.proc, c.via)));
       // Flown from the first fix of the arrival: what lies before it is behind the aircraft.
-      while (p->WptCount() > 1 && (p->WptAt(0)->role == kRoleOrigin || p->WptAt(0)->role == kRoleEnRoute ||
-                                   p->WptAt(0)->role == kRoleDiscontinuity || p->WptAt(1)->legType == kLegIF))
+      while (p->WptCount() > 1 &&
+             (c.from ? std::strcmp(p->WptAt(0)->ident, c.from) != 0
+                     : (p->WptAt(0)->role == kRoleOrigin || p->WptAt(0)->role == kRoleEnRoute ||
+                        p->WptAt(0)->role == kRoleDiscontinuity || p->WptAt(1)->legType == kLegIF)))
         p->DeleteWpt(0, true);
     }
     p->toIndex = 1;
@@ -176,11 +184,18 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
   const cFPWaypoint* first = plan()->WptAt(0);
   a_.p = first->fix;
   a_.heading = dep ? plan()->origin->runway.course : Bearing(first->fix, plan()->WptAt(1)->fix);
-  double altitude = dep ? plan()->origin->runway.elevation : 5000.0;
+  const double elevation = dep ? plan()->origin->runway.elevation : plan()->destination->runway.elevation;
+  double altitude = dep ? elevation : 5000.0;
   svc_.altitude = altitude;
+  // The speeds the predictions would give the legs ahead: the aircraft's own (the turns are built for them).
+  if (c.goAround)
+    for (cFPWaypoint* w : plan()->wpts) w->predTas = w->predGs = a_.kt + 10.0;
   nav_->FPUpdate(plan(), true);
-  const std::vector<std::string> expected = Expected();
-  const std::string planText = PlanText();
+  std::vector<std::string> expected = Expected();
+  std::string planText = PlanText();
+  std::string firstMissed;
+  for (int i = 1; i < plan()->WptCount() && firstMissed.empty(); ++i)
+    if (plan()->WptAt(i)->role == kRoleMissedApproach) firstMissed = plan()->WptAt(i)->ident;
   const cLatLon threshold = {plan()->destination->runway.latitude, plan()->destination->runway.longitude};
   SetLNavMode(*hub_, 3, 2);
   toSeen_.push_back(ToWaypoint(plan())->ident);
@@ -189,7 +204,9 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
   std::string worstAt;
   double runwayDistance = -1.0;
   std::string prevTo;
-  int holdIndex = 0;
+  int holdIndex = 0, holdLaps = 0;
+  bool wentAround = false;
+  std::string toAtGoAround;
   // The TO waypoint as the previous pass left it, to judge its sequencing: how far short of abeam its fix
   // the aircraft was, and whether its last leg piece was the one being flown.
   struct Leaving {
@@ -200,11 +217,13 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
   double earliest = 0.0;
   std::string earliestAt, unfinished;
   double arcSince = -1.0;
-  const bool done = FlyUntil(2400.0, [&] {
-    if (dep) {
-      altitude += 2000.0 / 600.0;  // 2000 ft/min at 0.1-s passes
-      if (altitude > 1500.0 + plan()->origin->runway.elevation) phase_ = 2;
-      if (a_.kt < 220.0) a_.kt += 0.05;
+  const bool done = FlyUntil(3600.0, [&] {
+    if (dep || wentAround) {
+      altitude = std::min(altitude + 2000.0 / 600.0, elevation + 4000.0);  // 2000 ft/min at 0.1-s passes
+      if (dep && altitude > 1500.0 + elevation) phase_ = 2;
+      if (dep && a_.kt < 220.0) a_.kt += 0.05;
+    } else {
+      altitude = std::min(5000.0, elevation + 50.0 + 318.0 * plan()->distToDest);  // a 3-degree final
     }
     svc_.altitude = altitude;
     hub_->aircraft.fbwAltitude = hub_->aircraft.pressureAlt = altitude;
@@ -212,8 +231,9 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
     cFPWaypoint* to = ToWaypoint(plan());
     const std::string ident = to ? to->ident : "-";
     // A hold is flown once round, then left at its fix as the HOLD page's IMM EXIT asks.
-    if (to && to->legType == kLegHF && !to->holdExit) {
+    if (to && IsRacetrackHold(to->legType) && !to->holdExit) {
       if (to->interceptCount < holdIndex) {
+        ++holdLaps;
         to->holdExit = 1;
         to->refFix = a_.p;
         to->refCourse = a_.track;
@@ -234,17 +254,19 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
       worstAt = ident;
     }
     // The runway is sequenced at its threshold.
-    if (!dep && prevTo == plan()->destination->airport.ident && ident != prevTo && runwayDistance < 0.0)
+    if (!dep && !wentAround && prevTo == plan()->destination->airport.ident && ident != prevTo &&
+        runwayDistance < 0.0)
       runwayDistance = Distance(a_.p, threshold);
     if (!prevTo.empty() && ident != prevTo && cLatLon::IsSet(&leaving.fix) &&
-        std::set<int>{kLegAF, kLegCF, kLegDF, kLegIF, kLegRF, kLegTF, kLegHF}.count(leaving.legType)) {
+        std::set<int>{kLegAF, kLegCF, kLegDF, kLegIF, kLegRF, kLegTF, kLegHF, kLegHM}.count(
+            leaving.legType)) {
       // Sequenced once abeam its fix (the bisector of a fly-by turn) or past it: never short of it.
       const double along = AlongTrack(a_.p, leaving.fix, a_.track);
       if (along < earliest) {
         earliest = along;
         earliestAt = prevTo;
       }
-      if (leaving.legType != kLegHF && leaving.piece < leaving.pieces - 1)
+      if (!IsRacetrackHold(leaving.legType) && leaving.piece < leaving.pieces - 1)
         unfinished += prevTo + " after piece " + std::to_string(leaving.piece) + " of " +
                       std::to_string(leaving.pieces) + " ";
     }
@@ -252,15 +274,26 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
     prevTo = ident;
     if (!to || to->role == kRoleDiscontinuity || to->role == kRoleEndOfPlan) return true;
     if (dep) return to->role != kRoleSid && to->role != kRoleSidTrans;
-    return to->role == kRoleMissedApproach || runwayDistance >= 0.0;
+    if (c.goAround && runwayDistance >= 0.0 && !wentAround) {
+      // The go-around at the threshold: the missed approach becomes the route, as the flight-phase manager
+      // makes it.
+      wentAround = true;
+      toAtGoAround = ident;
+      phase_ = 6;
+      GoAroundRoute(plan(), hub_);
+      nav_->FPUpdate(plan(), true);
+      for (const std::string& s : Expected()) expected.push_back(s);
+      planText += "| " + PlanText();
+      return false;
+    }
+    return !c.goAround && (to->role == kRoleMissedApproach || runwayDistance >= 0.0);
   });
   std::vector<std::string> seen;
   for (const std::string& s : toSeen_)
     if (std::find(expected.begin(), expected.end(), s) != expected.end()) seen.push_back(s);
   EXPECT_TRUE(done) << "TO sequence ended at " << toSeen_.back() << " after " << t_ << " s";
-  std::string seenText, expText;
+  std::string seenText;
   for (const auto& s : toSeen_) seenText += s + " ";
-  for (const auto& s : expected) expText += s + " ";
   EXPECT_EQ(seen, expected) << "seen: " << seenText << "\nplan: " << planText;
   EXPECT_LT(worst, 0.3) << "at TO " << worstAt;
   EXPECT_GT(earliest, -0.3) << earliestAt << " sequenced short of abeam its fix";
@@ -268,6 +301,12 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
   if (!dep) {
     EXPECT_GE(runwayDistance, 0.0) << "runway not sequenced; seen: " << seenText;
     EXPECT_LT(runwayDistance, 0.5) << "runway sequenced early";
+  }
+  if (c.goAround) {
+    EXPECT_TRUE(wentAround);
+    // Nothing of the missed approach is passed before the go-around.
+    EXPECT_EQ(toAtGoAround, firstMissed) << "seen: " << seenText;
+    EXPECT_EQ(holdLaps, 1) << "seen: " << seenText << "\nplan: " << planText;
   }
 }
 

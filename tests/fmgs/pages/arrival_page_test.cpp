@@ -132,7 +132,7 @@ TEST_F(ArrivalTest, ApproachStarViaAndInsert) {
   EXPECT_EQ(Get("TS_AP_MCDU_RWYALT"), 362);
   EXPECT_DOUBLE_EQ(Get("TS_AP_MCDU_RWYGSANGLE"), 3.0);
   EXPECT_EQ(Get("MCDU_SELECTEDFINALIDX"), 12) << "the procedure index of I25C, from 1";
-  EXPECT_EQ(Idents(hub_->planInUse), "EDDN,ETARU,SPESA,CF25C,FF25C,EDDF,1500,TAU,(6),(7)");
+  EXPECT_EQ(Idents(hub_->planInUse), "EDDN,ETARU,SPESA,CF25C,FF25C,EDDF,1500,TAU,TAU,(6),(7)");
   EXPECT_EQ(Text(2), " ILS25C  ----    -----");
   EXPECT_EQ(Text(6), "!SPES2A");
 
@@ -150,7 +150,7 @@ TEST_F(ArrivalTest, ApproachStarViaAndInsert) {
   Press(kKeyLsk1L + 2);  // KERAX, on the temporary itself; the offset's slot stays out of it
   EXPECT_EQ(hub_->revState, 1);
   EXPECT_EQ(hub_->planInUse, hub_->tmpyPlan());
-  EXPECT_EQ(Idents(hub_->planInUse), "EDDN,ETARU,SPESA,KERAX,CF25C,FF25C,EDDF,1500,TAU,(6),(7)");
+  EXPECT_EQ(Idents(hub_->planInUse), "EDDN,ETARU,SPESA,KERAX,CF25C,FF25C,EDDF,1500,TAU,TAU,(6),(7)");
   EXPECT_EQ(Text(2), " ILS25C  KERAX   SPES2A");
   Press(kKeyLsk1L + 3);  // TOBAK starts again from the temporary as it was without KERAX
   EXPECT_STREQ(hub_->planInUse->destination->appVia, "TOBAK");

@@ -177,7 +177,7 @@ TEST_F(CoRteLoaderTest, FullRouteProceduresLoadBackAndSaveTheSameFile) {
     EXPECT_STREQ(plan->origin->sidTrans, "TOBAK");
     EXPECT_STREQ(plan->destination->star, "ETAR1N");
     EXPECT_EQ(Idents(plan),
-              "EDDF,FFM/08,RID020,RID,RID,INTCPT,OBOKA,TOBAK,(5),ETARU,DN410,CF28,EDDN,2500,NUB,(6),(7)");
+              "EDDF,FFM/08,RID020,RID,RID,INTCPT,OBOKA,TOBAK,(5),ETARU,DN410,CF28,EDDN,2500,NUB,NUB,(6),(7)");
     Press(kKeyMenu);
     Enter(crowded ? "FULL0003" : "FULL0002", kKeyLsk1L + 2);
     ASSERT_EQ(Message(), "CO RTE SAVED");

@@ -202,6 +202,34 @@ TEST_F(PathFixture, CfCaptureOffTheRunwayIsOneTurnAimedAtTheFix) {
   }
 }
 
+// A reversal at a track's fix onto a CF whose fix lies close behind it (as at DN410 before the ILS 28 at
+// Nuremberg): the fly-by turn, anticipated by its radius, ends beside the line to the CF fix, and the capture
+// is that one turn with the CF leg straight on from it, not an intercept from the far side of the line round
+// a loop.
+TEST_F(PathFixture, ReversalOntoANearCfIsOneFlyByTurn) {
+  const cLatLon p0 = At(kOrigin, 0.0, 5.0), fix = At(p0, 97.0, 20.0), cf = At(fix, 242.0, 4.5);
+  MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("P0", p0, kLegTF), L("FIX", fix, kLegTF),
+            L("CFX", cf, kLegCF, kRoleApproach, 283.0),
+            L("DEST", At(cf, 283.0, 5.0), kLegTF, kRoleDestination)});
+  for (cFPWaypoint* w : plan()->wpts) w->predTas = w->predGs = 250.0;
+  plan()->DeleteWpt(0, true);
+  const cLatLon aircraft = At(p0, 97.0, 10.0);
+  SetAircraft(aircraft.lat, aircraft.lon);
+  ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+  const cFPWaypoint* w = W(1);
+  ASSERT_STREQ(w->ident, "FIX");
+  EXPECT_EQ(w->transition.code, 50);
+  ASSERT_EQ(w->transition.segs.Count(), 1);
+  const cPathSegment& turn = *w->transition.segs.At(0);
+  EXPECT_EQ(turn.kind, cPathSegment::kArc);
+  EXPECT_EQ(turn.direction, 1);
+  EXPECT_NEAR(turn.length / turn.radius * 180.0 / M_PI, 145.0, 1.0);
+  // Continuous, with a corner of less than 90 degrees where the CF leg goes on from the turn to its fix.
+  EXPECT_TRUE(CheckPath(*plan(), 0.01, 90.0).empty()) << Dump(CheckPath(*plan(), 0.01, 90.0));
+  ASSERT_EQ(W(2)->segs.Count(), 1);
+  EXPECT_LT(Distance(W(2)->segs.At(0)->start, turn.end), 0.01);
+}
+
 // A departure DF turning back 150 degrees onto another DF: the first build joins the line from the fix, the
 // next re-aims the turn so that it rolls out heading for the next fix, and stays so.
 TEST_F(PathFixture, DepartureTurnBackBetweenDirectLegsIsReaimedAtTheNextFix) {
@@ -686,13 +714,13 @@ TEST_F(PathFixture, ALegWithoutPiecesIsLoggedOnce) {
   // again once it had pieces in between.
   MakePlan(Route({0.0, 90.0, 90.0}));
   SetAircraft(At(kOrigin, 0.0, 5.0).lat, kOrigin.lon);
-  W(2)->legType = kLegHM;
+  W(2)->legType = kLegHA;
   folders_.Log();
   for (int i = 0; i < 4; ++i) nav_->FPUpdate(plan(), true);
   EXPECT_EQ(folders_.Log("Probably an error, no packets in WP2.").size(), 1u);
   W(2)->legType = kLegTF;
   nav_->FPUpdate(plan(), true);
-  W(2)->legType = kLegHM;
+  W(2)->legType = kLegHA;
   for (int i = 0; i < 3; ++i) nav_->FPUpdate(plan(), true);
   EXPECT_EQ(folders_.Log("Probably an error, no packets in WP2.").size(), 1u);
 }

@@ -192,15 +192,23 @@ TEST_F(Procedures, TheMissedApproachIsSplitAtTheThreshold) {
   Route("EDDN", "28", "EDDF", "25C");
   ASSERT_TRUE(plan_->InsertArrivalProc(plan_, ProcIndex("EDDF", "I25C", "25C"), kRoleApproach, "ILS25C"));
   EXPECT_EQ(PlanText(*plan_, true),
-            "EDDN/IF:3 [DISC] CF25C/IF:19 FF25C/CF:19 EDDF/TF:4 1500/CA:10 TAU/DF:10 [END] [NOALTN]");
+            "EDDN/IF:3 [DISC] CF25C/IF:19 FF25C/CF:19 EDDF/TF:4 1500/CA:10 TAU/DF:10 TAU/HM:10 [END] "
+            "[NOALTN]");
   EXPECT_STREQ(plan_->destination->approach, "ILS25C");
   EXPECT_EQ(folders_.Log(),
             (Lines{"FP change: WPT1 added: 19, [CF25C] proc [ILS25C].",
                    "FP change: WPT1 added: 19, [FF25C] proc [ILS25C].",
                    "FP change: WPT1 added: 10, [1500] proc [ILS25C].",
                    "FP change: WPT1 added: 10, [TAU] proc [ILS25C].",
-                   "Problem with WPT1 creation: 10, [TAU] proc [ILS25C]. 23,3.",
-                   "FP change: STAR added: [I25C] @ [ILS25C/25C]; 19. 11.", "RESET: all flags reset: 9."}));
+                   "FP change: WPT1 added: 10, [TAU] proc [ILS25C].",
+                   "FP change: STAR added: [I25C] @ [ILS25C/25C]; 19. 11.", "RESET: all flags reset: 10."}));
+  // The missed approach's hold at its fix: the inbound course (true), its turn and its leg.
+  const cFPWaypoint* hold = plan_->WptAt(7);
+  EXPECT_EQ(hold->fix.lat, static_cast<double>(50.2175f));
+  EXPECT_EQ(hold->fix.lon, static_cast<double>(8.446667f));
+  EXPECT_NEAR(hold->course, 160.0 + GetMagVar(hold->fix.lat, hold->fix.lon), 1e-9);
+  EXPECT_EQ(hold->turnDir, 1);
+  EXPECT_DOUBLE_EQ(hold->dmeDist, 1.0);
 }
 
 TEST_F(Procedures, TheMissedApproachBeginsAtTheThresholdOfTheApproachRunway) {
@@ -265,7 +273,7 @@ TEST_F(Procedures, StarWithItsRunwayTransitionThenApproachAndVia) {
   ASSERT_TRUE(plan_->InsertArrivalProc(plan_, ProcIndex("EDDF", "SPES2A", "ALL"), kRoleStar, ""));
   EXPECT_EQ(PlanText(*plan_, true),
             "EDDN/IF:3 MANUK/TF:1 KERAX/TF:1 [DISC] SPESA/IF:2 KERAX/TF:2 DF621/AF:2 CF25C/IF:19 "
-            "FF25C/CF:19 EDDF/TF:4 1500/CA:10 TAU/DF:10 [END] [NOALTN]");
+            "FF25C/CF:19 EDDF/TF:4 1500/CA:10 TAU/DF:10 TAU/HM:10 [END] [NOALTN]");
   EXPECT_STREQ(plan_->destination->star, "SPES2A");
   const cFPWaypoint* arc = plan_->WptAt(6);
   EXPECT_DOUBLE_EQ(arc->radius, 5.0);
@@ -276,7 +284,7 @@ TEST_F(Procedures, StarWithItsRunwayTransitionThenApproachAndVia) {
   ASSERT_TRUE(plan_->InsertApproachVia(false, plan_, ProcIndex("EDDF", "I25C", "KERAX")));
   EXPECT_EQ(PlanText(*plan_, true),
             "EDDN/IF:3 MANUK/TF:1 KERAX/TF:1 [DISC] SPESA/IF:2 KERAX/TF:2 CF25C/IF:19 FF25C/CF:19 EDDF/TF:4 "
-            "1500/CA:10 TAU/DF:10 [END] [NOALTN]");
+            "1500/CA:10 TAU/DF:10 TAU/HM:10 [END] [NOALTN]");
   EXPECT_STREQ(plan_->destination->appVia, "KERAX");
   EXPECT_EQ(folders_.Log("FP change: APPR"), Lines{"FP change: APPR added: [KERAX] #9 at [KERAX]."});
 
@@ -306,7 +314,7 @@ TEST_F(Procedures, StarAndApproachMeetAtOneFix) {
     }
     EXPECT_EQ(PlanText(*plan_, true),
               "EDDN/IF:3 MANUK/TF:1 [DISC] SPESA/IF:2 KERAX/TF:2 DF621/AF:2 CF25C/IF:19 FF25C/CF:19 EDDF/TF:4 "
-              "1500/CA:10 TAU/DF:10 [END] [NOALTN]");
+              "1500/CA:10 TAU/DF:10 TAU/HM:10 [END] [NOALTN]");
   }
 }
 
@@ -319,12 +327,12 @@ TEST_F(Procedures, AViaJoinsTheStarTransitionWhenTheStarKeepsNoLegOfItsOwn) {
   ASSERT_TRUE(plan_->InsertArrivalProc(plan_, ProcIndex("EDDN", "ETAR1N", "ALL"), kRoleStar, ""));
   ASSERT_TRUE(plan_->InsertArrivalProc(plan_, ProcIndex("EDDN", "ETAR1N", "SPESA"), kRoleStarTrans, "SPESA"));
   EXPECT_EQ(PlanText(*plan_, true),
-            "EDDF/IF:3 SPESA/TF:1 ETARU/TF:9 DN410/IF:19 CF28/CF:19 EDDN/TF:4 2500/CA:10 NUB/DF:10 [END] "
-            "[NOALTN]");
+            "EDDF/IF:3 SPESA/TF:1 ETARU/TF:9 DN410/IF:19 CF28/CF:19 EDDN/TF:4 2500/CA:10 NUB/DF:10 NUB/HM:10 "
+            "[END] [NOALTN]");
   ASSERT_TRUE(plan_->InsertApproachVia(false, plan_, ProcIndex("EDDN", "I28", "ETARU")));
   EXPECT_EQ(PlanText(*plan_, true),
-            "EDDF/IF:3 SPESA/TF:1 ETARU/TF:9 DN410/IF:19 CF28/CF:19 EDDN/TF:4 2500/CA:10 NUB/DF:10 [END] "
-            "[NOALTN]");
+            "EDDF/IF:3 SPESA/TF:1 ETARU/TF:9 DN410/IF:19 CF28/CF:19 EDDN/TF:4 2500/CA:10 NUB/DF:10 NUB/HM:10 "
+            "[END] [NOALTN]");
   EXPECT_EQ(folders_.Log("FP change: APPR"), Lines{"FP change: APPR added: [ETARU] #5 at [ETARU]."});
 }
 
