@@ -134,19 +134,12 @@ int main(int argc, char** argv) {
   shot("mcdu_dir_to.png");
   device->SelectPage(kPageDir, 0);  // drops the temporary again
 
-  // The pilot's waypoints: NEW WAYPOINT empty and as F-PLN A opens it for a typed LAT/LON, STORED WAYPOINT
-  // on a PLACE/BRG/DIST one, WAYPOINT showing a stored one.
+  // The pilot's waypoints: NEW WAYPOINT empty, STORED WAYPOINT on a PLACE/BRG/DIST one, WAYPOINT showing a
+  // stored one. NEW WAYPOINT as F-PLN A opens it for a typed LAT/LON is data/scenarios/mcdu_phases.scn's.
   {
     device->SelectPage(kPageMenu, 0);
     device->PushPage(kPageNewWaypoint, 0);
     shot("mcdu_new_waypoint.png");
-    auto* page = static_cast<cMCDUPage_NewWaypoint*>(device->Page(kPageNewWaypoint));
-    std::snprintf(page->record.ident, sizeof page->record.ident, "LL02");
-    page->record.type = cStoredWaypoint::kLatLon;
-    page->record.latitude = 49.75;
-    page->record.longitude = 8.5;
-    page->Draw();
-    shot("mcdu_new_waypoint_latlon.png");
     device->Return(0);
     cStoredWaypoint a;
     std::snprintf(a.ident, sizeof a.ident, "LL01");
