@@ -8,7 +8,8 @@
 //
 // Each fix's actual time is the moment the aircraft passes closest to it, in order along the route; the
 // predicted time, shown to the minute as on F-PLN A, must lie within one minute of the actual minute. The
-// fuel predicted on board at the destination must lie within 10 % of the host's fuel model at the threshold.
+// fuel predicted on board at the destination must lie within 10 % of the host's fuel model at the threshold
+// (passed in the go-around).
 // Exits 1 on a failed check, 2 when an input cannot be read.
 #include <cmath>
 #include <cstdio>
@@ -101,7 +102,7 @@ struct Known {
 const Known kKnown[] = {
     {"KOMIB", 2, "the 180-degree reversal at ANEKI is flown as a teardrop some 2 minutes longer than its path"},
     {"OBOKA", 1, "as KOMIB: after the reversal at ANEKI"},
-    {"DN410", 1, "the reversal at DN410 starts miles early and loops south of the final (approach path after DN410)"},
+    {"DN410", 1, "the reversal at DN410 starts some 3 NM early and swings 3 NM south of the final"},
     {"CF28", 1, "as DN410"},
     {"EDDN", 1, "as DN410"},
 };
