@@ -151,6 +151,7 @@ int cFMGC_Data::FmgsCycle() {
     if (std::trunc(engineAvg * 64.0) != std::trunc(engineAvgRef * 64.0)) engineAvgRef = engineAvg;
   }
 
+  ServeLateralRequest();
   if (hooks.readAPButtons) hooks.readAPButtons(*this);
   if (hooks.updateSpeedTargets) hooks.updateSpeedTargets(*this);
   if (hooks.updateModes) hooks.updateModes(*this);

@@ -198,7 +198,38 @@ double cFMGC_Data::GetPosLat() const { return positions[positionSide2 ? 1 : 0].f
 
 double cFMGC_Data::GetPosLon() const { return positions[positionSide2 ? 1 : 0].fmgcLon; }
 
+void cFMGC_Data::ServeLateralRequest() {
+  constexpr int kLatModeHeading = 1;
+  constexpr int kLatModeNav = 3;
+  constexpr int kLatStateEngaged = 2;
+  const uint8_t request = latRequest.exchange(0);
+  if (!request) return;
+  // The pages read the lateral modes under the flight-plan lock on their threads.
+  std::lock_guard<os::CriticalSection> lock(fpLock);
+  if (request == kLatRequestNav) {
+    // NAV engaged through the lateral-mode service, with its log line, when the guidance is there.
+    if (hooks.setLNavMode) {
+      hooks.setLNavMode(*this, kLatModeNav, kLatStateEngaged);
+    } else {
+      if (latActive != kLatModeNav) latChanged = 1;
+      latActive = kLatModeNav;
+      latModeState = kLatStateEngaged;
+    }
+  } else if (request == kLatRequestHdgArmNav) {
+    if (latActive != kLatModeHeading) latChanged = 1;
+    if (latArmedMode == kLatModeHeading) {
+      latArmedMode = 0;
+      latArmed = 0;
+    }
+    latActive = kLatModeHeading;
+    latModeState = kLatStateEngaged;
+    latArmedMode = kLatModeNav;
+    latArmed = 1;
+  }
+}
+
 void cFMGC_Data::ResetGuidanceState() {
+  latRequest = 0;  // a reset drops an engagement not yet carried out
   engineOff = noEngineRunning = 0;
   apprTypeIlsOrNone = 0;
   oneShotRequest = oneShotHold = 0;

@@ -137,6 +137,13 @@ class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans, public cPl
   std::atomic<uint8_t> resetRequested{0};
   std::atomic<int8_t> databaseSwapRequest{-1};
   std::atomic<uint32_t> resetsServed{0};
+  // DIR TO's INSERT asks for NAV (kLatRequestNav) or for the present heading with NAV armed
+  // (kLatRequestHdgArmNav); the cycle serves it on the update thread before its mode logic, so that the
+  // lateral modes are only ever written there.
+  static constexpr uint8_t kLatRequestNav = 1;
+  static constexpr uint8_t kLatRequestHdgArmNav = 2;
+  std::atomic<uint8_t> latRequest{0};
+  void ServeLateralRequest();
   // Data resets done (ResetAllData), so that a page holding its own copy of reset data can follow.
   std::atomic<uint32_t> dataResets{0};
   // The page part of a data reset: the OFFSET and FIX INFO states and the redraw. Never under the lock.

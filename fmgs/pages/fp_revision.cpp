@@ -17,9 +17,6 @@ constexpr int kRevDirTo = 1;
 constexpr int kRevDirToArmNav = 2;
 constexpr int kRevAltnCommitted = 999;
 constexpr int kRestartAfresh = 3;
-constexpr int kLatModeHeading = 1;
-constexpr int kLatModeNav = 3;
-constexpr int kLatStateEngaged = 2;
 
 cMCDUPage_Offset* OffsetPageOf(const cFMGC_Data* hub) {
   cMCDU_Device* device = hub->root ? hub->root->mcdu : nullptr;
@@ -148,26 +145,11 @@ bool cFPRevision::Insert(const std::function<void()>& redraw) {
   std::lock_guard lock(hub_->fpLock);
   if (!hub_->tmpyOpen || SecondaryShown()) return false;
   cFlightPlan* inUse = hub_->planInUse;
-  if (inUse->revMark == kRevDirTo) {
-    // NAV engaged through the lateral-mode service, with its log line, when the guidance is there.
-    if (hub_->hooks.setLNavMode) {
-      hub_->hooks.setLNavMode(*hub_, kLatModeNav, kLatStateEngaged);
-    } else {
-      if (hub_->latActive != kLatModeNav) hub_->latChanged = 1;
-      hub_->latActive = kLatModeNav;
-      hub_->latModeState = kLatStateEngaged;
-    }
-  } else if (inUse->revMark == kRevDirToArmNav) {
-    if (hub_->latActive != kLatModeHeading) hub_->latChanged = 1;
-    if (hub_->latArmedMode == kLatModeHeading) {
-      hub_->latArmedMode = 0;
-      hub_->latArmed = 0;
-    }
-    hub_->latActive = kLatModeHeading;
-    hub_->latModeState = kLatStateEngaged;
-    hub_->latArmedMode = kLatModeNav;
-    hub_->latArmed = 1;
-  }
+  // The cycle carries the engagement out on the update thread, where the lateral modes are read.
+  if (inUse->revMark == kRevDirTo)
+    hub_->latRequest = cFMGC_Data::kLatRequestNav;
+  else if (inUse->revMark == kRevDirToArmNav)
+    hub_->latRequest = cFMGC_Data::kLatRequestHdgArmNav;
   if (hub_->altnTmpyOpen) {
     cFlightPlan* altn = hub_->altnPlan();
     ReplacePlan(altn, hub_->altnPlanInUse);

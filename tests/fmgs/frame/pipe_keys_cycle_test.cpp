@@ -254,11 +254,6 @@ std::string Describe(const cFlightPlan* plan) {
 }  // namespace
 
 TEST_F(PipeKeysCycleTest, RevisionFlowsLoseNoWaypointButByACommittedEdit) {
-#if defined(__SANITIZE_THREAD__)
-  // DIR TO's INSERT engages NAV on the key thread, under the flight-plan lock, while the cycle's lateral
-  // guidance and mode logic read the lateral modes without it.
-  GTEST_SKIP() << "the lateral modes race DIR TO's NAV engagement";
-#endif
   // Every other flow is written in one go, so that the check holds whatever the key timing.
   constexpr int kSteps = 400;
   os::PipeClient client;

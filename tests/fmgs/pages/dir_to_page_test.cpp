@@ -85,6 +85,7 @@ TEST_F(DirToTest, ListTargetBuildsTemporaryAndInsertCommits) {
   EXPECT_FALSE(hub_->tmpyOpen);
   EXPECT_EQ(device_->CurrentPageId(), kPageFPlanA);
   EXPECT_EQ(Idents(hub_->activePlan()).substr(0, 12), "T-P,GHI,JKL,");
+  hub_->ServeLateralRequest();  // the cycle's part of the engagement
   EXPECT_EQ(hub_->latActive, 3);
 }
 

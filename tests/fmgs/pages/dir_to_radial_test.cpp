@@ -164,6 +164,7 @@ TEST_F(DirRadialTest, RadialInWithInterceptArmsNavAndExportsTheInboundRadial) {
   Press(kKeyLsk1R + 5);  // INSERT
   EXPECT_EQ(device_->CurrentPageId(), kPageFPlanA);
   EXPECT_EQ(Get("MCDU_DIR_RDL_NAVARM"), 1.0);
+  hub_->ServeLateralRequest();  // the cycle's part of the engagement
   EXPECT_EQ(hub_->latArmed, 1);  // NAV armed on the present heading
   EXPECT_NE(Log().find("MCDU_DIR_RDL_NAVARM: "), std::string::npos);
   bool amber = false;

@@ -173,6 +173,8 @@ TEST_F(RevisionTest, DirToCommitSetsTheLateralModes) {
     hub_->latChanged = 0;
     rev_.OpenTemporary()->revMark = c.mark;
     ASSERT_TRUE(rev_.Insert());
+    EXPECT_EQ(hub_->latActive, c.activeBefore);  // the key thread leaves the modes to the cycle
+    hub_->ServeLateralRequest();
     EXPECT_EQ(hub_->latActive, c.active);
     EXPECT_EQ(hub_->latArmedMode, c.armed);
     EXPECT_EQ(hub_->latChanged != 0, c.changed);
