@@ -10,6 +10,9 @@ void InstallPathBuilderHooks(cFMGC_Data* hub, cLNav* lnav) {
   if (!hub || !lnav) return;
   hub->hooks.fpUpdate = [lnav](cFMGC_Data&, cFlightPlan* plan) { lnav->FPUpdate(plan, true); };
   hub->hooks.resetLNav = [lnav](cFMGC_Data&) { lnav->Reset(); };
+  lnav->headingSequencing = [](cLNav& nav, cFlightPlan* plan, int toIndex) {
+    return SelectedHeadingSequencing(nav, plan, toIndex);
+  };
   hub->hooks.writeFplData = [lnav](cFMGC_Data& h, cFlightPlan* plan) {
     WriteFplData(h, plan, false, lnav->Services());
   };

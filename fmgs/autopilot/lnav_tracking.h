@@ -1,6 +1,6 @@
 #pragma once
-// Lateral path tracking and sequencing of the active plan on the path the builder made (cLNav's sequencing
-// methods live with it).
+// Lateral path tracking and sequencing of the active plan on the path the builder made (cLNav's own
+// sequencing bookkeeping lives with it in fmgs/path).
 #include "fmgs/path/lnav.h"
 
 // Lateral path tracking of the active plan: tracks the piece the aircraft is on, writes the guidance outputs
@@ -12,8 +12,5 @@ bool TrackStraightSegment(const cPathSegment& s, cLNav& nav, double* crossTrack)
 bool TrackArcSegment(const cPathSegment& s, cLNav& nav, double* crossTrack);
 // Sequencing while a heading is selected (from the builds); true when the TO waypoint was passed.
 bool SelectedHeadingSequencing(cLNav& nav, cFlightPlan* plan, int toIndex);
-// Of the first two real waypoints, the second when it has a leg type and is nearer; the FROM waypoint
-// (with "NearestPoint error.") when there is none.
-cFPWaypoint* NearestPoint(cFlightPlan* plan, const cLatLon& position);
 // The TO waypoint: the first real waypoint from index 1 not yet passed; null when none.
 cFPWaypoint* ToWaypoint(const cFlightPlan* plan, int* index = nullptr);

@@ -11,6 +11,7 @@
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/core/log.h"
 #include "fmgs/core/named_var.h"
+#include "fmgs/equipment/adiru_device.h"
 #include "fmgs/navdata/nav_records.h"
 #include "fmgs/path/fpl_export.h"
 #include "fmgs/path/path_build.h"
@@ -82,6 +83,19 @@ double cLNav::HubServices::PresentSpeedKt() {
 double cLNav::HubServices::PresentAltitudeFt() {
   cAdiruSample s;
   return hub && hub->AdiruSample(&s) ? s.altitudeFt : 0.0;
+}
+
+double cLNav::HubServices::PresentTrackDeg() {
+  const cADIRU_Device* u = hub ? SelectValidADIRU(hub->root) : nullptr;
+  return u ? u->TrackFromFbwHeading() : 0.0;
+}
+
+bool cLNav::HubServices::SelectedHeadingSequencing(cFlightPlan* plan, int toIndex) {
+  return nav && nav->headingSequencing && nav->headingSequencing(*nav, plan, toIndex);
+}
+
+void cLNav::HubServices::WriteCstrLVars(bool quiet) {
+  if (nav) nav->WriteCstrLVars(quiet);
 }
 
 cLNav::cLNav(cFMGC_Data* ownerHub, cLNavServices* services) : owner(ownerHub), services_(services) {

@@ -15,6 +15,7 @@
 // Every caller holds the hub's flight-plan lock; the builder takes none.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -150,6 +151,9 @@ class cLNav {
   // Sequencing (fly_lnav and the selected-heading sequencing of the builds).
   void WaypointPassed(cFPWaypoint* w, cFlightPlan* plan);
   bool ErasePassedWaypoint(cFlightPlan* plan, int toIndex, bool force);
+  // The selected-heading sequencing the builds run without other services; it belongs to the tracking above
+  // the builder, which sets it (InstallPathBuilderHooks). Unset: nothing is sequenced.
+  std::function<bool(cLNav&, cFlightPlan*, int)> headingSequencing;
   // The next altitude and speed constraints of the active plan as L:vars; quiet leaves out the missed
   // approach's highest altitude.
   void WriteCstrLVars(bool quiet);
@@ -187,6 +191,10 @@ class cLNav {
   int64_t settingsStamp_ = -1;
   std::unordered_map<const cFlightPlan*, PerPlan> perPlan_;
 };
+
+// Of the first two real waypoints, the second when it has a leg type and is nearer; the FROM waypoint
+// (with "NearestPoint error.") when there is none.
+cFPWaypoint* NearestPoint(cFlightPlan* plan, const cLatLon& position);
 
 // Pieces of a waypoint's leg path and transition, in flight order, for checks and drawing.
 int CountPieces(const cFPWaypoint& w);
