@@ -293,11 +293,8 @@ int cFlightPlan::AddProcLeg(const cNavProcLeg& leg, const char* code, int role, 
       navaidPosition();
       break;
     case kLegHF:
-      CopyText(w->ident, sizeof w->ident, leg.fixIdent);
-      w->dmeDist = leg.distance;
-      break;
     case kLegHM:
-      // The missed approach's hold: flown as a racetrack on its inbound course until the pilot leaves it.
+      // A racetrack on its inbound course, flown until the pilot leaves it; the HM is the missed approach's.
       CopyText(w->ident, sizeof w->ident, leg.fixIdent);
       w->dmeDist = leg.distance;
       w->course = atFix(course);

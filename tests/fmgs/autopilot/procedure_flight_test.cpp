@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fmgs/navdata/mag_var.h"
 #include "fmgs/navdata/nav_database.h"
 #include "fmgs/predictions/predictions.h"
 #include "loop_fixture.h"
@@ -33,6 +34,7 @@ struct ProcCase {
   const char* via = nullptr;        // approach transition field
   const char* from = nullptr;       // an arrival flown from this fix rather than from the approach's first
   bool goAround = false;            // a go-around at the threshold, the missed approach and its hold flown
+  int holdInbound = -1;             // the first hold's inbound course as the chart gives it (magnetic)
 };
 
 const cLatLon kOriginForPieces = {50.0, 8.5};
@@ -47,7 +49,7 @@ const ProcCase kCases[] = {
     {"EDDS_ROLI1G_25", true, "EDDS", "25", "ROLI1G", "25"},
     {"EDDS_ROLI1G_07", true, "EDDS", "07", "ROLI1G", "07"},
     {"EDDF_SPES2A_I25C_KERAX", false, "EDDF", "25C", "I25C", "25C", "SPES2A", "ALL", nullptr, "KERAX"},
-    {"EDDF_I25C_TOBAK", false, "EDDF", "25C", "I25C", "25C", nullptr, nullptr, nullptr, "TOBAK"},
+    {"EDDF_I25C_TOBAK", false, "EDDF", "25C", "I25C", "25C", nullptr, nullptr, nullptr, "TOBAK", nullptr, false, 150},
     {"EDDF_SPES2A_25C_I25C", false, "EDDF", "25C", "I25C", "25C", "SPES2A", "ALL", "25C"},
     {"EDDF_R07C", false, "EDDF", "07C", "R07C", "07C"},
     {"EDDF_I25L", false, "EDDF", "25L", "I25L", "25L"},
@@ -55,7 +57,7 @@ const ProcCase kCases[] = {
     {"EDDN_ETAR1N_I28", false, "EDDN", "28", "I28", "28", "ETAR1N", "ALL"},
     // The turn onto the final at DN410 is a reversal; the missed approach ends in the hold at NUB.
     {"EDDN_ETAR1N_I28_ETARU_GOAROUND", false, "EDDN", "28", "I28", "28", "ETAR1N", "ALL", nullptr, "ETARU",
-     "ETARU", true},
+     "ETARU", true, 100},
     {"EDDN_R10", false, "EDDN", "10", "R10", "10"},
     {"EDDS_LBU1A_I25", false, "EDDS", "25", "I25", "25", "LBU1A", "ALL"},
 };
@@ -191,6 +193,20 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
   if (c.goAround)
     for (cFPWaypoint* w : plan()->wpts) w->predTas = w->predGs = a_.kt + 10.0;
   nav_->FPUpdate(plan(), true);
+  if (c.holdInbound >= 0) {
+    // The racetrack on the chart's inbound course: its last piece flown on it to the fix, its outbound leg
+    // behind the fix on the side of the hold's turns.
+    const cFPWaypoint* hold = nullptr;
+    for (const cFPWaypoint* w : plan()->wpts)
+      if (!hold && IsRacetrackHold(w->legType)) hold = w;
+    ASSERT_TRUE(hold && hold->segs.Count() >= 4) << PlanText();
+    const double inbound = Wrap360(c.holdInbound + GetMagVar(hold->fix.lat, hold->fix.lon));
+    EXPECT_LT(std::fabs(AngleDiff180(EndCourse(*hold->segs.Last()), inbound)), 1.0) << hold->ident;
+    const cPathSegment& out = *hold->segs.At(hold->segs.Count() - 3);
+    const cLatLon mid = guidance::Move(out.start, out.course, out.length / 2.0);
+    EXPECT_LT(AlongTrack(mid, hold->fix, inbound), 0.0) << hold->ident;
+    EXPECT_GT((hold->turnDir == 1 ? -1.0 : 1.0) * CrossTrack(mid, hold->fix, inbound), hold->radius) << hold->ident;
+  }
   std::vector<std::string> expected = Expected();
   std::string planText = PlanText();
   std::string firstMissed;
