@@ -1,5 +1,6 @@
 #include "fmgs/pages/page_offset.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -207,15 +208,19 @@ void cMCDUPage_Offset::Activate(int argument) {
   startId = endId = -1;
   listIds.clear();
   const cFlightPlan* active = fmgc->activePlan();
-  if (const cFPWaypoint* w = active->WptAt(argument)) startId = w->id;
+  const cFPWaypoint* revised = active->WptAt(argument);
+  if (revised) startId = revised->id;
   if (active->IsComplete()) {
-    for (int i = 1; i < active->WptCount(); ++i) {
+    // From the revised waypoint on: the offset can end only after its start, so a constraint earlier in
+    // the plan (a SID's) must not leave the list empty.
+    const int from = revised ? argument : 0;
+    for (int i = std::max(from, 1); i < active->WptCount(); ++i) {
       const cFPWaypoint& w = *active->WptAt(i);
       if (Qualifies(w)) {
         if (!offsetInserted) listIds.push_back(w.id);
         endId = w.id;
       }
-      if (EndsWalk(w)) break;
+      if (i > from && EndsWalk(w)) break;
     }
   }
   LogLine(g_fmgsLog, "FP change: OFFSET opened from: [%s] to: [%s].\n", IdentOr(startId, "N/A"),

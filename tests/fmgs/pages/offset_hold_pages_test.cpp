@@ -139,6 +139,31 @@ TEST_F(OffsetPageTest, SelectionsAndScrolling) {
   EXPECT_EQ(Message(), "NOT ALLOWED");
 }
 
+// The list runs from the revised waypoint to the first one after it that ends an offset (a constraint): a
+// SID's constraint before it left the list empty and END unset; the start's own constraint ends nothing.
+TEST_F(OffsetPageTest, ListRunsFromTheRevisedWaypoint) {
+  cFlightPlan* p = hub_->activePlan();
+  p->WptAt(1)->altCstr1.set = 1;  // ABC
+  p->WptAt(3)->altCstr1.set = 1;  // GHI, the start
+  struct Case {
+    int constrainedAfter;  // index of a later constrained waypoint, 0 for none
+    size_t count;
+    const char* line4;
+  } const cases[] = {{0, 4u, " GHI                 PQR"}, {5, 3u, " GHI                 MNO"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.constrainedAfter);
+    if (c.constrainedAfter) p->WptAt(c.constrainedAfter)->altCstr1.set = 1;
+    Open(3);
+    EXPECT_EQ(Page().listIds.size(), c.count);
+    EXPECT_EQ(Text(4), c.line4);
+    EXPECT_EQ(Text(6), " GHI                !GHI");
+  }
+  // From the origin the walk still stops at the first constrained waypoint.
+  Open(0);
+  EXPECT_EQ(Page().listIds.size(), 1u);
+  EXPECT_EQ(Page().endId, p->WptAt(1)->id);
+}
+
 // START and END are ids: a plan replaced under the page leaves no dangling record, and a waypoint that is
 // gone is refused with its log line.
 TEST_F(OffsetPageTest, IdsSurvivePlanReplacement) {
