@@ -382,8 +382,15 @@ void ScenarioPlayer::AddBuiltins() {
     return static_cast<bool>(out) || (*e = "cannot write " + name, false);
   });
 
+  // FOLDER/FILE too: a file the module keeps in a folder there (a company route), which a scenario played
+  // again in the same Documents folder must not find.
   AddCommand("remove", [](const auto& a, std::string* e) {
-    if (a.size() != 1 || os::SafeBaseName(a[0]) != a[0]) return (*e = "usage: remove FILE", false);
+    const size_t slash = a.size() == 1 ? a[0].find('/') : std::string::npos;
+    const std::string folder = slash == std::string::npos ? "" : a[0].substr(0, slash);
+    const std::string file = slash == std::string::npos ? (a.size() == 1 ? a[0] : "") : a[0].substr(slash + 1);
+    if (a.size() != 1 || file.empty() || os::SafeBaseName(file) != file ||
+        (slash != std::string::npos && (folder.empty() || os::SafeBaseName(folder) != folder)))
+      return (*e = "usage: remove FILE or FOLDER/FILE", false);
     std::remove((TessaroHostFolder() + "/" + a[0]).c_str());
     return true;
   });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "platform/os/clock.h"
 #include "platform/os/paths.h"
@@ -58,6 +59,25 @@ TEST(ScenarioPlayer, ChecksCountAndBadLinesStopThePlay) {
         "wait lvar A == 1 1e300\n", "wait lvar A == 1 700000\n", "wait log FMGS.log x nan\n",
         "gauge g fmgs FMGS1 size=99999999999x1\n", "check picture g cells 0 0 1e300 1e300 X\n"})
     EXPECT_EQ(strict.PlayText(line, "t"), -1) << line;
+}
+
+// "remove" reaches a file in a folder of the Tessaro folder (a company route), and nothing outside it.
+TEST(ScenarioPlayer, RemoveTakesAFileInAFolderThere) {
+  const std::string before = os::DocumentsFolder();
+  const std::string documents = ::testing::TempDir() + "scenario_remove";
+  os::SetDocumentsFolder(documents);
+  const std::string routes = documents + "/Kestrane/Tessaro/FlightPlans";
+  ASSERT_TRUE(os::MakeFolders(routes));
+  std::ofstream(routes + "/EDDFEDDN01.flp") << "[CoRte]\r\n";
+  os::VirtualClockScope clock;
+  host::SimHost sim;
+  host::ScenarioPlayer player(sim, {});
+  EXPECT_EQ(player.PlayText("remove FlightPlans/EDDFEDDN01.flp\n", "t"), 0);
+  EXPECT_FALSE(std::ifstream(routes + "/EDDFEDDN01.flp").good());
+  for (const char* line : {"remove ../x.ini\n", "remove FlightPlans/../x.ini\n", "remove a/b/c\n", "remove /x\n",
+                           "remove FlightPlans/\n", "remove ..\n"})
+    EXPECT_EQ(player.PlayText(line, "t"), -1) << line;
+  os::SetDocumentsFolder(before);
 }
 
 // "check near" reads the position written right after a text and measures it on the sphere.
