@@ -111,7 +111,7 @@ void cMCDUPage_Hold::Draw() {
   if (!inbCourse.nonZero)
     SetTextItem(0, item++, 2, kMcduCyan, false, "[   ]");
   else
-    SetTextItemF(0, item++, 2, edit, !inbCourse.entered, "%0d'", static_cast<int>(inbCourse.value));
+    SetTextItemF(0, item++, 2, edit, !inbCourse.entered, "%03d'", static_cast<int>(inbCourse.value));
   SetTextItem(0, item++, 3, kMcduWhite, true, "TURN");
   SetTextItem(0, item++, 4, edit, !turnSet, turnRight ? "R" : "L");
   SetTextItem(0, item++, 5, kMcduWhite, true, "TIME/DIST");
