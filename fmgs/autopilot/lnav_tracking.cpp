@@ -295,14 +295,16 @@ bool fly_lnav(cLNav& nav, cFlightPlan* plan) {
       } else if (li < legCount) {
         const cPathSegment s = *to->segs.At(li);
         tracked = true;
-        if (to->legType == kLegAF && li > 0 && (to->transition.code & 4) && s.kind == cPathSegment::kArc &&
-            AbeamOnArc(s, aircraft, to->fix)) {
+        if (to->legType == kLegAF && li > 0 && (to->transition.code & kArcExitCurve) &&
+            s.kind == cPathSegment::kArc && AbeamOnArc(s, aircraft, to->fix)) {
           const bool done = TrackArcSegment(s, nav, &xtk);
           LogLine(g_fmgsLog, "[fly_lnav] exiting DME arc: % .2f,% .2f,% .2f,%d. WPT: %s; Res=%d.\n",
                   aircraft.lat, aircraft.lon, s.radius, s.direction, ident, done ? 1 : 0);
-          if (!done) {
+          // The rest of the arc and the exit curve after it are flown from the plan's own block once the
+          // fix is sequenced, as the rest of a fly-by turn is.
+          if (!done || li + 1 < legCount) {
             own.segs.Clear();
-            own.segs.Add(s);
+            for (int k = done ? li + 1 : li; k < legCount; ++k) own.segs.Add(*to->segs.At(k));
             own.kind = 1;
             own.tail = 0;
           }

@@ -106,6 +106,12 @@ enum : uint32_t {
   kFlagOffsetEnd = 0x4000,
 };
 
+// An AF leg's transition type holds which joining curves its leg path has.
+enum : int {
+  kArcEntryCurve = 0x1,
+  kArcExitCurve = 0x2,
+};
+
 class cLNav {
  public:
   explicit cLNav(cFMGC_Data* owner, cLNavServices* services = nullptr);

@@ -546,7 +546,7 @@ void cPathBuild::LegAF() {
         cur->segs.Add(MakeStraight(from, tangentPoint));
       }
       cur->segs.Add(curve);
-      cur->transition.code |= 1;
+      cur->transition.code |= kArcEntryCurve;
       entry = true;
     }
   }
@@ -567,7 +567,7 @@ void cPathBuild::LegAF() {
       JoinCourseLine(&join, arc.end, endTangent, xr, ShorterTurn(endTangent, nextCourse, dir), next->fix,
                      Bearing(next->fix, cur->fix) + 180.0);
       for (const cPathSegment& p : join) cur->segs.Add(p);
-      cur->transition.code |= 2;
+      cur->transition.code |= kArcExitCurve;
       cur->transition.point2 = cur->segs.Last()->end;
       if (next->legType == kLegTF) next->transition.point1 = {kUnsetPosition, kUnsetPosition};
     }

@@ -1,6 +1,6 @@
 // The lateral guidance in a closed loop with a small kinematic aircraft: NAV over fly-by and overfly
-// waypoints, a hold, a direct-to, heading capture and the localizer; then the laws, the AP/FD engagement,
-// the mode logic and the mended faults case by case.
+// waypoints, a hold, the exit of a DME arc, a direct-to, heading capture and the localizer; then the laws,
+// the AP/FD engagement, the mode logic and the mended faults case by case.
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include "fmgs/core/named_var.h"
 #include "fmgs/equipment/adiru_device.h"
 #include "fmgs/equipment/radio_set.h"
+#include "fmgs/navdata/mag_var.h"
 #include "fmgs/autopilot/autopilot.h"
 #include "fmgs/autopilot/lnav_tracking.h"
 #include "fmgs/predictions/perf_context.h"
@@ -202,6 +203,51 @@ TEST_F(LoopFixture, HoldLapsAtMostOncePerPassAndExitsAtTheFix) {
   EXPECT_TRUE(fly_lnav(*nav_, plan()));  // returns: one lap at most, then the next pass goes on
   EXPECT_LE(W(2)->interceptCount, 4);
   EXPECT_TRUE(fly_lnav(*nav_, plan()));
+}
+
+// A DME arc with an exit curve onto the next leg: its fix is sequenced once the aircraft is abeam it on the
+// arc ("exiting DME arc"), and the exit curve is still flown from there onto the next leg.
+TEST_F(LoopFixture, DmeArcWithAnExitCurveSequencedAbeamItsFix) {
+  const cLatLon navaid = guidance::Move(kOrigin, 90.0, 30.0);
+  const double v = GetMagVar(navaid.lat, navaid.lon);
+  const cLatLon start = guidance::Move(navaid, 270.0 + v, 10.0);
+  const cLatLon arcEnd = guidance::Move(navaid, v, 10.0);
+  const cLatLon next = guidance::Move(arcEnd, 170.0, 15.0);
+  MakePlan({L("ORIG", guidance::Move(start, 180.0, 15.0), kLegIF, kRoleOrigin), L("WP1", start, kLegTF),
+            L("ARCEND", arcEnd, kLegAF), L("NEXT", next, kLegTF),
+            L("DEST", guidance::Move(next, 170.0, 20.0), kLegTF, kRoleDestination)});
+  cFPWaypoint* af = W(2);
+  af->centre = navaid;
+  af->radius = 10.0;
+  af->arcSense = 1;  // clockwise from the radial 270 to the radial 360
+  af->angle1 = 270.0;
+  af->angle2 = 360.0;
+  for (cFPWaypoint* w : plan()->wpts) w->predGs = w->predTas = a_.kt;
+  a_.p = guidance::Move(W(0)->fix, 0.0, 1.0);
+  nav_->FPUpdate(plan(), true);
+  ASSERT_TRUE(af->transition.code & kArcExitCurve);
+  ASSERT_GT(af->segs.Count(), 1);
+  // The path the aircraft flies once the fix is sequenced: the exit curve and the next leg.
+  std::vector<cPathSegment> exitPath(af->segs.begin() + 1, af->segs.end());
+  exitPath.push_back(*W(3)->segs.At(0));
+  folders_.Log();
+  SetLNavMode(*hub_, 3, 2);
+  double sequencedAt = -1.0, worst = 0.0, lastTurn = 0.0, offExit = 0.0;
+  ASSERT_TRUE(FlyUntil(1500.0, [&] {
+    const cFPWaypoint* to = ToWaypoint(plan());
+    if (sequencedAt < 0.0 && std::strcmp(to->ident, "NEXT") == 0) sequencedAt = Distance(a_.p, arcEnd);
+    if (hub_->apState.lnav.nominalBank != 0.0 || std::fabs(a_.bank) > 1.0) lastTurn = t_;
+    if (sequencedAt >= 0.0 && t_ > lastTurn + 20.0) worst = std::max(worst, std::fabs(Xtk()));
+    if (sequencedAt >= 0.0 && std::strcmp(to->ident, "NEXT") == 0)
+      offExit = std::max(offExit, DistanceToPath(exitPath, a_.p));
+    return std::strcmp(to->ident, "DEST") == 0;
+  })) << "TO sequence ended at " << toSeen_.back();
+  EXPECT_EQ(toSeen_, (std::vector<std::string>{"WP1", "ARCEND", "NEXT", "DEST"}));
+  EXPECT_GE(sequencedAt, 0.0);
+  EXPECT_LT(sequencedAt, 0.6) << "NM from the arc's fix when it was sequenced";
+  EXPECT_EQ(folders_.Log("[fly_lnav] exiting DME arc:").size(), 1u);
+  EXPECT_LT(offExit, 0.2) << "NM off the exit curve";
+  EXPECT_LT(worst, 0.3);
 }
 
 TEST_F(LoopFixture, DirectToFromTheTurningPointReachesTheFix) {
