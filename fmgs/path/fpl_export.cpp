@@ -1,9 +1,11 @@
 #include "fmgs/path/fpl_export.h"
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <sys/stat.h>
@@ -26,7 +28,7 @@ std::atomic<int> g_revision{0};
 // leaves the file and the revision as they are, so that a flight writes a few files, not one every pass.
 struct LastWrite {
   std::mutex mutex;
-  std::string path, body;
+  std::string modulePath, path, body;  // the file as the module names it and as the host found it
 };
 LastWrite g_last;
 
@@ -43,57 +45,145 @@ void Append(std::string* out, const char* format, ...) {
 }
 void EndLine(std::string* out) { out->append("\r\n"); }
 
+// The numbers of the many lines as printf writes them in the C locale ("%f", "% .1f", "%d", "%X"), without
+// its format parsing and arbitrary-precision digits: they were most of the cost of an export, which the
+// passes after a reference rebuild make one a pass.
+//
+// A finite double is m * 2^-shift exactly; below 1e12 its digits come from 128-bit integers, rounded half to
+// even on that exact value as printf rounds it. Larger values, infinities and NaN go the long way.
+template <int kDecimals = 6>
+void AppendFixed(std::string* out, double v) {
+  static_assert(kDecimals == 1 || kDecimals == 6);
+  constexpr uint64_t kScale = kDecimals == 1 ? 10 : 1000000;
+  if (!(std::fabs(v) < 1e12)) {
+    char buf[400];  // the longest double in "%f"
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, kDecimals);
+    if (r.ec == std::errc()) out->append(buf, r.ptr);
+    return;
+  }
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  if (biased) mantissa |= uint64_t{1} << 52;
+  const int shift = 1075 - (biased ? biased : 1);  // above 12, as the value is below 2^40
+  uint64_t q = 0;                                   // the value times kScale, rounded
+  if (shift < 100) {  // beyond, the value lies far below half a unit of the last place
+    const unsigned __int128 n = static_cast<unsigned __int128>(mantissa) * kScale;
+    q = static_cast<uint64_t>(n >> shift);
+    const unsigned __int128 rest = n - (static_cast<unsigned __int128>(q) << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (q & 1))) ++q;
+  }
+  char buf[32];
+  char* p = buf + sizeof buf;
+  uint64_t decimals = q % kScale, whole = q / kScale;
+  for (int i = 0; i < kDecimals; ++i, decimals /= 10) *--p = static_cast<char>('0' + decimals % 10);
+  *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole);
+  if (bits >> 63) *--p = '-';
+  out->append(p, buf + sizeof buf);
+}
+// "% .1f": a space where the minus sign would stand.
+void AppendSigned1(std::string* out, double v) {
+  if (!std::signbit(v)) out->push_back(' ');
+  AppendFixed<1>(out, v);
+}
+void AppendInt(std::string* out, long v, int base = 10) {
+  char buf[24];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, base);
+  for (char* c = buf; c < r.ptr; ++c)
+    if (*c >= 'a' && *c <= 'f') *c = static_cast<char>(*c - 'a' + 'A');
+  out->append(buf, r.ptr);
+}
+// Numbers each after a comma.
+void AppendFixedList(std::string* out, std::initializer_list<double> values) {
+  for (double v : values) {
+    out->push_back(',');
+    AppendFixed(out, v);
+  }
+}
+void AppendIntList(std::string* out, std::initializer_list<long> values) {
+  for (long v : values) {
+    out->push_back(',');
+    AppendInt(out, v);
+  }
+}
+
 // "[HH:MM]" of a predicted time.
 void AppendTime(std::string* out, double seconds) {
   const long t = static_cast<long>(seconds);
   const long hh = (t / 3600) % 24, mm = (t / 60) % 60;
-  Append(out, "[%02ld:%02ld]", hh < 0 ? 0 : hh, mm < 0 ? 0 : mm);
+  const auto two = [out](long v) {
+    out->push_back(static_cast<char>('0' + v / 10));
+    out->push_back(static_cast<char>('0' + v % 10));
+  };
+  out->push_back('[');
+  two(hh < 0 ? 0 : hh);
+  out->push_back(':');
+  two(mm < 0 ? 0 : mm);
+  out->push_back(']');
+}
+
+// "NAME,lat,lon,radius,turnDir,arcSense," of a waypoint or symbol line.
+void AppendPlace(std::string* out, const char* name, const cFPWaypoint& w) {
+  out->append(name);
+  AppendFixedList(out, {w.fix.lat, w.fix.lon, w.radius});
+  AppendIntList(out, {w.turnDir, w.arcSense});
+  out->push_back(',');
 }
 
 int RoundTo10(double v) { return static_cast<int>(std::floor(v / 10.0 + 0.5) * 10.0); }
 
-std::string WptTag(const cFPWaypoint& w, bool secondary, int overlay, bool alternate) {
+const char* WptTag(const cFPWaypoint& w, bool secondary, int overlay, bool alternate) {
+  static const char* const kMap[] = {"WPTMAP,", "WPTMAP2,", "WPTMAPALT,", "WPTMAPALT2,"};
+  static const char* const kWpt[] = {"WPT,", "WPT2,", "WPTALT,", "WPTALT2,"};
   if (w.role == kRoleOrigin || w.role == kRoleDestination) return secondary ? "APT2," : "APT,";
   if (w.IsPseudo()) return "PSD,";
-  if (w.role == kRoleMissedApproach)
-    return std::string("WPTMAP") + (alternate ? "ALT" : "") + (secondary ? "2" : "") + ",";
+  const int k = (alternate ? 2 : 0) + (secondary ? 1 : 0);
+  if (w.role == kRoleMissedApproach) return kMap[k];
   if (overlay != 0 && !secondary && !alternate) return "WPT0,";
-  return std::string("WPT") + (alternate ? "ALT" : "") + (secondary ? "2" : "") + ",";
+  return kWpt[k];
 }
 
-std::string SegTag(const cFPWaypoint& w, bool secondary, int overlay, bool alternate) {
+const char* SegTag(const cFPWaypoint& w, bool secondary, int overlay, bool alternate) {
+  static const char* const kSeg[] = {"SEG,",    "SEG2,",    "SEGALT,",    "SEGALT2,",
+                                     "SEGMAP,", "SEGMAP2,", "SEGMAPALT,", "SEGMAPALT2,"};
   const bool map = w.role == kRoleMissedApproach;
   if (overlay != 0 && !secondary && !alternate && !map) return "SEG0,";
-  return std::string("SEG") + (map ? "MAP" : "") + (alternate ? "ALT" : "") + (secondary ? "2" : "") + ",";
+  return kSeg[(map ? 4 : 0) + (alternate ? 2 : 0) + (secondary ? 1 : 0)];
 }
 
 void AppendOverlayNumbers(std::string* out, int overlay) {
-  if (overlay == 1) Append(out, ",%d,%d", 5, 2);
-  if (overlay == 3) Append(out, ",%d,%d", 6, 2);
+  if (overlay == 1) out->append(",5,2");
+  if (overlay == 3) out->append(",6,2");
 }
 
-void AppendStraight(std::string* out, const std::string& tag, const cLatLon& a, const cLatLon& b, int overlay) {
+void AppendStraight(std::string* out, const char* tag, const cLatLon& a, const cLatLon& b, int overlay) {
   out->append(tag);
-  Append(out, "STRAIGHT,%f,%f,%f,%f,0.000000,0.000000,", a.lat, a.lon, b.lat, b.lon);
-  out->append("0.000000,");
-  out->append("0.000000,0.000000");
+  out->append("STRAIGHT");
+  AppendFixedList(out, {a.lat, a.lon, b.lat, b.lon});
+  out->append(",0.000000,0.000000,0.000000,0.000000,0.000000");
   AppendOverlayNumbers(out, overlay);
   EndLine(out);
 }
 
-void AppendPiece(std::string* out, const std::string& tag, const cPathSegment& s, int overlay) {
+void AppendPiece(std::string* out, const char* tag, const cPathSegment& s, int overlay) {
   if (s.kind == cPathSegment::kStraight) {
     AppendStraight(out, tag, s.start, s.end, overlay);
     return;
   }
   out->append(tag);
-  Append(out, "CURVE,%f,%f,%f,%f,%f,%f,", s.start.lat, s.start.lon, s.end.lat, s.end.lon, s.centre.lat,
-         s.centre.lon);
+  out->append("CURVE");
+  AppendFixedList(out, {s.start.lat, s.start.lon, s.end.lat, s.end.lon, s.centre.lat, s.centre.lon});
   if (s.direction)
-    Append(out, "%f,%f,", s.startBearing, s.endBearing);
+    AppendFixedList(out, {s.startBearing, s.endBearing});
   else
-    Append(out, "%f,%f,", s.endBearing, s.startBearing);
-  Append(out, "%f", s.radius);
+    AppendFixedList(out, {s.endBearing, s.startBearing});
+  AppendFixedList(out, {s.radius});
   AppendOverlayNumbers(out, overlay);
   EndLine(out);
 }
@@ -131,7 +221,7 @@ int FplDataRevision() { return g_revision.load(); }
 namespace {
 
 // A piece followed by the given numbers instead of the overlay numbers.
-void AppendPieceWith(std::string* out, const std::string& tag, const cPathSegment& s, const char* numbers) {
+void AppendPieceWith(std::string* out, const char* tag, const cPathSegment& s, const char* numbers) {
   std::string line;
   AppendPiece(&line, tag, s, 0);
   line.insert(line.size() - 2, numbers);
@@ -167,11 +257,11 @@ void FormatWpt(std::string* out, cFlightPlan& plan, const cFPWaypoint& w, bool s
     const cFPWaypoint* b = a ? plan.RealWptAt(&i2, 0, '+') : nullptr;
     const bool full = range < 4 && a && b && a->id != b->id && (a == &w || b == &w);
     if (!full && (range >= 4 || index > 1)) {
-      const char* name = w.turnDir == 1 ? "(HPL)" : "(HPR)";
-      Append(out, "PSD,NO,%s,%f,%f,%f,%d,%d,", name, w.fix.lat, w.fix.lon, w.radius, w.turnDir, w.arcSense);
+      out->append("PSD,NO,");
+      AppendPlace(out, w.turnDir == 1 ? "(HPL)" : "(HPR)", w);
       AppendTime(out, w.predTime);
-      Append(out, ",%d,%d,%d,%d,%d", 0, RoundTo10(w.predAlt), 0, 0, static_cast<int>(w.predSpeed));
-      Append(out, ",%s,3", w.turnDir == 1 ? "HPL" : "HPR");
+      AppendIntList(out, {0, RoundTo10(w.predAlt), 0, 0, static_cast<int>(w.predSpeed)});
+      out->append(w.turnDir == 1 ? ",HPL,3" : ",HPR,3");
       EndLine(out);
       return;
     }
@@ -180,29 +270,32 @@ void FormatWpt(std::string* out, cFlightPlan& plan, const cFPWaypoint& w, bool s
   const bool skipLine = w.legType == kLegTF && std::strcmp(w.ident, "INTCPT") == 0 && w.interceptCount > 0 &&
                         static_cast<int>(cNamedVar("MCDU_DIR_RDL_NAVARM").Get()) == 0;
   if (!skipLine) {
-    char name[48];
+    char buf[48];
+    const char* name = buf;
     if (w.legType == kLegFA)
-      std::snprintf(name, sizeof name, "%d", static_cast<int>(w.altCstr1.value));
+      std::snprintf(buf, sizeof buf, "%d", static_cast<int>(w.altCstr1.value));
     else if (w.legType == kLegFC)
-      std::snprintf(name, sizeof name, "%04d", static_cast<int>(w.legDist));
+      std::snprintf(buf, sizeof buf, "%04d", static_cast<int>(w.legDist));
     else if (w.legType == kLegFD)
-      std::snprintf(name, sizeof name, "%s/%02d", w.navaidIdent, static_cast<int>(w.dmeDist));
+      std::snprintf(buf, sizeof buf, "%s/%02d", w.navaidIdent, static_cast<int>(w.dmeDist));
     else if (w.legType == 0 && w.pseudoType == 2)
-      std::snprintf(name, sizeof name, "(SPD)");
+      name = "(SPD)";
     else if (w.legType == 0 && w.pseudoType == 6)
-      std::snprintf(name, sizeof name, "(DEC)");
+      name = "(DEC)";
     else
-      std::snprintf(name, sizeof name, "%s", w.ident);
+      name = w.ident;
     out->append(WptTag(w, secondary, overlay, alternate));
-    Append(out, "%s,", legText);
-    Append(out, "%s,%f,%f,%f,%d,%d,", name, w.fix.lat, w.fix.lon, w.radius, w.turnDir, w.arcSense);
+    out->append(legText);
+    out->push_back(',');
+    AppendPlace(out, name, w);
     AppendTime(out, w.predTime);
     const int ctype = w.altCstrType > 0 && w.altCstr1.set ? w.altCstrType : 0;
     const int alt = ctype ? static_cast<int>(w.altCstr1.value) : RoundTo10(w.predAlt);
     const int alt2 = ctype ? static_cast<int>(w.altCstr2.value) : 0;
     const int speed = w.spdCstr.set ? w.spdCstr.value : static_cast<int>(w.predSpeed);
-    Append(out, ",%d,%d,%d,%d,%d", ctype, alt, alt2, w.spdCstr.set ? 1 : 0, speed);
-    Append(out, ",%s", Label(plan, w, altn, alternate).c_str());
+    AppendIntList(out, {ctype, alt, alt2, w.spdCstr.set ? 1 : 0, speed});
+    out->push_back(',');
+    out->append(Label(plan, w, altn, alternate));
     int code = 0;
     if (w.IsPseudo()) {
       if (w.pseudoType == 2 || w.pseudoType == 5)
@@ -217,17 +310,16 @@ void FormatWpt(std::string* out, cFlightPlan& plan, const cFPWaypoint& w, bool s
     } else if (ctype != 0 && flightPhase != 6) {
       code = w.cstrState ? 1 : 2;
     }
-    Append(out, ",%d", code);
+    AppendIntList(out, {code});
     EndLine(out);
   }
   // Segments.
-  const std::string tag = SegTag(w, secondary, overlay, alternate);
-  const int segOverlay = tag == "SEG0," ? overlay : 0;
+  const char* tag = SegTag(w, secondary, overlay, alternate);
+  const int segOverlay = std::strcmp(tag, "SEG0,") == 0 ? overlay : 0;
   if (w.legType == kLegVI) {
     out->append(tag);
-    Append(out, "CURVE,0.000000,0.000000,0.000000,0.000000,%f,%f,", w.centre.lat, w.centre.lon);
-    Append(out, "%f,%f,", w.angle1 * 180.0 / kPi, w.angle2 * 180.0 / kPi);
-    Append(out, "%f", w.radius);
+    out->append("CURVE,0.000000,0.000000,0.000000,0.000000");
+    AppendFixedList(out, {w.centre.lat, w.centre.lon, w.angle1 * 180.0 / kPi, w.angle2 * 180.0 / kPi, w.radius});
     AppendOverlayNumbers(out, segOverlay);
     EndLine(out);
     AppendStraight(out, tag, w.refFix, w.pathPoint, segOverlay);
@@ -243,9 +335,27 @@ void FormatWpt(std::string* out, cFlightPlan& plan, const cFPWaypoint& w, bool s
       for (const cPathSegment& s : w.transition.segs) AppendPiece(out, tag, s, segOverlay);
   }
   AppendInboundRadial(out, plan, w, overlay, radial, svc, tmpyOpen);
-  Append(out, "DAT,%d,% .1f,% .1f,% .1f, %d. TR=[%d, %d, % .1f, % .1f] FL=0x%X, Idx=%d.", w.procFlag, w.legDist,
-         w.distToGo, w.dmeDist, static_cast<int>(std::floor(w.course + 0.5)), w.transition.kind, w.transition.code,
-         w.transition.values[3], w.transition.values[4], w.flags, w.id);
+  out->append("DAT,");
+  AppendInt(out, w.procFlag);
+  for (double v : {w.legDist, w.distToGo, w.dmeDist}) {
+    out->push_back(',');
+    AppendSigned1(out, v);
+  }
+  out->append(", ");
+  AppendInt(out, static_cast<int>(std::floor(w.course + 0.5)));
+  out->append(". TR=[");
+  AppendInt(out, w.transition.kind);
+  out->append(", ");
+  AppendInt(out, w.transition.code);
+  out->append(", ");
+  AppendSigned1(out, w.transition.values[3]);
+  out->append(", ");
+  AppendSigned1(out, w.transition.values[4]);
+  out->append("] FL=0x");
+  AppendInt(out, w.flags, 16);
+  out->append(", Idx=");
+  AppendInt(out, w.id);
+  out->append(".");
   EndLine(out);
   // The point where the aircraft slows down to the holding speed before the hold.
   if (holdDecel > 0.0) {
@@ -351,7 +461,7 @@ void WritePlan(std::string* out, cFMGC_Data& hub, cFlightPlan* plan, bool second
     }
   }
   if (plan->fromWpt && plan->fromWpt->legType != kLegNone && !radialSeen) {
-    const std::string tag = secondary ? "SEG2," : "SEG,";
+    const char* tag = secondary ? "SEG2," : "SEG,";
     for (const cPathSegment& s : plan->fromWpt->segs) AppendPiece(out, tag, s, 0);
     if (plan->fromWpt->transition.kind)
       for (const cPathSegment& s : plan->fromWpt->transition.segs) AppendPiece(out, tag, s, 0);
@@ -383,7 +493,9 @@ void WriteFplData(cFMGC_Data& hub, cFlightPlan* plan, bool redraw, cLNavServices
 
   cFlightPlan* altn = hub.altnPlanInUse ? hub.altnPlanInUse : hub.altnPlan();
   const int count = plan->WptCount() + (altn && altn->HasAirports() ? altn->WptCount() : 0);
-  std::string text;
+  // Formatted anew on every call, mostly to be found unchanged: the buffer keeps its size from call to call.
+  static thread_local std::string text;
+  text.clear();
   if (count > 0) {
     if (plan->destination->approach[0]) {
       Append(&text, "MCDUAppName:%s", plan->destination->approach);
@@ -413,15 +525,17 @@ void WriteFplData(cFMGC_Data& hub, cFlightPlan* plan, bool redraw, cLNavServices
     }
   }
 
-  const std::string path = os::MapPath(std::string(hub.documentsFolder) + "MCDUFPLData.txt");
+  const std::string modulePath = std::string(hub.documentsFolder) + "MCDUFPLData.txt";
   std::unique_lock<std::mutex> last(g_last.mutex);
   struct stat st {};
-  if (text == g_last.body && path == g_last.path && ::stat(path.c_str(), &st) == 0) {
+  if (text == g_last.body && modulePath == g_last.modulePath && ::stat(g_last.path.c_str(), &st) == 0) {
     last.unlock();
     PublishAppType(hub, plan);
     return;
   }
+  const std::string path = os::MapPath(modulePath);
   g_last.body = text;
+  g_last.modulePath = modulePath;
   g_last.path = path;
   int revision = 0;
   if (count > 0) {
@@ -442,6 +556,7 @@ void WriteFplData(cFMGC_Data& hub, cFlightPlan* plan, bool redraw, cLNavServices
   if (!ok) {
     const int err = errno;
     g_last.body.clear();
+    g_last.modulePath.clear();
     g_last.path.clear();
     LogLine(g_fmgsLog, "File writing error: %s [%d;%s]!\n", path.c_str(), err, std::strerror(err));
     std::remove(temp.c_str());

@@ -1,5 +1,6 @@
 // The path builder: one 150-leg build, the eight-plan sweep of the FMGC cycle, a build plus export after an
-// edit, and the full-size airway sweep (every airway of the generated set built as a plan of TF legs, which
+// edit, the export of a built 250-waypoint plan (formatted and found unchanged, as the passes after a
+// reference rebuild find it; and formatted and written), and the full-size airway sweep (every airway of the generated set built as a plan of TF legs, which
 // must give no NaN and no "Probably an error" line).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "fmgs/core/log.h"
+#include "fmgs/path/fpl_export.h"
 #include "fmgs/path/path_geometry.h"
 #include "bench/fmgs/full_navdata.h"
 #include "tools/pathplot/sample_plans.h"
@@ -120,6 +122,32 @@ void BM_EditBuildAndExport(benchmark::State& state) {
       static_cast<double>(fs::file_size(w.docs / "Kestrane" / "Tessaro" / "MCDUFPLData.txt")) / 1024.0;
 }
 BENCHMARK(BM_EditBuildAndExport)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// The export of a built 250-waypoint plan: range(0) 0 formats a plan whose file is already written (the
+// content compared and left alone), 1 moves a waypoint each time so that the file is written and renamed.
+void BM_Export250Waypoints(benchmark::State& state) {
+  World& w = TheWorld();
+  cFlightPlan* plan = w.world->BuildRoute(w.Route(249, 50.0, 8.5));
+  w.world->SetAircraft(guidance::Move(plan->WptAt(0)->fix, 45.0, 2.0));
+  cFMGC_Data* hub = w.world->hub();
+  const bool changing = state.range(0) != 0;
+  WriteFplData(*hub, plan, false, nullptr);
+  const int first = FplDataRevision();
+  std::vector<double> times;
+  double nudge = 1e-4;
+  for (auto _ : state) {
+    if (changing) {
+      plan->WptAt(5)->fix.lat += nudge;
+      nudge = -nudge;
+    }
+    times.push_back(Timed([&] { WriteFplData(*hub, plan, false, nullptr); }));
+  }
+  Report(state, times);
+  state.counters["writes"] = FplDataRevision() - first;
+  state.counters["file_kB"] =
+      static_cast<double>(fs::file_size(w.docs / "Kestrane" / "Tessaro" / "MCDUFPLData.txt")) / 1024.0;
+}
+BENCHMARK(BM_Export250Waypoints)->Arg(0)->Arg(1)->ArgName("changing")->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 // Every airway of the full-size generated set as a plan of TF legs.
 void BM_FullSizeAirwaySweep(benchmark::State& state) {

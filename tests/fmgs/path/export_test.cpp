@@ -5,11 +5,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -224,6 +227,92 @@ TEST_F(ExportFixture, WaypointLineFields) {
   EXPECT_EQ(out.rfind("WPT0,FD,XYZ/12,", 0), 0u) << out;
   EXPECT_NE(out.find("SEG0,STRAIGHT,"), std::string::npos);
   EXPECT_NE(out.find(",5,2\r\n"), std::string::npos);
+}
+
+// The numbers read as printf writes them in the C locale ("%f", "% .1f", "%X"): ties to even, a negative
+// zero, values past six digits, NaN.
+TEST_F(ExportFixture, NumbersAreThoseOfPrintf) {
+  path_samples::SampleWorld world(root_.string());
+  cFlightPlan* plan = world.Build(path_samples::Sample::kRoute);
+  cFPWaypoint* w = plan->WptAt(3);
+  ASSERT_GT(w->segs.Count(), 0);
+  w->fix = {0.0078125, -0.0000004};
+  w->radius = 123456789.1234565;
+  w->turnDir = 2;
+  w->arcSense = -1;
+  w->predTime = 86399.0;
+  w->predAlt = -4.0;
+  w->predSpeed = 1e9;
+  w->altCstrType = 0;
+  w->spdCstr.set = 0;
+  w->legDist = 0.25;
+  w->distToGo = -0.04;
+  w->dmeDist = std::nan("");
+  w->course = 359.6;
+  w->transition.values[3] = -0.0;
+  w->transition.values[4] = 1e300;
+  w->flags = 0xBEEFu;
+  cPathSegment& s = *w->segs.At(0);
+  s.kind = cPathSegment::kArc;
+  s.start = {-12.3456785, 179.9999995};
+  s.end = {1.5e-7, -1.5e-7};
+  s.centre = {std::numeric_limits<double>::infinity(), -0.5};
+  s.direction = 0;
+  s.startBearing = 0.0000005;
+  s.endBearing = 359.99999949999;
+  s.radius = 2.5;
+  std::string out;
+  FormatFplWpt(&out, *plan, *w, false, 0, false, nullptr, 3, 3);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < out.size();) {
+    const size_t eol = out.find("\r\n", at);
+    ASSERT_NE(eol, std::string::npos);
+    lines.push_back(out.substr(at, eol - at));
+    at = eol + 2;
+  }
+  ASSERT_GE(lines.size(), 3u);
+  char want[1024];
+  std::snprintf(want, sizeof want, "WPT,TF,%s,%f,%f,%f,%d,%d,[23:59],%d,%d,%d,%d,%d,,%d", w->ident, w->fix.lat,
+                w->fix.lon, w->radius, w->turnDir, w->arcSense, 0, -0, 0, 0, static_cast<int>(w->predSpeed), 0);
+  EXPECT_EQ(lines[0], want);
+  std::snprintf(want, sizeof want, "SEG,CURVE,%f,%f,%f,%f,%f,%f,%f,%f,%f", s.start.lat, s.start.lon, s.end.lat,
+                s.end.lon, s.centre.lat, s.centre.lon, s.endBearing, s.startBearing, s.radius);
+  EXPECT_EQ(lines[1], want);
+  std::snprintf(want, sizeof want, "DAT,%d,% .1f,% .1f,% .1f, %d. TR=[%d, %d, % .1f, % .1f] FL=0x%X, Idx=%d.",
+                w->procFlag, w->legDist, w->distToGo, w->dmeDist, 360, w->transition.kind, w->transition.code,
+                w->transition.values[3], w->transition.values[4], w->flags, w->id);
+  EXPECT_EQ(lines.back(), want);
+
+  // And over many values: the plan's magnitudes, halves of the last place, any bit pattern.
+  std::mt19937_64 random(32);
+  auto value = [&](int kind) {
+    switch (kind) {
+      case 0: return std::uniform_real_distribution<double>(-180.0, 180.0)(random);
+      case 1: return (static_cast<double>(random() % 2000001) - 1000000.0 + 0.5) / 1e6;
+      case 2: return std::ldexp(static_cast<double>(random() % 100000), -static_cast<int>(random() % 40));
+      case 3: return std::uniform_real_distribution<double>(-1e13, 1e13)(random);
+      default: {
+        const uint64_t bits = random();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+      }
+    }
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const int kind = i % 5;
+    w->fix = {value(kind), value(kind)};
+    w->radius = value(kind);
+    w->legDist = value(kind);
+    w->distToGo = -w->legDist;
+    out.clear();
+    FormatFplWpt(&out, *plan, *w, false, 0, false, nullptr, 3, 3);
+    std::snprintf(want, sizeof want, "WPT,TF,%s,%f,%f,%f,%d,%d,", w->ident, w->fix.lat, w->fix.lon, w->radius,
+                  w->turnDir, w->arcSense);
+    ASSERT_EQ(out.substr(0, std::strlen(want)), want) << i;
+    std::snprintf(want, sizeof want, "DAT,%d,% .1f,% .1f,", w->procFlag, w->legDist, w->distToGo);
+    ASSERT_NE(out.find(want), std::string::npos) << i << " " << want;
+  }
 }
 
 // The predictions' profile points reach the file as pseudo waypoints on the route, each once, labelled for
