@@ -1,5 +1,6 @@
 // The plan on the map: route pens and chords, the waypoint drawer's turns, waypoint symbols, labels and
-// constraints, and the pseudo-waypoint symbols, as tables and as pixels of a drawn picture.
+// constraints, and the pseudo-waypoint symbols, as tables and as pixels of a drawn picture; the DME arc of an
+// export file the flight-management module wrote, drawn in PLAN, ROSE NAV and ARC.
 #include <gtest/gtest.h>
 
 #include <GeographicLib/Geodesic.hpp>
@@ -7,10 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "mapdeck/nd/draw_cycle.h"
+#include "mapdeck/nd/fpl_reader.h"
 #include "mapdeck/nd/fpl_records.h"
 #include "mapdeck/nd/gauge.h"
 #include "mapdeck/nd/geodesy.h"
@@ -18,14 +23,16 @@
 #include "mapdeck/nd/nd_route.h"
 #include "mapdeck/nd/projection.h"
 #include "mapdeck/nd/settings.h"
+#include "nd_fixture.h"
 
 namespace mapdeck {
 namespace {
 
 // A gauge drawing into a 340 x 340 picture, PLAN mode around 50 N 8 E, north up, origin at the centre.
-class RouteDrawing : public ::testing::Test {
+class RouteDrawing : public testing::NdFolders {
  protected:
   void SetUp() override {
+    NdFolders::SetUp();
     pixels_.assign(340 * 340 * 4, 0);
     surface_ = {340, 340, 340 * 4, gauge::PixelFormat::Argb32, pixels_.data(), pixels_.data()};
     g_ = std::make_unique<TS_ND_Gauge>();
@@ -44,7 +51,10 @@ class RouteDrawing : public ::testing::Test {
     showMissedApproach2 = showAlternate2 = showMissedApproachAlt2 = false;
     MCDUFPLWaypointCounter = ndFplSegmentCount = ndFplPseudoCount = 0;
   }
-  void TearDown() override { MCDUFPLWaypointCounter = ndFplSegmentCount = ndFplPseudoCount = 0; }
+  void TearDown() override {
+    MCDUFPLWaypointCounter = ndFplSegmentCount = ndFplPseudoCount = 0;
+    NdFolders::TearDown();
+  }
   NdFplWaypoint& AddWaypoint(const wchar_t* tag, const wchar_t* ident, double lat, double lon, int leg = 15) {
     NdFplWaypoint& w = g_->waypoints[MCDUFPLWaypointCounter++];
     w = NdFplWaypoint{};
@@ -61,10 +71,12 @@ class RouteDrawing : public ::testing::Test {
     }
     return w;
   }
-  void Begin() {
+  // A frame whose origin is the own-aircraft point: the centre, or low in the picture in ARC.
+  void Begin(float originY = 170) {
     g_->graphics->BeginFrame();
     g_->graphics->Clear(0xFF000000);
-    g_->graphics->TranslateTransform(170, 170);
+    g_->graphics->ResetTransform();
+    g_->graphics->TranslateTransform(170, originY);
   }
   void End() { g_->graphics->EndFrame(); }
   uint32_t Pixel(int x, int y) const {
@@ -444,6 +456,68 @@ TEST_F(RouteDrawing, RecordsWithoutAUsablePositionDrawNothingOfTheirs) {
   }
   for (int k = 0; k < MCDUFPLWaypointCounter; ++k)
     for (float v : g_->waypoints[k].screenPoints) EXPECT_TRUE(std::isfinite(v)) << k;
+}
+
+TEST_F(RouteDrawing, DmeArcOfTheExportFileFollowsItsCircle) {
+  // The export file the flight-management module's writer makes for the ND route scenario, byte for byte as
+  // tools/nd_route_export writes it (the scenario checks that the writer still gives this arc): the arrival
+  // SPES2A into the ILS 25C at Frankfurt, whose AF leg flies the 5 NM arc of FFM from the line out of KERAX
+  // round the west and south of the navaid to DF621.
+  std::ifstream in(std::string(TEST_SOURCE_DIR) + "/data/MCDUFPLData_spes2a.txt", std::ios::binary);
+  Write("Documents/Kestrane/Tessaro/MCDUFPLData.txt", std::string(std::istreambuf_iterator<char>(in), {}));
+  buildDocumentPaths(31);
+  ASSERT_EQ(readFlightPlanFile(*g_), 1);
+  const NdFplSegment* arc = nullptr;
+  for (int i = 0; i < ndFplSegmentCount; ++i)
+    if (g_->segments[i].tag == L"SEG" && g_->segments[i].kind == L"CURVE" && g_->segments[i].values[8] == 5.0)
+      arc = &g_->segments[i];
+  ASSERT_NE(arc, nullptr);
+  const double* v = arc->values;
+  const NdFplWaypoint* df621 = nullptr;
+  for (int k = 0; k < MCDUFPLWaypointCounter; ++k)
+    if (g_->waypoints[k].ident == L"DF621") df621 = &g_->waypoints[k];
+  ASSERT_NE(df621, nullptr);
+  EXPECT_EQ(df621->legType, legCodeFromString("AF"));
+  EXPECT_LT(distanceNmLatLon(v[2], v[3], df621->latitude, df621->longitude), 0.05);
+  // Clockwise from the first bearing to the second covers the arc; the rest of the circle stays empty.
+  const double first = v[6], sweep = normalizeDegrees(v[7] - v[6]);
+  const GeographicLib::Geodesic sphere(kEarthRadiusNm * 1852.0, 0.0);
+  struct View {
+    int mode;
+    float heading;
+    float originY;
+  };
+  for (const View& view : {View{4, 0, 170}, View{2, 260, 170}, View{3, 260, 270}}) {
+    ndModeActive = view.mode;
+    ndHeadingTrue = view.heading;
+    calcNDScale();
+    const bool headingUp = view.mode != 4;
+    Begin(view.originY);
+    // The own aircraft (or the PLAN centre) at the navaid.
+    drawRoute(*g_, v[4], v[5], headingUp);
+    End();
+    auto onCircle = [&](double bearing, double nm) {
+      double lat, lon;
+      sphere.Direct(v[4], v[5], bearing, nm * 1852.0, lat, lon);
+      const ScreenOffset s = projectToND(v[4], lat, lon, v[5], headingUp);
+      return std::pair<float, float>{170 + s.x, view.originY + s.y};
+    };
+    const uint32_t green = 0xFF16CF02;
+    for (double f = 0.05; f < 1.0; f += 0.1) {
+      const double bearing = first + f * sweep;
+      const auto [x, y] = onCircle(bearing, v[8]);
+      EXPECT_TRUE(ColourNear(x, y, green, 1)) << "mode " << view.mode << " bearing " << bearing;
+      for (double off : {-0.6, 0.6}) {
+        const auto [ox, oy] = onCircle(bearing, v[8] + off);
+        EXPECT_FALSE(ColourNear(ox, oy, green, 1)) << "mode " << view.mode << " bearing " << bearing << " " << off;
+      }
+    }
+    for (double f : {0.4, 0.6}) {
+      const double bearing = v[7] + f * (360.0 - sweep);
+      const auto [x, y] = onCircle(bearing, v[8]);
+      EXPECT_FALSE(ColourNear(x, y, green, 1)) << "mode " << view.mode << " bearing " << bearing;
+    }
+  }
 }
 
 }  // namespace
