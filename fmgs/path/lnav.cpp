@@ -76,6 +76,11 @@ bool IsFixTerminatedLeg(const cFPWaypoint& w) {
 int CountPieces(const cFPWaypoint& w) { return w.segs.Count() + w.transition.segs.Count(); }
 
 double cLNav::HubServices::PresentSpeedKt() {
+  // Turns are flown over the ground: the radius is set for the fastest the aircraft goes round them, the
+  // true airspeed with the whole wind behind it. (The calibrated airspeed gave turns at altitude a radius
+  // the aircraft could not fly at its bank limit.)
+  const cADIRU_Device* u = hub ? SelectValidADIRU(hub->root) : nullptr;
+  if (u && u->tas > 1.0) return u->tas + std::fabs(u->token343);
   cAdiruSample s;
   return hub && hub->AdiruSample(&s) ? s.airspeedKt : 0.0;
 }

@@ -40,7 +40,8 @@ struct cOffsetSettings {
 class cLNavServices {
  public:
   virtual ~cLNavServices() = default;
-  // The inertial unit in use.
+  // The inertial unit in use. The speed (kt) is the one turns are built for: the true airspeed plus the
+  // wind's speed, the fastest the aircraft goes over the ground in a turn.
   virtual double PresentSpeedKt() { return 0.0; }
   virtual double PresentAltitudeFt() { return 0.0; }
   virtual double PresentTrackDeg() { return 0.0; }

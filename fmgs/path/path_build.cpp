@@ -488,8 +488,13 @@ void cPathBuild::Accumulate() {
       total += Distance(aircraft, cur->fix);
     }
   } else if (ordinal >= 2 && cur->legType != kLegNone && (destIndex < 0 || curIndex <= destIndex)) {
+    // A corner that becomes a reversal once its fix is the TO waypoint counts as the reversal's path: as a
+    // corner it put the fixes after it minutes early in the predictions.
+    const double reversal = CornerReversalLength(prev, cur);
     if (prev && prev->transition.segs.Count() > 0 && prev->transition.kind)
       total += Distance(Exit(prev), cur->fix);
+    else if (reversal >= 0.0)
+      total += reversal;
     else
       total += std::max(0.0, cur->legDist);
   }
@@ -510,6 +515,34 @@ void cPathBuild::Accumulate() {
   } else if (!noPieces && seen != told.end()) {
     told.erase(seen);
   }
+}
+
+double cPathBuild::CornerReversalLength(const cFPWaypoint* p, const cFPWaypoint* c) {
+  if (!p || !In(c->legType, {kLegTF, kLegDF}) || !In(p->legType, {kLegTF, kLegDF, kLegIF, kLegCF}) || p->overfly ||
+      (p->transition.kind && p->transition.segs.Count() > 0) || !IsSet(p->fix) || !IsSet(c->fix))
+    return -1.0;
+  const double d = Distance(p->fix, c->fix);
+  if (d < 0.01) return -1.0;
+  const double inbound = p->course, outbound = Bearing(p->fix, c->fix);
+  int dir = ShorterTurn(inbound, outbound, c->turnDir == 1 ? 0 : c->turnDir == 2 ? 1 : -1);
+  if (TurnAngle(inbound, outbound, dir) > 180.0) dir = 1 - dir;
+  if (TurnAngle(inbound, outbound, dir) <= 135.0) return -1.0;
+  // As the TO waypoint's build turns it: at the fix onto the line to the next fix, or, when that join runs
+  // past the next fix, one turn from the fix that rolls out heading for it.
+  const double r = Radius(std::max(p->predTas, 130.0));
+  cList<cPathSegment> join;
+  JoinCourseLine(&join, p->fix, inbound, r, dir, p->fix, outbound);
+  if (join.Count() > 0 && AlongTrack(join.Last()->end, p->fix, outbound) <= d) {
+    double len = Distance(join.Last()->end, c->fix);
+    for (const cPathSegment& s : join) len += s.length;
+    return len;
+  }
+  const double rr = phase >= 3 ? r : std::min(d / 2.0, r);
+  const cPathSegment probe = ArcFrom(p->fix, inbound, rr, 0.0, dir);
+  double tb = probe.startBearing;
+  if (!TangentBearingToPoint(probe.centre, rr, dir, c->fix, &tb)) return -1.0;
+  const cPathSegment arc = MakeArc(probe.centre, rr, probe.startBearing, tb, dir);
+  return arc.length + Distance(arc.end, c->fix);
 }
 
 void cPathBuild::DeletePassedAbeamPoint() {

@@ -25,6 +25,9 @@ struct cPathBuild {
   void DeletePassedAbeamPoint();
   void ApplySpeeds();
   void Accumulate();
+  // Length from the fix of p to the fix of c along the reversal its turn will be when p becomes the TO
+  // waypoint (a corner of more than 135 degrees between track legs, not yet built); -1 for any other corner.
+  double CornerReversalLength(const cFPWaypoint* p, const cFPWaypoint* c);
 
   // ---- Legs ----
   void LegIF();
@@ -50,6 +53,9 @@ struct cPathBuild {
   void Transition();
   void TransitionParameters(cFPWaypoint* w, cFPWaypoint* n, bool atTo, double* radius, int* dir, double* angle,
                             double* inbound, double* outbound);
+  // The turn radius for a turn of `angle` degrees onto the next leg: the bank by the next leg's type, the
+  // predicted speed or, at the TO waypoint, the present one.
+  double TransitionRadius(const cFPWaypoint* w, const cFPWaypoint* n, bool atTo, double angle);
   bool TransitionAtTo();
   bool CfCapture();
   bool ReaimedCapture(const cLatLon& entry, double inbound, double radius, int dir, double ant, double* outbound);

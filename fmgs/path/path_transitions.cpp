@@ -51,25 +51,30 @@ void cPathBuild::TransitionParameters(cFPWaypoint* w, cFPWaypoint* n, bool atTo,
   else
     *dir = ShorterTurn(*inbound, *outbound, n->turnDir == 1 ? 0 : n->turnDir == 2 ? 1 : -1);
   *angle = TurnAngle(*inbound, *outbound, *dir);
+  *radius = TransitionRadius(w, n, atTo, *angle);
+}
+
+double cPathBuild::TransitionRadius(const cFPWaypoint* w, const cFPWaypoint* n, bool atTo, double angle) {
   double bank = 25.0;
   if (In(n->legType, {kLegAF, kLegCF, kLegDF, kLegFA, kLegFC, kLegFD, kLegFM, kLegRF, kLegTF}))
-    bank = std::min(*angle > 180.0 ? (360.0 - *angle) / 2.0 : *angle / 2.0, 25.0);
+    bank = std::min(angle > 180.0 ? (360.0 - angle) / 2.0 : angle / 2.0, 25.0);
   bank = std::max(bank, 5.0);
   double speed = spdA;
   if (atTo) {
     speed = svc.PresentSpeedKt();
     if (FirstSidLeg(w, prev) && n->predGs > spdB) {
-      const double k = std::min(1.0, *angle / 90.0 * 0.5);
+      const double k = std::min(1.0, angle / 90.0 * 0.5);
       speed = spdB * (1.0 - k) + k * n->predGs;
     }
     speed = std::max(speed, 130.0);
   }
-  *radius = Radius(speed, bank);
-  if (atTo && phase <= 1) *radius = std::max(*radius, kMinReducedRadius);
+  double radius = Radius(speed, bank);
+  if (atTo && phase <= 1) radius = std::max(radius, kMinReducedRadius);
   // Flying an inbound DIR TO radial the turn may not reach past the next fix.
   if (atTo && phase >= 2 && nav.radialCrossDist < 0.0 && (!hub->tmpyOpen || plan == hub->planInUse) &&
       cLatLon::IsSet(&n->fix))
-    *radius = std::min(*radius, Distance(w->fix, n->fix));
+    radius = std::min(radius, Distance(w->fix, n->fix));
+  return radius;
 }
 
 void cPathBuild::Transition() {
@@ -153,6 +158,9 @@ bool cPathBuild::TransitionAtTo() {
     dir = ShorterTurn(inbound, outbound, -1);
     angle = TurnAngle(inbound, outbound, dir);
   }
+  // The bank follows the turn as flown from the inbound course: the leg courses' angle gave a turn that
+  // came in from a reversal a bank of a few degrees and a radius of many miles.
+  radius = TransitionRadius(cur, next, true, angle);
   const bool flownOver = cur->overfly || (prev && (prev->flags & kFlagOverflyCp)) ||
                          (cur->legType == kLegDF && cur->role == kRoleSid && prev && IsAltitudeLeg(prev->legType));
   const double nextLen = cLatLon::IsSet(&next->fix) && next->legType != kLegVM && next->legType != kLegFM

@@ -100,8 +100,6 @@ struct Known {
   const char* reason;
 };
 const Known kKnown[] = {
-    {"KOMIB", 2, "the 180-degree reversal at ANEKI is flown as a teardrop some 2 minutes longer than its path"},
-    {"OBOKA", 1, "as KOMIB: after the reversal at ANEKI"},
     {"DN410", 1, "the reversal at DN410 starts some 3 NM early and swings 3 NM south of the final"},
     {"CF28", 1, "as DN410"},
     {"EDDN", 1, "as DN410"},
