@@ -288,10 +288,10 @@ void cMCDUPage_ProgTakeOff::OnKey(int key, uint32_t flags) {
           device->ShowMessage(0, r == -1 ? "BAD FORMAT" : "OUT OF RANGE");
         }
       } else if (*clrFlag) {
-        // The default again: the system's value, so not in the pilot's font.
+        // The default again, but the pilot chose it: it stays in the pilot's font.
         required.value = 1.0f;
         required.set = 1;
-        required.automatic = 1;
+        required.automatic = 0;
         *clrFlag = 0;
         Draw();
       }

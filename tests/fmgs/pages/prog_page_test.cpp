@@ -239,11 +239,14 @@ TEST_F(ProgPage, RequiredAccuracyFontAndHighLow) {
   EXPECT_FALSE(ItemAt(12, "0.3")->small);
   Enter("12.0", kKeyLsk1L + 5);
   EXPECT_EQ(ItemAt(12, "NM")->column, 5);
-  // CLR gives the default back, in the system's font.
+  // CLR gives the default back, as the pilot's choice: large, and no longer automatic.
   Clr();
   Press(kKeyLsk1L + 5);
   EXPECT_EQ(Painted(12), "1.0 NM   HIGH     0.50nm");
-  EXPECT_TRUE(ItemAt(12, "1.0")->small);
+  EXPECT_FALSE(ItemAt(12, "1.0")->small);
+  EXPECT_EQ(Prog().required.automatic, 0);
+  EXPECT_EQ(Prog().required.set, 1);
+  EXPECT_EQ(Scratch(), "");
   // The sequencing sets it for the TO waypoint, again as the system's value.
   Enter("0.3", kKeyLsk1L + 5);
   cFPWaypoint* dest = hub_->activePlan()->DestinationWpt();
