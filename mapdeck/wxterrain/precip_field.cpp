@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "mapdeck/wxterrain/wx_terrain_system.h"
+#include "platform/os/checked_int.h"
 
 namespace wxterrain {
 
@@ -127,7 +128,9 @@ int WxTerrainSystem::getPrecipIntens(int x, int y, int pass, int mode, int range
   const double horizon = std::sqrt(std::max(0.0, 2 * altitude * 0.3048 * 6372797.560856));
   const bool beyond = horizon < d * 1852;
   const double edge = (mode == 3 && pass == 1) ? tilt - 5 - 1.75 : tilt - 1.75;
-  const int e0 = static_cast<int>(altitude + std::tan(edge * kRad) * d * 6076.1154855643 + dropFt);
+  // A beam edge no int holds (an altitude, tilt or position of NaN or 1e300) shows no echo.
+  int32_t e0 = 0;
+  if (!os::TruncateToInt(altitude + std::tan(edge * kRad) * d * 6076.1154855643 + dropFt, &e0)) return 0;
   int n = 9;
   auto pick = [&](const int(&t)[6], int other) {
     switch (range) {

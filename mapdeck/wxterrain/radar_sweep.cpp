@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "mapdeck/wxterrain/wx_terrain_system.h"
+#include "platform/os/checked_int.h"
 #include "platform/os/clock.h"
 
 namespace wxterrain {
@@ -190,10 +191,17 @@ void WxTerrainSystem::fillAvg(bool turbulence, bool multiscan) {
       const double c = (1852 * d) * (1852 * d) * 2.57409706152e-07;
       const bool widen = ditherPattern(x, 1) == 1;
       for (int t = 0; t < tcount; ++t) {
-        double top = static_cast<int>(in.altitudeFt + dft * std::tan((tilts[t] + 1.75) * kRad) + c);
-        double base = static_cast<int>(in.altitudeFt + dft * std::tan((tilts[t] - 1.75) * kRad) + c);
-        if (widen) top += 200, base -= 200;
         uint8_t* cell = &avg_[(y * kPicture + x) * 6];
+        // A beam no int holds (an altitude, tilt or position of NaN or 1e300) meets no weather.
+        int32_t beamTop = 0, beamBase = 0;
+        if (!os::TruncateToInt(in.altitudeFt + dft * std::tan((tilts[t] + 1.75) * kRad) + c, &beamTop) ||
+            !os::TruncateToInt(in.altitudeFt + dft * std::tan((tilts[t] - 1.75) * kRad) + c, &beamBase)) {
+          cell[bytes[t]] = 0;
+          if (turbulence) cell[bytes[t] + 3] = 0;
+          continue;
+        }
+        double top = beamTop, base = beamBase;
+        if (widen) top += 200, base -= 200;
         cell[bytes[t]] = static_cast<uint8_t>(std::clamp(bandAverage(g, lat, lon, base, top, false), 0, 255));
         if (turbulence)
           cell[bytes[t] + 3] =

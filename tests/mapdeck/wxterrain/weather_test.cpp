@@ -248,6 +248,18 @@ TEST(Radar, StateMachineAndStormPicture) {
   runFrames(sys, nd, sky, 2, true);
   EXPECT_DOUBLE_EQ(sys.appliedGain(), 40);
   EXPECT_DOUBLE_EQ(sys.appliedTilt(), -2);
+  // An altitude no aircraft has puts the beam nowhere: those pixels show no echo (no int conversion of NaN
+  // or 1e300 on the way), and the storm comes back with a sane altitude.
+  for (double altitude : {std::nan(""), 1e300, -1e300}) {
+    in.altitudeFt = altitude;
+    sys.setInputs(in);
+    runFrames(sys, nd, sky, 4, true);
+    EXPECT_EQ(sys.getPrecipIntens(170, 56, 2, in.displayMode, 40, 0, altitude), 0) << altitude;
+  }
+  in.altitudeFt = 10000;
+  sys.setInputs(in);
+  runFrames(sys, nd, sky, 4, true);
+  EXPECT_GT(sys.getPrecipIntens(170, 56, 2, in.displayMode, 40, 0, 10000), 0);
   // Switched off with no background scan: OFF at once.
   in.radarOn = false;
   sys.setInputs(in);
