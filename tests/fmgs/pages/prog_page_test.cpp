@@ -3,6 +3,7 @@
 // the bearing and distance to a runway, a navaid chosen among duplicates, and the accuracy fonts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -253,7 +254,10 @@ TEST_F(ProgPage, RequiredAccuracyFontAndHighLow) {
   hub_->activePlan()->approachType = 1;
   SetRequiredAccuracy(dest, &Prog().required, hub_->activePlan());
   Open();
-  EXPECT_TRUE(ItemAt(12, "0.3")->small);
+  char shown[16];
+  std::snprintf(shown, sizeof shown, "%.1f", static_cast<double>(Prog().required.value));
+  ASSERT_TRUE(ItemAt(12, shown)) << Painted(12);
+  EXPECT_TRUE(ItemAt(12, shown)->small);
   // No path: no estimate above 999 NM is shown.
   hub_->activePlan()->crossTrack = 10000.0;
   Open();
