@@ -255,7 +255,6 @@ bool fly_lnav(cLNav& nav, cFlightPlan* plan) {
       // At most one lap of the hold per pass: a degenerate hold whose pieces all count as finished would
       // otherwise spin here under the flight-plan lock.
       const int count = to->segs.Count();
-      const int lapStart = count > 4 ? count - 4 : 0;  // the racetrack after the builder's entry straight
       for (int guard = 0; guard <= count; ++guard) {
         int& li = to->interceptCount;
         if (li >= to->segs.Count()) {
@@ -268,7 +267,8 @@ bool fly_lnav(cLNav& nav, cFlightPlan* plan) {
             to->holdExit = 0;
             nav.FPUpdate(plan, false);
           }
-          li = std::min(lapStart, std::max(to->segs.Count() - 1, 0));
+          // Round again from the racetrack's first turn: the entry pieces before it are flown once.
+          li = std::max(to->segs.Count() - 4, 0);
           if (to->segs.Count() == 0) break;
         }
         const cPathSegment s = *to->segs.At(li);

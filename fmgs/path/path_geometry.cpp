@@ -17,6 +17,29 @@ double LineCourseAt(const cLatLon& origin, double course, const cLatLon& p) {
   const cLatLon b = Move(origin, course, along + 1.0);
   return Bearing(a, b);
 }
+
+// From `at` flying `course`: a straight of `len` (none below 1e-4 NM), then, for dir 0 or 1, a turn in dir
+// onto the course of the line (lineOrigin, lineCourse) where it begins (sweeping nothing when that would take
+// more than maxSweep). Appends the pieces when given; the end's distance from the line, positive right.
+double StraightAndTurnOntoLine(const cLatLon& at, double course, double len, double radius, int dir,
+                               double maxSweep, const cLatLon& lineOrigin, double lineCourse,
+                               cList<cPathSegment>* pieces) {
+  cLatLon p = at;
+  double h = course;
+  if (len > 1e-4) {
+    const cPathSegment st = MakeStraight(p, Move(p, h, len));
+    if (pieces) pieces->Add(st);
+    p = st.end;
+    h = EndCourse(st);
+  }
+  if (dir == 0 || dir == 1) {
+    const double sweep = TurnAngle(h, LineCourseAt(lineOrigin, lineCourse, p), dir);
+    const cPathSegment turn = ArcFrom(p, h, radius, sweep > maxSweep ? 0.0 : sweep, dir);
+    if (pieces) pieces->Add(turn);
+    p = turn.end;
+  }
+  return CrossTrack(p, lineOrigin, lineCourse);
+}
 }  // namespace
 
 double ClampUnit(double x) { return std::isnan(x) ? 0.0 : std::clamp(x, -1.0, 1.0); }
@@ -219,22 +242,8 @@ bool JoinCourseLine(cList<cPathSegment>* out, const cLatLon& start, double cours
   // The straight and the roll-out from the end of the first turn; the straight's length is refined on the
   // sphere so that the roll-out ends on the line.
   auto finish = [&](double len, cList<cPathSegment>* pieces) {
-    cLatLon p = at;
-    double h = heading;
-    if (len > 1e-4) {
-      const cPathSegment st = MakeStraight(p, Move(p, h, len));
-      if (pieces) pieces->Add(st);
-      p = st.end;
-      h = EndCourse(st);
-    }
-    if (std::fabs(psi) > 1e-6) {
-      const int d2 = psi < 0.0 ? 1 : 0;
-      const double sweep2 = TurnAngle(h, LineCourseAt(lineOrigin, lineCourse, p), d2);
-      const cPathSegment a2 = ArcFrom(p, h, radius, sweep2 > 200.0 ? 0.0 : sweep2, d2);
-      if (pieces) pieces->Add(a2);
-      p = a2.end;
-    }
-    return CrossTrack(p, lineOrigin, lineCourse);
+    const int d2 = std::fabs(psi) > 1e-6 ? (psi < 0.0 ? 1 : 0) : -1;
+    return StraightAndTurnOntoLine(at, heading, len, radius, d2, 200.0, lineOrigin, lineCourse, pieces);
   };
   if (straight > 1e-4) {
     double x0 = straight, f0 = finish(x0, nullptr);
@@ -345,6 +354,93 @@ void HoldRacetrack(cList<cPathSegment>* out, const cLatLon& fix, double inbound,
   const cPathSegment a2 = ArcFrom(e2, head, radius, 180.0, dir);
   out->Add(a2);
   out->Add(MakeStraight(a2.end, fix));
+}
+
+namespace {
+// From `at` flying `course`: a straight, then a turn in dir onto the course line (fix, line), the straight
+// as long as makes the turn end on the line (none when the turn alone reaches past it).
+void StraightThenTurnOntoLine(cList<cPathSegment>* out, const cLatLon& at, double course, double radius, int dir,
+                              const cLatLon& fix, double line) {
+  auto finish = [&](double len, cList<cPathSegment>* pieces) {
+    return StraightAndTurnOntoLine(at, course, len, radius, dir, 360.0, fix, line, pieces);
+  };
+  const double phi = AngleDiff180(course, LineCourseAt(fix, line, at));
+  const double slope = std::sin(phi * kDeg);
+  double len = 0.0;
+  if (std::fabs(slope) > 1e-6) {
+    // Flat estimate, refined on the sphere.
+    len = std::max(0.0, -(CrossTrack(at, fix, line) + TurnShift(radius, phi, 0.0, dir)) / slope);
+    for (int i = 0; i < 4 && len > 0.0; ++i) len = std::max(0.0, len - finish(len, nullptr) / slope);
+  }
+  finish(len, out);
+}
+}  // namespace
+
+bool HoldEntry(cList<cPathSegment>* out, const cLatLon& fix, double arrival, double inbound, double radius,
+               double legNm, int dir) {
+  // The arrival course against the inbound one, positive toward the hold's side.
+  const double rel = dir == 1 ? AngleDiff180(arrival, inbound) : -AngleDiff180(arrival, inbound);
+  if (std::fabs(rel) <= kHoldEntryFreeDeg) return false;
+  const cPathSegment first = ArcFrom(fix, inbound, radius, 180.0, dir);
+  const double outbound = EndCourse(first);
+  auto onToTheFix = [&](cList<cPathSegment>* pieces) {
+    const cLatLon end = pieces->Count() > 0 ? pieces->Last()->end : fix;
+    if (Distance(end, fix) > 1e-3) pieces->Add(MakeStraight(end, fix));
+  };
+  if (rel >= -70.0 && rel <= 110.0) {
+    // Direct: the hold's turn onto the outbound leg, flown round to the fix (the outbound leg lengthened when
+    // the turn lands beyond its end).
+    JoinCourseLine(out, fix, arrival, radius, dir, first.end, outbound);
+    const cLatLon joined = out->Count() > 0 ? out->Last()->end : fix;
+    const cLatLon end = Move(first.end, outbound, std::max(legNm, AlongTrack(joined, first.end, outbound)));
+    double heading = out->Count() > 0 ? EndCourse(*out->Last()) : arrival;
+    if (Distance(joined, end) > 1e-3) {
+      out->Add(MakeStraight(joined, end));
+      heading = EndCourse(*out->Last());
+    }
+    out->Add(ArcFrom(end, heading, radius, 180.0, dir));
+    onToTheFix(out);
+    return true;
+  }
+  if (rel > 110.0) {
+    // Teardrop: 30 degrees off the outbound course into the hold's side, then the hold's turn onto the inbound
+    // course.
+    const double leg = Wrap360(dir == 1 ? outbound - 30.0 : outbound + 30.0);
+    cLatLon at = fix;
+    const int d = ShorterTurn(arrival, leg, dir);
+    const double sweep = TurnAngle(arrival, leg, d);
+    double heading = arrival;
+    if (sweep > 1e-3) {
+      out->Add(ArcFrom(fix, arrival, radius, sweep, d));
+      at = out->Last()->end;
+      heading = EndCourse(*out->Last());
+    }
+    StraightThenTurnOntoLine(out, at, heading, radius, dir, fix, inbound);
+    onToTheFix(out);
+    return true;
+  }
+  // Parallel: the outbound course on the far side of the inbound line, then a turn back across it that
+  // meets the inbound course at 45 degrees, at least a turn radius before the fix.
+  const int other = 1 - dir;
+  auto build = [&](double outboundNm, cList<cPathSegment>* pieces) {
+    cLatLon at = fix;
+    double heading = arrival;
+    const double sweep = TurnAngle(arrival, outbound, other);
+    if (sweep > 1e-3) {
+      pieces->Add(ArcFrom(fix, arrival, radius, sweep, other));
+      at = pieces->Last()->end;
+      heading = EndCourse(*pieces->Last());
+    }
+    pieces->Add(MakeStraight(at, Move(at, heading, outboundNm)));
+    pieces->Add(ArcFrom(pieces->Last()->end, EndCourse(*pieces->Last()), radius, 225.0, other));
+    StraightThenTurnOntoLine(pieces, pieces->Last()->end, EndCourse(*pieces->Last()), radius, dir, fix, inbound);
+    return AlongTrack(pieces->Last()->end, fix, inbound);
+  };
+  cList<cPathSegment> trial;
+  const double along = build(legNm, &trial);
+  build(legNm + std::max(0.0, along + radius), out);
+  onToTheFix(out);
+  return true;
 }
 
 cPathSegment ShiftSegment(const cPathSegment& s, double offset) {

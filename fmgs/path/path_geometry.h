@@ -81,6 +81,17 @@ bool DmePointOnCourse(const cLatLon& t, double course, const cLatLon& navaid, do
 void HoldRacetrack(cList<cPathSegment>* out, const cLatLon& fix, double inbound, double radius, double legNm,
                    int dir);
 
+// Entry into that racetrack for a path that reaches the fix on `arrival`: none (false) within
+// kHoldEntryFreeDeg of the inbound course, where the racetrack's first turn takes the aircraft as it comes;
+// else by the arrival's sector (70 and 110 degrees either side of the inbound course, toward the hold's
+// side): the direct entry (the hold's turn onto the outbound leg, round to the fix), the teardrop (30
+// degrees off the outbound course into the hold's side, then the hold's turn onto the inbound course) or the
+// parallel entry (the outbound course on the far side, then back across at 45 degrees onto the inbound
+// course). Appends pieces from the fix to the fix, arriving on the inbound course.
+constexpr double kHoldEntryFreeDeg = 20.0;
+bool HoldEntry(cList<cPathSegment>* out, const cLatLon& fix, double arrival, double inbound, double radius,
+               double legNm, int dir);
+
 // A piece moved sideways by `offset` NM (positive right of its course; an arc perpendicular to its chord).
 cPathSegment ShiftSegment(const cPathSegment& s, double offset);
 

@@ -600,7 +600,9 @@ void cPathBuild::LegRF() {
 void cPathBuild::LegHF() {
   const int dir = cur->turnDir == 1 ? 0 : 1;
   cur->pathState = static_cast<uint8_t>(dir);
-  cur->radius = Radius(spdB);
+  // The hold ahead of the aircraft is never tighter than it turns at its present speed: without a predicted
+  // speed it was built for 130 kt.
+  cur->radius = Radius(ordinal == 1 && Flown() ? std::max(spdB, svc.PresentSpeedKt()) : spdB);
   const double inbound = cur->course;
   holdDist = ordinal == 1 ? -1.0 : (holdDist == -2.0 ? total + (prev ? Distance(Exit(prev), cur->fix) : 0.0) : holdDist);
   cur->legDist = 0.0;
@@ -609,7 +611,16 @@ void cPathBuild::LegHF() {
   if (prev && Distance(Exit(prev), cur->fix) > 1e-3) cur->segs.Add(MakeStraight(Exit(prev), cur->fix));
   if (cur->pathState != 1 && cur->pathState != 0) cur->pathState = 1;
   if (cur->holdExit != 1) {
-    HoldRacetrack(&cur->segs, cur->fix, inbound, cur->radius, cur->dmeDist > 0.0 ? cur->dmeDist : 4.0, dir);
+    // Entered on the course the path reaches the fix with: from an arrival far off the inbound course the
+    // racetrack's first turn would begin with a corner no aircraft can fly.
+    double arrival = inbound;
+    if (cur->segs.Count() > 0)
+      arrival = EndCourse(*cur->segs.Last());
+    else if (prev && prev->segs.Count() > 0 && Distance(prev->segs.Last()->end, cur->fix) < 0.01)
+      arrival = EndCourse(*prev->segs.Last());
+    const double legNm = cur->dmeDist > 0.0 ? cur->dmeDist : 4.0;
+    HoldEntry(&cur->segs, cur->fix, arrival, inbound, cur->radius, legNm, dir);
+    HoldRacetrack(&cur->segs, cur->fix, inbound, cur->radius, legNm, dir);
   } else {
     // Exit requested: back to the fix from the exit reference point.
     const cLatLon ref = IsSet(cur->refFix) ? cur->refFix : aircraft;

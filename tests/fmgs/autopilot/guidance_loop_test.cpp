@@ -250,6 +250,80 @@ TEST_F(LoopFixture, DmeArcWithAnExitCurveSequencedAbeamItsFix) {
   EXPECT_LT(worst, 0.3);
 }
 
+// A hold entered from every side, in both turn directions and a wind from four directions: the entry the
+// arrival course calls for (direct, teardrop or parallel) and a lap flown on the hold's path, then left on
+// the way in.
+struct HoldEntryCase {
+  double arrival;  // the course flown to the fix, against the inbound course (degrees, positive right)
+  int turnDir;     // the hold's: 1 left, 2 right
+  double windFrom;
+};
+class HoldEntryLoop : public LoopFixture, public ::testing::WithParamInterface<HoldEntryCase> {};
+
+TEST_P(HoldEntryLoop, EntryAndLapOnTheHoldPath) {
+  const HoldEntryCase& c = GetParam();
+  const double inbound = 20.0;
+  const double arrival = Wrap360(inbound + c.arrival);
+  const cLatLon fix = guidance::Move(kOrigin, 0.0, 20.0);
+  const cLatLon wp1 = guidance::Move(fix, arrival + 180.0, 10.0);
+  MakePlan({L("ORIG", guidance::Move(wp1, arrival + 180.0, 3.0), kLegIF, kRoleOrigin), L("WP1", wp1, kLegTF),
+            L("FIX", fix, kLegTF), L("HOLD", fix, kLegHF, kRoleEnRoute, inbound),
+            L("NEXT", guidance::Move(fix, inbound, 15.0), kLegTF),
+            L("DEST", guidance::Move(fix, inbound, 35.0), kLegTF, kRoleDestination)});
+  cFPWaypoint* hold = W(3);
+  hold->dmeDist = 4.0;
+  hold->turnDir = c.turnDir;
+  a_.kt = 200.0;
+  a_.windFrom = c.windFrom;
+  a_.windKt = 25.0;
+  for (cFPWaypoint* w : plan()->wpts) w->predGs = w->predTas = a_.kt + 10.0;
+  a_.p = guidance::Move(wp1, arrival + 180.0, 2.0);
+  a_.heading = arrival;
+  SetLNavMode(*hub_, 3, 2);
+  HoldWatch watch;
+  int entryPieces = -1;
+  ASSERT_TRUE(FlyUntil(3000.0, [&] {
+    cFPWaypoint* to = ToWaypoint(plan());
+    if (std::strcmp(to->ident, "HOLD") == 0 && !to->holdExit) {
+      if (entryPieces < 0) entryPieces = to->segs.Count() - 4;
+      watch.Observe(*to, a_.p, t_);
+      if (to->interceptCount == to->segs.Count() - 1) {
+        // IMM EXIT on the way in.
+        to->holdExit = 1;
+        to->refFix = a_.p;
+        to->refCourse = a_.track;
+        to->interceptCount = 0;
+        nav_->FPUpdate(plan(), true);
+      }
+    }
+    return std::strcmp(to->ident, "NEXT") == 0;
+  })) << "TO sequence ended at " << toSeen_.back();
+  EXPECT_EQ(toSeen_, (std::vector<std::string>{"WP1", "FIX", "HOLD", "NEXT"}));
+  if (std::fabs(c.arrival) > kHoldEntryFreeDeg)
+    EXPECT_GT(entryPieces, 0);
+  else
+    EXPECT_EQ(entryPieces, 0);
+  EXPECT_LT(watch.rolledOut, 0.3);
+  EXPECT_LT(watch.anyTime, 0.5);
+}
+
+std::vector<HoldEntryCase> HoldEntries() {
+  std::vector<HoldEntryCase> out;
+  // Straight in, the direct sector either side, the teardrop and the parallel sectors.
+  for (double arrival : {0.0, 60.0, 100.0, -60.0, 140.0, 175.0, -140.0, -100.0})
+    for (int dir : {1, 2})
+      for (double wind : {0.0, 90.0, 180.0, 270.0}) out.push_back({arrival, dir, wind});
+  return out;
+}
+INSTANTIATE_TEST_SUITE_P(Sides, HoldEntryLoop, ::testing::ValuesIn(HoldEntries()),
+                         [](const ::testing::TestParamInfo<HoldEntryCase>& info) {
+                           const HoldEntryCase& c = info.param;
+                           const int a = static_cast<int>(c.arrival);
+                           return std::string(a < 0 ? "minus" : "plus") + std::to_string(std::abs(a)) +
+                                  (c.turnDir == 1 ? "_left" : "_right") + "_wind" +
+                                  std::to_string(static_cast<int>(c.windFrom));
+                         });
+
 TEST_F(LoopFixture, DirectToFromTheTurningPointReachesTheFix) {
   const cLatLon tp = guidance::Move(kOrigin, 0.0, 20.0);
   MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("T-P", tp, kLegIF),

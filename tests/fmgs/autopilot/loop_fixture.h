@@ -35,6 +35,23 @@ double DistanceToPath(const Pieces& pieces, const cLatLon& p) {
   return d;
 }
 
+// The aircraft against a hold's path while the hold is flown: the farthest it is from the path from 20 s
+// after each roll-out onto a straight of the hold, and at any time.
+struct HoldWatch {
+  int piece = -1;
+  double since = 0.0;
+  double rolledOut = 0.0, anyTime = 0.0;
+  void Observe(const cFPWaypoint& hold, const cLatLon& p, double t) {
+    const int i = hold.interceptCount;
+    if (i != piece) since = t;
+    piece = i;
+    const double d = DistanceToPath(hold.segs, p);
+    anyTime = std::max(anyTime, d);
+    if (i < hold.segs.Count() && hold.segs.At(i)->kind == cPathSegment::kStraight && t > since + 20.0)
+      rolledOut = std::max(rolledOut, d);
+  }
+};
+
 // A point-mass aircraft: it banks towards the bank request (positive left) with a one-second lag, turns
 // coordinated, and drifts with the wind. Headings and tracks in degrees true.
 struct Aircraft {

@@ -2,7 +2,9 @@
 // directions: the departures from the runway, the arrivals and approaches from their first fix. Each flight
 // must sequence every waypoint in order and none short of abeam its fix (the runway at its threshold), finish
 // every piece and stay within 0.3 NM of the path from 20 s after each roll-out, and on the DME arc of SPES2A
-// and the RF leg of R07C from 20 s after the arc begins.
+// and the RF leg of R07C from 20 s after the arc begins. A hold is entered, flown once round and left on the
+// way in: within 0.3 NM of its path from 20 s after each roll-out onto a straight of it, within 0.5 NM in its
+// turns.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -189,10 +191,15 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
   const double elevation = dep ? plan()->origin->runway.elevation : plan()->destination->runway.elevation;
   double altitude = dep ? elevation : 5000.0;
   svc_.altitude = altitude;
-  // The speeds the predictions would give the legs ahead: the aircraft's own (the turns are built for them).
-  if (c.goAround)
+  // The speeds the predictions would give the legs ahead of an arrival: the aircraft's own (the turns, the
+  // holds' among them, are built for them).
+  if (!dep)
     for (cFPWaypoint* w : plan()->wpts) w->predTas = w->predGs = a_.kt + 10.0;
   nav_->FPUpdate(plan(), true);
+  // A flight that begins at a hold's own fix begins on the hold's path.
+  const cFPWaypoint* second = plan()->WptAt(1);
+  if (!dep && Distance(first->fix, second->fix) < 0.01 && second->segs.Count() > 0)
+    a_.heading = StartCourse(*second->segs.At(0));
   if (c.holdInbound >= 0) {
     // The racetrack on the chart's inbound course: its last piece flown on it to the fix, its outbound leg
     // behind the fix on the side of the hold's turns.
@@ -220,7 +227,8 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
   std::string worstAt;
   double runwayDistance = -1.0;
   std::string prevTo;
-  int holdIndex = 0, holdLaps = 0;
+  int holdLaps = 0;
+  HoldWatch holdWatch;
   bool wentAround = false;
   std::string toAtGoAround;
   // The TO waypoint as the previous pass left it, to judge its sequencing: how far short of abeam its fix
@@ -246,9 +254,10 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
     if (hub_->apState.lnav.nominalBank != 0.0 || std::fabs(a_.bank) > 1.0) lastTurn = t_;
     cFPWaypoint* to = ToWaypoint(plan());
     const std::string ident = to ? to->ident : "-";
-    // A hold is flown once round, then left at its fix as the HOLD page's IMM EXIT asks.
+    // A hold: its entry and one lap, left on the way in to the fix as the HOLD page's IMM EXIT asks.
     if (to && IsRacetrackHold(to->legType) && !to->holdExit) {
-      if (to->interceptCount < holdIndex) {
+      holdWatch.Observe(*to, a_.p, t_);
+      if (to->interceptCount == to->segs.Count() - 1) {
         ++holdLaps;
         to->holdExit = 1;
         to->refFix = a_.p;
@@ -256,7 +265,6 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
         to->interceptCount = 0;
         nav_->FPUpdate(plan(), true);
       }
-      holdIndex = to->interceptCount;
     }
     // A DME arc or an RF leg is one long turn: it is held to the path from 20 s after it begins.
     const cPathSegment* piece =
@@ -312,6 +320,9 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
   for (const auto& s : toSeen_) seenText += s + " ";
   EXPECT_EQ(seen, expected) << "seen: " << seenText << "\nplan: " << planText;
   EXPECT_LT(worst, 0.3) << "at TO " << worstAt;
+  // On the hold's path from 20 s after each roll-out, and never far from it in the turns.
+  EXPECT_LT(holdWatch.rolledOut, 0.3);
+  EXPECT_LT(holdWatch.anyTime, 0.5);
   EXPECT_GT(earliest, -0.3) << earliestAt << " sequenced short of abeam its fix";
   EXPECT_EQ(unfinished, "") << "sequenced with leg pieces left";
   if (!dep) {

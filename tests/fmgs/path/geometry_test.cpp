@@ -162,6 +162,64 @@ TEST(PathGeometry, HoldIsARacetrackClosingAtTheFix) {
   }
 }
 
+// A hold's entry, for an arrival from every side: a continuous, tangent path from the fix on the arrival
+// course back to the fix on the inbound course, turning no tighter than the hold; the direct entry joins the
+// outbound leg, the teardrop and the parallel entries leave on the hold's side and on the far side. Straight
+// in, none.
+TEST(PathGeometry, HoldEntryFromEverySideReturnsToTheFixOnTheInboundCourse) {
+  const double inbound = 250.0, r = 1.5;
+  for (int dir : {1, 0}) {
+    for (double rel = -180.0; rel < 180.0; rel += 10.0) {
+      SCOPED_TRACE(std::to_string(dir) + " " + std::to_string(rel));
+      const double arrival = Wrap360(inbound + (dir ? rel : -rel));  // rel positive toward the hold's side
+      cList<cPathSegment> entry;
+      const bool built = HoldEntry(&entry, kEddf, arrival, inbound, r, 4.0, dir);
+      if (std::fabs(rel) <= kHoldEntryFreeDeg) {
+        EXPECT_FALSE(built);
+        EXPECT_EQ(entry.Count(), 0);
+        continue;
+      }
+      ASSERT_TRUE(built);
+      ASSERT_GT(entry.Count(), 1);
+      EXPECT_LT(GeoDist(entry.At(0)->start, kEddf), 1e-6);
+      EXPECT_LT(std::fabs(AngleDiff180(StartCourse(*entry.At(0)), arrival)), 0.5);
+      EXPECT_LT(GeoDist(entry.Last()->end, kEddf), 1e-6);
+      EXPECT_LT(std::fabs(AngleDiff180(EndCourse(*entry.Last()), inbound)), 0.5);
+      for (int i = 0; i < entry.Count(); ++i) {
+        const cPathSegment& p = *entry.At(i);
+        if (p.kind == cPathSegment::kArc) EXPECT_NEAR(p.radius, r, 1e-9);
+        if (i + 1 == entry.Count()) break;
+        const cPathSegment& q = *entry.At(i + 1);
+        EXPECT_LT(GeoDist(p.end, q.start), 0.01) << i;
+        if (p.length > 0.01 && q.length > 0.01)
+          EXPECT_LT(std::fabs(AngleDiff180(EndCourse(p), StartCourse(q))), 1.0) << i;
+      }
+      // Its first straight (the direct entry's first on the outbound course): the outbound leg two radii on the
+      // hold's side (direct), 30 degrees off the outbound course into the hold's side (teardrop), or along the
+      // outbound course on the far side of the inbound line (parallel; an exactly reciprocal arrival takes
+      // either of the two).
+      const double side = dir ? 1.0 : -1.0, outbound = inbound + 180.0;
+      const bool direct = rel >= -70.0 && rel <= 110.0;
+      const cPathSegment* first = nullptr;
+      for (const cPathSegment& p : entry)
+        if (!first && p.kind == cPathSegment::kStraight &&
+            (!direct || std::fabs(AngleDiff180(p.course, outbound)) < 1.0))
+          first = &p;
+      ASSERT_NE(first, nullptr);
+      const double offside = side * CrossTrack(Move(first->start, first->course, first->length / 2.0), kEddf, inbound);
+      if (direct) {
+        EXPECT_NEAR(offside, 2.0 * r, 0.05);
+      } else if (rel > 110.0) {
+        EXPECT_LT(std::fabs(AngleDiff180(first->course, outbound - side * 30.0)), 1.0);
+        EXPECT_GT(offside, 0.1);
+      } else if (rel > -180.0) {
+        EXPECT_LT(std::fabs(AngleDiff180(first->course, outbound)), 1.0);
+        EXPECT_LT(offside, 0.01);
+      }
+    }
+  }
+}
+
 TEST(PathGeometry, TangentPointsToAndFromACircle) {
   const cLatLon centre = kEddf;
   const cLatLon target = Move(centre, 30.0, 8.0);
