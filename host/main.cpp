@@ -33,6 +33,9 @@ options:
   --rate R            simulation rate: 1, 0.25, 0.125 ... (default 1)
   --realtime          run the platform clock at wall-clock speed (default: as fast as possible)
   --frame-rate HZ     gauge frames per second of platform time (default 18)
+  --max-step S        the longest simulated time of a frame (default 0.25; 0 for no bound): a rate that
+                      would make frames longer runs at the rate that keeps them to S instead, so that the
+                      guidance flies the host's aircraft on the same track at any rate
   --verbose           print every passed check
   --help              this text
 
@@ -53,7 +56,7 @@ std::string DefaultModuleFolder(const char* argv0) {
 int main(int argc, char** argv) {
   std::string modules, module_dir, scenario, documents, simulator, pipes;
   host::ScenarioOptions options;
-  double rate = 1.0, frame_rate = 18.0;
+  double rate = 1.0, frame_rate = 18.0, max_step = host::SimHost::kDefaultMaxStep;
   bool realtime = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -85,6 +88,8 @@ int main(int argc, char** argv) {
       rate = std::atof(value("--rate").c_str());
     else if (a == "--frame-rate")
       frame_rate = std::atof(value("--frame-rate").c_str());
+    else if (a == "--max-step")
+      max_step = std::atof(value("--max-step").c_str());
     else if (a == "--realtime")
       realtime = true;
     else if (a == "--verbose")
@@ -100,6 +105,10 @@ int main(int argc, char** argv) {
   }
   if (rate <= 0 || frame_rate <= 0) {
     std::fprintf(stderr, "simhost: --rate and --frame-rate must be positive\n");
+    return 2;
+  }
+  if (!(max_step >= 0)) {
+    std::fprintf(stderr, "simhost: --max-step must be 0 or positive\n");
     return 2;
   }
 
@@ -123,6 +132,7 @@ int main(int argc, char** argv) {
     sim.SetModuleFolder(module_dir.empty() ? DefaultModuleFolder(argv[0]) : module_dir);
     sim.SetRate(rate);
     sim.SetFrameRate(frame_rate);
+    sim.SetMaxStep(max_step);
     std::istringstream list(modules);
     std::string name;
     std::string error;

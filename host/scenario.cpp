@@ -247,6 +247,14 @@ void ScenarioPlayer::AddBuiltins() {
     return true;
   });
 
+  AddCommand("maxstep", [this](const auto& a, std::string* e) {
+    double s;
+    if (a.size() != 1 || !ParseDouble(a[0], &s) || s < 0 || s > kMaxRunSeconds)
+      return (*e = "usage: maxstep SECONDS (0 for no bound)", false);
+    sim_.SetMaxStep(s);
+    return true;
+  });
+
   AddCommand("run", [this](const auto& a, std::string* e) {
     double s;
     if (a.size() != 1 || !ParseDouble(a[0], &s) || s < 0 || s > kMaxRunSeconds)

@@ -80,10 +80,25 @@ SimHost::~SimHost() {
 double SimHost::SimTime() const { return sim_base_ + rate_ * (os::ClockSeconds() - clock_base_); }
 
 void SimHost::SetRate(double rate) {
+  asked_rate_ = rate;
+  ApplyRate();
+}
+
+void SimHost::SetFrameRate(double frames_per_second) {
+  frame_period_ = 1.0 / frames_per_second;
+  ApplyRate();
+}
+
+void SimHost::SetMaxStep(double seconds) {
+  max_step_ = seconds;
+  ApplyRate();
+}
+
+void SimHost::ApplyRate() {
   sim_base_ = SimTime();
   clock_base_ = os::ClockSeconds();
-  rate_ = rate;
-  world_.SetVariable("SIMULATION RATE", rate, "number");
+  rate_ = max_step_ > 0 ? std::min(asked_rate_, max_step_ / frame_period_) : asked_rate_;
+  world_.SetVariable("SIMULATION RATE", rate_, "number");
 }
 
 bool SimHost::LoadModule(const std::string& name, std::string* error) {

@@ -62,10 +62,18 @@ class SimHost {
   // Kills every gauge (last installed first) and unloads the modules.
   void Shutdown();
 
-  // Simulation rate: simulated seconds per platform second.
+  // Simulation rate: simulated seconds per platform second, as asked; the simulation runs at most at the rate
+  // that keeps each frame within the step bound.
   void SetRate(double rate);
   double Rate() const { return rate_; }
-  void SetFrameRate(double frames_per_second) { frame_period_ = 1.0 / frames_per_second; }
+  double AskedRate() const { return asked_rate_; }
+  void SetFrameRate(double frames_per_second);
+  // The longest simulated time a frame may cover, s (0: no bound). The modules' threads pass on platform time,
+  // a pass about a frame: at a rate where their passes lie further apart in simulated time, a closed loop
+  // through them (the guidance flying the host's aircraft) would fly another track.
+  static constexpr double kDefaultMaxStep = 0.25;
+  void SetMaxStep(double seconds);
+  double MaxStep() const { return max_step_; }
   // Runs frames until the given simulated time has passed.
   void Run(double simulated_seconds);
   double SimTime() const;
@@ -103,8 +111,12 @@ class SimHost {
   std::vector<std::unique_ptr<LoadedModule>> modules_;
   std::vector<std::unique_ptr<GaugeInstanceHost>> gauges_;
   std::vector<std::function<void()>> frame_hooks_;
-  double rate_ = 1.0;
+  void ApplyRate();
+
+  double asked_rate_ = 1.0;
+  double rate_ = 1.0;                 // the rate the simulation runs at
   double frame_period_ = 1.0 / 18.0;  // platform seconds between gauge frames
+  double max_step_ = kDefaultMaxStep;
   // Simulated time is sim_base_ + rate_ * (platform clock - clock_base_).
   double sim_base_ = 0.0;
   double clock_base_ = 0.0;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <tuple>
 
 #include "platform/os/clock.h"
 #include "platform/os/paths.h"
@@ -114,6 +115,27 @@ TEST(SimHost, RateScalesSimulatedTimeAgainstThePlatformClock) {
   var.id = 604;
   sim.panel().Services()->lookup_var(&var);
   EXPECT_NEAR(var.value, sim.SimTime(), 1e-9);
+}
+
+// A rate whose frames would cover more than the step bound runs at the rate of the bound: 0.25 s a frame at
+// 18 frames a second; without a bound at the rate asked.
+TEST(SimHost, FramesKeepWithinTheStepBound) {
+  os::VirtualClockScope clock;
+  host::SimHost sim;
+  host::ScenarioPlayer player(sim, {});
+  for (auto [text, platform_seconds, rate] :
+       {std::tuple{"rate 20\nrun 9\n", 2.0, 4.5}, {"rate 2\nrun 9\n", 4.5, 2.0},
+        {"rate 20\nmaxstep 0\nrun 9\n", 0.45, 20.0}, {"maxstep 0.5\nrate 20\nrun 9\n", 1.0, 9.0}}) {
+    sim.SetMaxStep(host::SimHost::kDefaultMaxStep);
+    const double t0 = os::ClockSeconds(), s0 = sim.SimTime();
+    EXPECT_EQ(player.PlayText(text, "t"), 0) << text;
+    EXPECT_NEAR(sim.SimTime() - s0, 9.0, 1e-3) << text;
+    EXPECT_NEAR(os::ClockSeconds() - t0, platform_seconds, 0.06) << text;
+    EXPECT_EQ(sim.Rate(), rate) << text;
+    EXPECT_EQ(sim.world().GetVariable("SIMULATION RATE", "number"), rate) << text;
+  }
+  for (const char* line : {"maxstep -1\n", "maxstep\n", "maxstep x\n"})
+    EXPECT_EQ(player.PlayText(line, "t"), -1) << line;
 }
 
 TEST(SimHost, ClockTokensFollowTheWorldsClocks) {
