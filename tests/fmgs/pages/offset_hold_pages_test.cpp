@@ -240,7 +240,7 @@ TEST_F(HoldPageTest, ComputedHoldAndDefaults) {
   EXPECT_EQ(Text(6), "1.0/---");
   Press(kKeyLsk1R);
   EXPECT_EQ(Text(0), "COMPUTED HOLD atDEF");
-  EXPECT_EQ(Text(2), "91'           COMPUTED");
+  EXPECT_EQ(Text(2), "091'          COMPUTED");
   EXPECT_TRUE(ItemAt(2, 0).small);
   EXPECT_TRUE(ItemAt(4, 0).small);
   EXPECT_EQ(Text(6), "1.0/4.0");
@@ -266,9 +266,9 @@ TEST_F(HoldPageTest, EntriesAcceptedAndRefused) {
     const char* row;
     int row6Or2;
   } const cases[] = {
-      {"090", kKeyLsk1L, "", "90'          COMPUTED  #", 2},
-      {"361", kKeyLsk1L, "OUT OF RANGE", "90'          COMPUTED  #", 2},
-      {"9A", kKeyLsk1L, "BAD FORMAT", "90'          COMPUTED  #", 2},
+      {"090", kKeyLsk1L, "", "090'         COMPUTED  #", 2},
+      {"361", kKeyLsk1L, "OUT OF RANGE", "090'         COMPUTED  #", 2},
+      {"9A", kKeyLsk1L, "BAD FORMAT", "090'         COMPUTED  #", 2},
       {"/6", kKeyLsk1L + 2, "", "1.5/6.0", 6},
       {"12", kKeyLsk1L + 2, "", "1.5/6.0", 6},  // out of range: dropped without a message
       {"2", kKeyLsk1L + 2, "", "2.0/8.0", 6},
