@@ -1,3 +1,13 @@
+# The test script builds with CMAKE_UNITY_BUILD: the sources of a target are compiled eight to a file, so
+# that the headers are parsed once for eight. Names that two files of one target both define at file scope
+# (an anonymous namespace or static) then meet in one file; until such a name is folded into a shared header,
+# the files that define it again are compiled on their own.
+function(unity_build_apart)
+  if(ARGN)
+    set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
 # A gauge module is built twice from the same sources: a static library that the tests link, and a shared
 # library for the host that exports only ImportTable and Linkage, as the simulator expects.
 function(add_gauge_module name static_lib)
@@ -19,14 +29,16 @@ endfunction()
 
 # One test program per folder of tests; every *_test.cpp in it is compiled in. SINGLE_THREADED marks a folder
 # whose tests and code under test start no threads: the ThreadSanitizer build leaves it out, as it has
-# nothing to find there and the time goes to the threaded tests.
+# nothing to find there and the time goes to the threaded tests. APART names the files that the unity build
+# compiles on their own (see unity_build_apart).
 function(add_test_folder name)
-  cmake_parse_arguments(T "SINGLE_THREADED" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "SINGLE_THREADED" "" "LIBS;APART" ${ARGN})
   if(T_SINGLE_THREADED AND SANITIZE STREQUAL "thread")
     return()
   endif()
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   add_executable(${name} ${_srcs})
+  unity_build_apart(${T_APART})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
                              TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
