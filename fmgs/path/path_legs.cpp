@@ -431,6 +431,10 @@ bool cPathBuild::LateCapture(double r, int dir, double legCourse, double nextCou
 
 void cPathBuild::LegCRVR() {
   bool compute = cur->radius <= 0.0 || (nav.rebuildRequest == 3 && cur->interceptCount == 0) || !IsSet(cur->centre);
+  // The TO leg and the one after it are reached at about the present speed: a turn built for a lower
+  // predicted speed would be tighter than the aircraft can turn at its bank limit, so it is built again.
+  const double flying = ordinal <= 2 && Flown() ? Radius(svc.PresentSpeedKt()) : 0.0;
+  if (cur->interceptCount == 0 && cur->radius < flying) compute = true;
   if (!compute && cur->segs.Count() > 0 && cur->segs.At(0)->kind == cPathSegment::kArc &&
       Distance(cur->segs.At(0)->start, Entry(prev)) > 0.5) {
     nav.rebuildRequest = 3;
@@ -449,7 +453,7 @@ void cPathBuild::LegCRVR() {
     const int dir = ResolveDir(cur, prev->course, cur->course);
     cur->pathState = static_cast<uint8_t>(dir);
     if (spdB <= 0.0 || spdB > 500.0) spdB = 250.0;
-    double r = Radius(spdB);
+    double r = std::max(Radius(spdB), flying);
     if (ordinal == 1) r = Radius(svc.PresentSpeedKt(), std::clamp(std::fabs(svc.PresentBankDeg()), 18.75, 31.25));
     // Never tighter than the aircraft turns at its speed and bank limit: a radius capped by the distance to
     // the last intercept point turned a reversal into a knot whose straight ran backwards.
@@ -463,6 +467,8 @@ void cPathBuild::LegCRVR() {
     const double radial = reversal ? cur->refCourse : cur->radial;
     RadialIntersectionAhead(cur->navaidPos, &x, cur->refFix, EndCourse(arc), radial);
     if (!IsSet(x)) RadialIntersection(cur->navaidPos, &x, cur->refFix, EndCourse(arc), radial);
+    // A radial crossed within the turn: the leg ends where the turn does, never with a straight back to it.
+    if (IsSet(x) && std::isfinite(x.lat) && AlongTrack(x, cur->refFix, EndCourse(arc)) < 0.0) x = cur->refFix;
     if (IsSet(x) && std::isfinite(x.lat)) cur->fix = x;
     cur->legDist = arc.length + Distance(cur->refFix, cur->fix);
   }

@@ -36,6 +36,12 @@ double NextCourse(const cFPWaypoint* cur, const cFPWaypoint* next) {
       return next->course;
   }
 }
+// A radial leg whose radial was crossed in its turn ends where the turn does: no straight lies before its fix
+// for the turn onto the next leg to begin on, so that turn is flown from the fix.
+bool EndsInItsTurn(const cFPWaypoint* w) {
+  return (w->legType == kLegCR || w->legType == kLegVR) && w->segs.Count() == 1 &&
+         w->segs.Last()->kind == cPathSegment::kArc;
+}
 void ClearTransition(cFPWaypoint* w) {
   w->transition.segs.Clear();
   w->transition.kind = 0;
@@ -91,8 +97,9 @@ void cPathBuild::Transition() {
     cur->transition.direction = dir;
     cur->transition.values[0] = in;
     cur->transition.values[1] = out;
-    const bool overflown = cur->overfly || (cur->legType == kLegDF && cur->role == kRoleSid && prev &&
-                                            IsAltitudeLeg(prev->legType));
+    const bool overflown =
+        cur->overfly || EndsInItsTurn(cur) ||
+        (cur->legType == kLegDF && cur->role == kRoleSid && prev && IsAltitudeLeg(prev->legType));
     const double nextLen = cLatLon::IsSet(&next->fix) ? Distance(cur->fix, next->fix) : 0.0;
     double ant = TurnAnticipationDistance(in, out, r);
     if (cur->legType == kLegCD || cur->legType == kLegVD)
@@ -161,8 +168,9 @@ bool cPathBuild::TransitionAtTo() {
   // The bank follows the turn as flown from the inbound course: the leg courses' angle gave a turn that
   // came in from a reversal a bank of a few degrees and a radius of many miles.
   radius = TransitionRadius(cur, next, true, angle);
-  const bool flownOver = cur->overfly || (prev && (prev->flags & kFlagOverflyCp)) ||
-                         (cur->legType == kLegDF && cur->role == kRoleSid && prev && IsAltitudeLeg(prev->legType));
+  const bool flownOver =
+      cur->overfly || EndsInItsTurn(cur) || (prev && (prev->flags & kFlagOverflyCp)) ||
+      (cur->legType == kLegDF && cur->role == kRoleSid && prev && IsAltitudeLeg(prev->legType));
   const double nextLen = cLatLon::IsSet(&next->fix) && next->legType != kLegVM && next->legType != kLegFM
                              ? Distance(cur->fix, next->fix)
                              : std::max(next->legDist, 2.0);

@@ -241,6 +241,7 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
   double earliest = 0.0;
   std::string earliestAt, unfinished;
   double arcSince = -1.0;
+  std::string wrongPieces;
   const bool done = FlyUntil(3600.0, [&] {
     if (dep || wentAround) {
       altitude = std::min(altitude + 2000.0 / 600.0, elevation + 4000.0);  // 2000 ft/min at 0.1-s passes
@@ -294,6 +295,24 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
         unfinished += prevTo + " after piece " + std::to_string(leaving.piece) + " of " +
                       std::to_string(leaving.pieces) + " ";
     }
+    // A leg that turns onto its course and flies it to its termination, once its turn is flown: the turn
+    // never tighter than the aircraft turns at 25 degrees of bank at the speed it flies it (a radial leg's
+    // turn built ahead for a lower speed is built again), and the straight after it not running against the
+    // leg's course.
+    if (to && to->interceptCount >= 1 &&
+        std::set<int>{kLegCR, kLegVR, kLegCD, kLegVD, kLegCI, kLegVI}.count(to->legType)) {
+      for (int i = 0; i < std::min(to->segs.Count(), 2); ++i) {
+        const cPathSegment& s = *to->segs.At(i);
+        const bool back = i == 1 && s.kind == cPathSegment::kStraight && s.length > 0.05 &&
+                          std::fabs(AngleDiff180(s.course, to->course)) > 90.0;
+        const bool tight = i == 0 && s.kind == cPathSegment::kArc &&
+                           (to->legType == kLegCR || to->legType == kLegVR) &&
+                           s.radius < TurnRadius(a_.kt, DegToRad(25.0)) * 0.99;
+        if ((back || tight) && wrongPieces.find(ident) == std::string::npos)
+          wrongPieces += ident + (back ? " straight against its course " : " turn of radius ") +
+                         (back ? std::to_string(s.course) : std::to_string(s.radius)) + "; ";
+      }
+    }
     if (to) leaving = {to->fix, to->legType, to->interceptCount, to->segs.Count()};
     prevTo = ident;
     if (!to || to->role == kRoleDiscontinuity || to->role == kRoleEndOfPlan) return true;
@@ -325,6 +344,7 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
   EXPECT_LT(holdWatch.anyTime, 0.5);
   EXPECT_GT(earliest, -0.3) << earliestAt << " sequenced short of abeam its fix";
   EXPECT_EQ(unfinished, "") << "sequenced with leg pieces left";
+  EXPECT_EQ(wrongPieces, "");
   if (!dep) {
     EXPECT_GE(runwayDistance, 0.0) << "runway not sequenced; seen: " << seenText;
     EXPECT_LT(runwayDistance, 0.5) << "runway sequenced early";
