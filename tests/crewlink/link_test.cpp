@@ -182,8 +182,11 @@ TEST_F(LinkTest, ClientEndHandsMcduKeysOverOnce) {
   double flight[15] = {};
   flight[0] = 12.5;
   flight[10] = 8000;
-  peer.SendDatagram(testing::FlightBytes(flight, 0), self, port + 1);
-  ASSERT_TRUE(FramesUntil([&] { return State().slots[11].target.load() == 8000; }));
+  // The master streams its records, so one that comes before the follower listens is simply replaced.
+  ASSERT_TRUE(FramesUntil([&] {
+    peer.SendDatagram(testing::FlightBytes(flight, 0), self, port + 1);
+    return State().slots[11].target.load() == 8000;
+  }));
 
   // The peer goes: the client end reports the loss in MP_STS too.
   peer.CloseStream();
