@@ -143,6 +143,25 @@ double StartCourse(const cPathSegment& s) {
   return s.course;
 }
 
+double PiecesToGo(const cList<cPathSegment>& pieces, int from, const cLatLon& p) {
+  double sum = 0.0;
+  for (int i = std::max(from, 0); i < pieces.Count(); ++i) {
+    const cPathSegment& s = *pieces.At(i);
+    if (i > from) {
+      sum += s.length;
+    } else if (s.kind == cPathSegment::kArc) {
+      // Before its start the whole arc is ahead, past its end none of it: whichever side p is nearer.
+      const double sweep = TurnAngle(s.startBearing, s.endBearing, s.direction);
+      const double left = TurnAngle(Bearing(s.centre, p), s.endBearing, s.direction);
+      const double angle = left <= sweep ? left : 360.0 - left < left - sweep ? 0.0 : sweep;
+      sum += angle * kDeg * s.radius;
+    } else {
+      sum += std::clamp(s.length - AlongTrack(p, s.start, s.course), 0.0, s.length);
+    }
+  }
+  return sum;
+}
+
 double TurnAnticipationDistance(double inbound, double outbound, double radius) {
   const double d = AngleDiff180(inbound, outbound);
   const double a = std::fabs(d);

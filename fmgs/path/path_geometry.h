@@ -92,6 +92,10 @@ constexpr double kHoldEntryFreeDeg = 20.0;
 bool HoldEntry(cList<cPathSegment>* out, const cLatLon& fix, double arrival, double inbound, double radius,
                double legNm, int dir);
 
+// Length still to fly along `pieces` from p, flown on piece `from`: the rest of that piece from p's foot on it
+// and every piece after it. 0 when `from` lies past the last piece.
+double PiecesToGo(const cList<cPathSegment>& pieces, int from, const cLatLon& p);
+
 // A piece moved sideways by `offset` NM (positive right of its course; an arc perpendicular to its chord).
 cPathSegment ShiftSegment(const cPathSegment& s, double offset);
 

@@ -7,6 +7,8 @@
 // update thread under the hub's flight-plan lock, and by page code on the same thread; no lock of its own.
 #include <atomic>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "fmgs/core/list.h"
 #include "fmgs/hub/aircraft_state.h"
@@ -86,6 +88,8 @@ class cPerfContext {
     int32_t todDistMark = -1;
     int64_t cstrSum = 0;
     double frameDt = 0.0;  // s, the time step of the current pass
+    // Waypoint id and predicted time (s) of the prediction last sent to the export.
+    std::vector<std::pair<int32_t, int32_t>> exportedTimes;
   } memory;
 };
 

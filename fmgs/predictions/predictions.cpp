@@ -4,6 +4,7 @@
 #include "fmgs/predictions/predictions.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "fmgs/core/fmgs_root.h"
@@ -14,6 +15,7 @@
 #include "fmgs/predictions/atmosphere.h"
 #include "fmgs/predictions/fuel_planning.h"
 #include "fmgs/path/lnav.h"
+#include "fmgs/path/path_geometry.h"
 #include "fmgs/predictions/perf_context.h"
 #include "fmgs/predictions/perf_model.h"
 #include "fmgs/predictions/pred_inputs.h"
@@ -29,6 +31,7 @@ namespace {
 constexpr int32_t kTokenEngine1Running = 406;
 constexpr int32_t kTokenEngine2Running = 445;
 constexpr int32_t kTokenFuelLb = 791;
+constexpr int32_t kTokenZuluSeconds = 5;
 constexpr int32_t kTokenZuluHours = 6;
 constexpr int32_t kTokenZuluMinutes = 7;
 constexpr int kPageInitB = 9;
@@ -42,6 +45,26 @@ int32_t UtcSeconds() {
 
 // A number read from outside (an L:var) or computed from it, as a finite value.
 double Finite(double x, double fallback = 0.0) { return std::isfinite(x) ? x : fallback; }
+
+// The clock the predictions count from, to the second: from the minute alone every time came out up to a
+// minute early.
+int32_t UtcSecondsNow() { return TruncInt(UtcSeconds() + Finite(ReadModuleVar(kTokenZuluSeconds))); }
+
+// Whether a predicted time moved by half a minute or more (or a waypoint came or went) since the prediction
+// last sent to the export; then remembers these. A hold or a new speed moves them with no waypoint sequenced
+// for minutes, and the export kept the times of before; on every prediction a long plan would be written
+// three times a minute.
+bool TimesMovedSinceExport(const cFlightPlan* plan, std::vector<std::pair<int32_t, int32_t>>* exported) {
+  std::vector<std::pair<int32_t, int32_t>> now;
+  now.reserve(exported->size());
+  for (const cFPWaypoint* w : plan->wpts)
+    if (w->predState && !w->pseudoType) now.emplace_back(w->id, TruncInt(w->predTime));
+  bool moved = now.size() != exported->size();
+  for (size_t i = 0; !moved && i < now.size(); ++i)
+    moved = now[i].first != (*exported)[i].first || std::abs(now[i].second - (*exported)[i].second) >= 30;
+  if (moved) *exported = std::move(now);
+  return moved;
+}
 
 // The plan's counterpart for the waypoint-count memory: the secondary plan of the active one.
 int CounterpartCount(const cFMGC_Data* hub) {
@@ -265,15 +288,19 @@ void PrPredict(cPerfContext* ctx, cFlightPlan* plan) {
   pp.cas = cas > 100.0 ? cas : 100.0;
   pp.tas = cas > 100.0 ? TruncInt(CasToTas(ctx, pp.cas, pp.alt * 0.3048)) : 100;
   const cLatLon here = {hub ? hub->GetPosLat() : kUnsetPosition, hub ? hub->GetPosLon() : kUnsetPosition};
-  const double toFirst =
+  double toFirst =
       here.lat > -200.0 && first->fix.lat > -200.0 ? GreatCircleDistance(here, first->fix) : 0.0;
+  // In a hold the way to its fix is what is left of the racetrack (or of the way out of it), not the
+  // straight line: from the far end that put the fix and everything after it two minutes early.
+  if (IsRacetrackHold(first->legType) && here.lat > -200.0 && first->interceptCount < first->segs.Count())
+    toFirst = guidance::PiecesToGo(first->segs, first->interceptCount, here);
   pp.dist = toFirst + first->distToGo;
   pp.mass = r->gw.value;
   pp.fob = r->fob.value;
   pp.gs = hub ? TruncInt(HubGroundSpeed(*hub)) : 0;
   // Before takeoff the times count from the takeoff: the origin's time, not that of a waypoint after it, which
   // the last pass predicted (the times would grow by it on every pass).
-  pp.time = ctx->flightPhase > 0             ? UtcSeconds()
+  pp.time = ctx->flightPhase > 0             ? UtcSecondsNow()
             : first->role == kRoleOrigin     ? TruncInt(first->predTime)
             : plan->WptAt(0) && plan->WptAt(0)->role == kRoleOrigin ? TruncInt(plan->WptAt(0)->predTime)
                                              : 0;
@@ -476,6 +503,7 @@ void cPerfContext::UpdatePredictions() {
         PrPredict(this, plan);
         predTimer = 0.0;
         plan->predicted = plan->predictedValid = 1;
+        if (TimesMovedSinceExport(plan, &memory.exportedTimes)) changed = 1;
         const int sum = plan->WptCount() + CounterpartCount(hub);
         if (sum != memory.wptCountSum) {
           changed = 1;

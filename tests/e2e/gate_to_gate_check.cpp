@@ -100,7 +100,6 @@ struct Known {
   const char* reason;
 };
 const Known kKnown[] = {
-    {"ETARU", 1, "the prediction made as the hold at SPESA is left reaches ETARU about 2 minutes early"},
     {"DN410", 1, "the reversal at DN410 starts some 3 NM early and swings 3 NM south of the final"},
     {"CF28", 1, "as DN410"},
     {"EDDN", 1, "as DN410"},

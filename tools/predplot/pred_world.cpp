@@ -122,6 +122,10 @@ bool FlightSim::Step(double dt) {
   const int crz = plan->perf->crzAlt.value;
   const double toGo = total_ - flownNm;
   elapsed += dt;
+  // The simulator's UTC clock from midnight: hours, minutes, seconds.
+  st.SetToken(6, std::floor(elapsed / 3600.0));
+  st.SetToken(7, std::floor(std::fmod(elapsed, 3600.0) / 60.0));
+  st.SetToken(5, std::fmod(elapsed, 60.0));
 
   // Speeds and the vertical path of a simple airliner.
   if (landed_) {

@@ -162,6 +162,34 @@ TEST(PathGeometry, HoldIsARacetrackClosingAtTheFix) {
   }
 }
 
+// What is left to fly of a racetrack, from points on its pieces (halfway along a straight and an arc, before
+// an arc's start, past a straight's end): the rest of the piece flown and every piece after it.
+TEST(PathGeometry, PiecesToGoAlongARacetrack) {
+  for (int dir : {1, 0}) {
+    cList<cPathSegment> hold;
+    const double r = 3.0, pi = 3.14159265358979;
+    HoldRacetrack(&hold, kEddf, 90.0, r, 4.0, dir);
+    const cPathSegment& turn = *hold.At(2);
+    const double mid = turn.startBearing + (dir ? 90.0 : -90.0);
+    const struct {
+      int from;
+      cLatLon at;
+      double toGo;
+    } cases[] = {
+        {0, kEddf, 2.0 * pi * r + 8.0},
+        {1, GeoDirect(hold.At(1)->start, hold.At(1)->course, 2.0), pi * r + 6.0},
+        {2, GeoDirect(turn.centre, mid, r), pi * r / 2.0 + 4.0},
+        {2, GeoDirect(turn.start, Wrap360(hold.At(1)->course + 180.0), 0.5), pi * r + 4.0},
+        {3, GeoDirect(kEddf, 90.0, 0.5), 0.0},
+        {4, kEddf, 0.0},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.from);
+      EXPECT_NEAR(PiecesToGo(hold, c.from, c.at), c.toGo, 0.02);
+    }
+  }
+}
+
 // A hold's entry, for an arrival from every side: a continuous, tangent path from the fix on the arrival
 // course back to the fix on the inbound course, turning no tighter than the hold; the direct entry joins the
 // outbound leg, the teardrop and the parallel entries leave on the hold's side and on the far side. Straight

@@ -2,6 +2,7 @@
 // and the pseudo waypoints of a plan flown from the origin.
 #include <cmath>
 
+#include "fmgs/path/path_geometry.h"
 #include "fmgs/predictions/perf_model.h"
 #include "pred_fixture.h"
 
@@ -130,6 +131,65 @@ TEST_F(Predictions, NoNaNWithBrokenInputs) {
     EXPECT_TRUE(std::isfinite(w->predSpeed)) << w->ident;
     EXPECT_TRUE(std::isfinite(w->predFuel)) << w->ident;
   }
+}
+
+// In a hold the aircraft reaches its fix by what is left of the racetrack: from the far turn, half a circle
+// and the inbound leg, where the straight line to the fix is half as long; counted from the present second.
+TEST_F(Predictions, InAHoldTheFixIsAsFarAsTheRacetrackLeftToFly) {
+  Ready(4, 300, 100, 60);
+  Pass();
+  Pass(0.1);
+  perf()->flightPhase = ctx_->flightPhase = 3;
+  ctx_->state.cas = 250.0;
+  ctx_->state.pressureAlt = 15000.0;
+  cFPWaypoint* hold = plan()->WptAt(1)->pseudoType ? plan()->WptAt(2) : plan()->WptAt(1);
+  ASSERT_STREQ(hold->ident, "W1");
+  hold->legType = kLegHF;
+  hold->segs.Clear();
+  guidance::HoldRacetrack(&hold->segs, hold->fix, 90.0, 4.6, 4.0, 1);
+  hold->interceptCount = 2;
+  const cLatLon here = hold->segs.At(2)->start;
+  world_.SetPosition(here);
+  const double left = hold->segs.At(2)->length + hold->segs.At(3)->length;
+  ASSERT_GT(left, 1.5 * GreatCircleDistance(here, hold->fix));
+
+  // The clock at 10:29:40.7: the times count from its second, not from its minute.
+  store().SetToken(6, 10.0);
+  store().SetToken(7, 29.0);
+  store().SetToken(5, 40.7);
+  // The first prediction in cruise takes out the climb's pseudo waypoints before the hold.
+  for (int i = 0; i < 2; ++i) {
+    plan()->profile.Clear();
+    PrPredict(ctx_, plan());
+  }
+  ASSERT_GT(plan()->profile.Count(), 2);
+  const cProfilePoint& pp = *plan()->profile.At(0);
+  EXPECT_EQ(pp.time, 10 * 3600 + 29 * 60 + 40);
+  EXPECT_NEAR(pp.dist - hold->distToGo, left, 0.05);
+  // Not sooner than the racetrack flown at 500 kt, faster than any speed of this cruise.
+  EXPECT_GT(hold->predTime - pp.time, left / 500.0 * 3600.0);
+}
+
+// A prediction that moves the times by half a minute goes into the export though no waypoint came or went;
+// one that moves nothing leaves it be.
+TEST_F(Predictions, PredictionsThatMoveTheTimesAreExported) {
+  Ready(4, 300, 100, 60);
+  int writes = 0;
+  hub_->hooks.writeFplData = [&writes](cFMGC_Data&, cFlightPlan*) { ++writes; };
+  Pass();
+  Pass(0.1);
+  ASSERT_TRUE(plan()->predicted);
+  // In cruise, where the T/C is behind and the T/D where the gauge puts it: only the times move.
+  perf()->flightPhase = ctx_->flightPhase = 3;
+  for (int i = 0; i < 500; ++i) Pass(0.05);
+  ASSERT_EQ(ctx_->flightPhase, 3);
+  int before = writes;
+  Pass(20.1);
+  EXPECT_EQ(writes, before);
+  // 5 NM further: the fixes a minute closer.
+  world_.SetPosition(guidance::Move(plan()->WptAt(0)->fix, 90.0, 5.0));
+  Pass(20.1);
+  EXPECT_GT(writes, before);
 }
 
 TEST_F(Predictions, ConstraintListsAndImportedPredictions) {
