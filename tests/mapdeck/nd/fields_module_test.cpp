@@ -129,9 +129,13 @@ TEST_F(NdFieldsModule, ChronometerOnTheSimulatorClock) {
   store().SetLVar("TS_MPL_CHRONO_OFFSET", 30);
   Frames(2);
   EXPECT_EQ(store().GetLVar("TS_MPL_CHRONO_VALUE"), 30.0);
-  // A new run starts from 0: the preset was taken while stopped (61.9 s of run reads 61).
+  // A new run starts from 0: the preset was taken while stopped (61.9 s of run reads 61). The run starts at
+  // the first frame's clock and counts the clock's difference: after that frame whole-second frames reach the
+  // same reading as small ones, with a tenth of the drawing.
   store().SetLVar("TS_MPL_CHRONO", 1);
-  Frames(619, 0.1);
+  Frame(0.1);
+  Frames(61, 1.0);
+  Frames(8, 0.1);
   EXPECT_EQ(store().GetLVar("TS_MPL_CHRONO_VALUE"), 61.0);
   store().SetLVar("TS_MPL_CHRONO", 3);
   Frames(2);
