@@ -1,8 +1,8 @@
-# The long tests with their COST, about their seconds on two cores in the slowest build that runs them. ctest -j
-# starts the costliest first: started in list order, docs.pictures and the sanitizer builds' long module tests
-# came last and ended the run alone on one core. The other tests keep COST 0 and their list order; a build
-# folder that has run before uses its own measured times for those. ctest reads this file after every test is
-# known (cmake/test_costs); names a build leaves out are passed over.
+# The long tests with their COST, about their CPU-seconds in the slowest build that runs them. ctest -j starts
+# the costliest first: in list order the plain build ended on docs.pictures, alone on one core for a minute.
+# The other tests keep COST 0 and their list order; a build folder that has run before uses its own measured
+# times for those. ctest reads this file after every test is known (cmake/test_costs); names a build leaves
+# out are passed over.
 set(_test_costs
   e2e.fly_gate_to_gate 220
   e2e.pred_flight 115
