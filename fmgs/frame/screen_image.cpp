@@ -29,12 +29,11 @@ int StoreImageFile(const gauge::Surface& surface, bool) {
   }
   if (path.empty()) return kStatusWriteFailed;
   // WritePng renames a finished file into place, so the reader never meets a sharing conflict to retry on.
-  // The fast encoding and the kept buffer matter: this runs twenty times a second.
-  thread_local draw::RgbaImage picture;
-  draw::SurfaceToRgba(surface, &picture);
+  // The fast encoding and the kept encoding of an unchanged screen matter: this runs twenty times a second.
+  thread_local draw::SurfacePngWriter writer;
   std::string error;
   errno = 0;
-  if (!draw::WritePng(os::MapPath(path), picture, &error, draw::PngEncoding::kFast)) {
+  if (!writer.Write(os::MapPath(path), surface, &error, draw::PngEncoding::kFast)) {
     LogLine(g_fmgsLog, "Error in GDI+: StoreImageFile %d, %d.\n", kStatusWriteFailed, errno);
     return kStatusWriteFailed;
   }

@@ -50,19 +50,19 @@ void SurfaceToRgba(const gauge::Surface& s, RgbaImage* out_image) {
   }
 }
 
-bool WritePng(const std::string& host_path, const RgbaImage& image, std::string* error,
-              PngEncoding encoding) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (encoding == PngEncoding::kFast) png.flags = PNG_IMAGE_FLAG_FAST;
-  png.width = static_cast<png_uint_32>(image.width);
-  png.height = static_cast<png_uint_32>(image.height);
-  png.format = PNG_FORMAT_RGBA;
-  // Write to a temporary name and rename, so that a reader never sees half a picture.
+namespace {
+
+// Writes under a temporary name and renames, so that a reader never sees half a file.
+bool WriteReplacing(const std::string& host_path, const std::vector<uint8_t>& bytes, std::string* error) {
   const std::string temp = host_path + ".part";
-  if (!png_image_write_to_file(&png, temp.c_str(), 0, image.pixels.data(), 0, nullptr)) {
-    if (error) *error = png.message;
+  FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) {
+    if (error) *error = "cannot open " + temp;
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0 || !written) {
+    if (error) *error = "write failed";
     std::remove(temp.c_str());
     return false;
   }
@@ -72,6 +72,71 @@ bool WritePng(const std::string& host_path, const RgbaImage& image, std::string*
     return false;
   }
   return true;
+}
+
+size_t BytesPerPixel(gauge::PixelFormat format) { return format == gauge::PixelFormat::Rgb555 ? 2 : 4; }
+
+}  // namespace
+
+bool EncodePng(const RgbaImage& image, std::vector<uint8_t>* out, std::string* error, PngEncoding encoding) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (encoding == PngEncoding::kFast) png.flags = PNG_IMAGE_FLAG_FAST;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr)) {
+    if (error) *error = png.message;
+    return false;
+  }
+  out->resize(size);
+  if (!png_image_write_to_memory(&png, out->data(), &size, 0, image.pixels.data(), 0, nullptr)) {
+    if (error) *error = png.message;
+    out->clear();
+    return false;
+  }
+  out->resize(size);
+  return true;
+}
+
+bool WritePng(const std::string& host_path, const RgbaImage& image, std::string* error,
+              PngEncoding encoding) {
+  std::vector<uint8_t> bytes;
+  return EncodePng(image, &bytes, error, encoding) && WriteReplacing(host_path, bytes, error);
+}
+
+bool SurfacePngWriter::SameAsLast(const gauge::Surface& s, PngEncoding encoding) const {
+  if (png_.empty() || s.width != width_ || s.height != height_ || s.format != format_ || encoding != encoding_)
+    return false;
+  const size_t row = static_cast<size_t>(s.width) * BytesPerPixel(s.format);
+  for (int y = 0; y < s.height; ++y)
+    if (std::memcmp(s.pixels + static_cast<size_t>(y) * s.row_pitch, pixels_.data() + y * row, row) != 0)
+      return false;
+  return true;
+}
+
+bool SurfacePngWriter::Write(const std::string& host_path, const gauge::Surface& s, std::string* error,
+                             PngEncoding encoding) {
+  if (!s.pixels || s.width <= 0 || s.height <= 0) {
+    png_.clear();
+    return WritePng(host_path, SurfaceToRgba(s), error, encoding);
+  }
+  if (!SameAsLast(s, encoding)) {
+    png_.clear();
+    SurfaceToRgba(s, &picture_);
+    if (!EncodePng(picture_, &png_, error, encoding)) return false;
+    width_ = s.width;
+    height_ = s.height;
+    format_ = s.format;
+    encoding_ = encoding;
+    const size_t row = static_cast<size_t>(s.width) * BytesPerPixel(s.format);
+    pixels_.resize(row * s.height);
+    for (int y = 0; y < s.height; ++y)
+      std::memcpy(pixels_.data() + y * row, s.pixels + static_cast<size_t>(y) * s.row_pitch, row);
+  }
+  return WriteReplacing(host_path, png_, error);
 }
 
 bool ReadPng(const std::string& host_path, RgbaImage* image, std::string* error) {

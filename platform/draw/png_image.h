@@ -29,6 +29,28 @@ bool WritePng(const std::string& host_path, const RgbaImage& image, std::string*
               PngEncoding encoding = PngEncoding::kSmall);
 bool ReadPng(const std::string& host_path, RgbaImage* image, std::string* error = nullptr);
 
+// The PNG file's bytes of an image, as WritePng writes them.
+bool EncodePng(const RgbaImage& image, std::vector<uint8_t>* out, std::string* error = nullptr,
+               PngEncoding encoding = PngEncoding::kSmall);
+
+// A surface written as PNG again and again (a screen image): a surface whose pixels are those of the last
+// write gets the bytes encoded then, so an unchanged screen costs a compare and a file write, not an encoding.
+class SurfacePngWriter {
+ public:
+  bool Write(const std::string& host_path, const gauge::Surface& surface, std::string* error = nullptr,
+             PngEncoding encoding = PngEncoding::kFast);
+
+ private:
+  bool SameAsLast(const gauge::Surface& surface, PngEncoding encoding) const;
+
+  int width_ = 0, height_ = 0;
+  gauge::PixelFormat format_ = gauge::PixelFormat::Rgb555;
+  PngEncoding encoding_ = PngEncoding::kFast;
+  std::vector<uint8_t> pixels_;  // the rows of the last surface encoded, without their padding
+  std::vector<uint8_t> png_;     // its encoding; empty when there is none
+  RgbaImage picture_;
+};
+
 // The index of the image encoder for a MIME type, or -1 when there is none. PNG is the one encoder here.
 int FindImageEncoder(const char* mime_type);
 
