@@ -439,8 +439,7 @@ void ScenarioPlayer::AddBuiltins() {
     if (a.size() != 2) return (*e = "usage: png GAUGE FILE", false);
     GaugeInstanceHost* g = sim_.FindGauge(a[0]);
     if (!g) return (*e = "no gauge " + a[0], false);
-    const draw::RgbaImage picture =
-        g->pictures_taken > 0 ? g->last_picture : draw::SurfaceToRgba(g->elements.front()->surface);
+    const draw::RgbaImage& picture = g->Picture();
     os::MakeFolders(options_.out_folder);
     const std::string path = ResolveIn(options_.out_folder, a[1]);
     if (!draw::WritePng(path, picture, e)) return false;
@@ -574,8 +573,7 @@ void ScenarioPlayer::AddBuiltins() {
         return (*e = "usage: check mcdu GAUGE ROW COLUMN TEXT (row 0-13, columns 0-23, _ a blank)", false);
       GaugeInstanceHost* g = sim_.FindGauge(a[1]);
       if (!g) return (*e = "no gauge " + a[1], false);
-      const draw::RgbaImage pic =
-          g->pictures_taken > 0 ? g->last_picture : draw::SurfaceToRgba(g->elements.front()->surface);
+      const draw::RgbaImage& pic = g->Picture();
       std::string want = a[4];
       std::replace(want.begin(), want.end(), '_', ' ');
       const std::string seen = ReadMcduText(pic, row, column, static_cast<int>(want.size()));
@@ -594,8 +592,7 @@ void ScenarioPlayer::AddBuiltins() {
         return (*e = "usage: check picture GAUGE cells X Y W H PATTERN (X lit, . dark)", false);
       GaugeInstanceHost* g = sim_.FindGauge(a[1]);
       if (!g) return (*e = "no gauge " + a[1], false);
-      const draw::RgbaImage pic =
-          g->pictures_taken > 0 ? g->last_picture : draw::SurfaceToRgba(g->elements.front()->surface);
+      const draw::RgbaImage& pic = g->Picture();
       std::string seen;
       for (size_t k = 0; k < a[7].size(); ++k) {
         const int xa = static_cast<int>(std::floor(x0 + k * w));
@@ -624,8 +621,7 @@ void ScenarioPlayer::AddBuiltins() {
         return (*e = "usage: check picture GAUGE colour X Y W H RRGGBB", false);
       GaugeInstanceHost* g = sim_.FindGauge(a[1]);
       if (!g) return (*e = "no gauge " + a[1], false);
-      const draw::RgbaImage pic =
-          g->pictures_taken > 0 ? g->last_picture : draw::SurfaceToRgba(g->elements.front()->surface);
+      const draw::RgbaImage& pic = g->Picture();
       const int want[3] = {static_cast<int>(rgb >> 16) & 0xFF, static_cast<int>(rgb >> 8) & 0xFF,
                            static_cast<int>(rgb) & 0xFF};
       const int wantMax = std::max({want[0], want[1], want[2], 1});
@@ -649,8 +645,7 @@ void ScenarioPlayer::AddBuiltins() {
         return (*e = "usage: check picture GAUGE black|notblack", false);
       GaugeInstanceHost* g = sim_.FindGauge(a[1]);
       if (!g) return (*e = "no gauge " + a[1], false);
-      const draw::RgbaImage pic =
-          g->pictures_taken > 0 ? g->last_picture : draw::SurfaceToRgba(g->elements.front()->surface);
+      const draw::RgbaImage& pic = g->Picture();
       bool black = true;
       for (size_t i = 0; i < pic.pixels.size() && black; i += 4)
         black = pic.pixels[i] == 0 && pic.pixels[i + 1] == 0 && pic.pixels[i + 2] == 0;

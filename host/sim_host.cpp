@@ -224,6 +224,27 @@ void SimHost::CallGauge(GaugeInstanceHost& g, int32_t service) {
   if (g.header.gauge_callback) g.header.gauge_callback(&g.header, service, 0);
 }
 
+void GaugeInstanceHost::TakePicture(const gauge::Surface& surface) {
+  // A copy of the pixels: the conversion costs more than the frame's drawing and is seldom read.
+  taken_ = surface;
+  const size_t bytes = static_cast<size_t>(surface.row_pitch) * std::max(surface.height, 0);
+  taken_pixels_.resize(bytes);
+  if (surface.pixels && bytes) std::memcpy(taken_pixels_.data(), surface.pixels, bytes);
+  taken_.pixels = surface.pixels ? taken_pixels_.data() : nullptr;
+  picture_stale_ = true;
+  ++pictures_taken;
+}
+
+const draw::RgbaImage& GaugeInstanceHost::Picture() {
+  if (pictures_taken == 0) {
+    draw::SurfaceToRgba(elements.front()->surface, &picture_);
+  } else if (picture_stale_) {
+    draw::SurfaceToRgba(taken_, &picture_);
+    picture_stale_ = false;
+  }
+  return picture_;
+}
+
 void SimHost::Frame() {
   // The simulation frame first: the world moves on and every connection gets its messages on this thread.
   const double now = SimTime();
@@ -247,8 +268,7 @@ void SimHost::Frame() {
       // A module may publish from its own render thread: the flag is the hand-over of the pixels.
       std::atomic_ref<uint32_t> flags(e.image_flags);
       if (!(flags.load(std::memory_order_acquire) & gauge::IMAGE_ON_SCREEN)) {
-        draw::SurfaceToRgba(e.surface, &g->last_picture);
-        ++g->pictures_taken;
+        g->TakePicture(e.surface);
         flags.fetch_or(gauge::IMAGE_ON_SCREEN, std::memory_order_release);
       }
     }

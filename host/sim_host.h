@@ -34,8 +34,18 @@ struct GaugeInstanceHost {
   std::vector<std::unique_ptr<gauge::ElementHeader>> elements;
   std::vector<gauge::ElementHeader*> element_list;
   std::vector<uint8_t> pixels;
-  draw::RgbaImage last_picture;  // the picture taken when the module last published one
   int pictures_taken = 0;
+
+  // Every frame the module publishes a picture it is taken; it is made RGBA only when a scenario reads it.
+  // Before the first one, the surface as it is now.
+  const draw::RgbaImage& Picture();
+  void TakePicture(const gauge::Surface& surface);
+
+ private:
+  gauge::Surface taken_{};             // the surface as the module published it, over taken_pixels_
+  std::vector<uint8_t> taken_pixels_;
+  draw::RgbaImage picture_;
+  bool picture_stale_ = true;
 };
 
 struct GaugeSpec {
