@@ -7,8 +7,11 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <mutex>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/plan/flight_plan.h"
@@ -371,6 +374,59 @@ void FormatWpt(std::string* out, cFlightPlan& plan, const cFPWaypoint& w, bool s
   }
 }
 
+// The lines of a waypoint whose text comes from nothing but the waypoint's own bytes, its path pieces, the
+// leg type before it and the call's arguments, kept for each place in the file: after a reference rebuild the
+// passes export an unchanged plan one a pass, and formatting its numbers was most of their cost. A waypoint
+// whose bytes are those of the last call at that place gets the text made then, byte for byte; any other
+// (holds, pseudo waypoints, airports, intercepts, a DIR TO radial: text that reads more than the waypoint)
+// is formatted anew.
+struct WptText {
+  std::vector<unsigned char> key;
+  std::string text;
+};
+struct WptTextMemo {
+  std::vector<WptText> entries;
+  size_t next = 0;
+  std::vector<unsigned char> key;
+};
+thread_local WptTextMemo g_wptTexts;
+
+template <class T>
+void AppendBytes(std::vector<unsigned char>* key, const T* data, size_t count) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  key->insert(key->end(), bytes, bytes + count * sizeof(T));
+}
+
+void FormatWptKept(std::string* out, cFlightPlan& plan, const cFPWaypoint& w, bool secondary, int overlay,
+                   bool alternate, const cFlightPlan* altn, int index, int flightPhase, const char* legText,
+                   int radial, cLNavServices* svc, bool tmpyOpen) {
+  const bool own = !IsRacetrackHold(w.legType) && !w.IsPseudo() && w.role != kRoleOrigin &&
+                   w.role != kRoleDestination && std::strcmp(w.ident, "INTCPT") != 0 && radial < 0;
+  if (!own) {
+    FormatWpt(out, plan, w, secondary, overlay, alternate, altn, index, flightPhase, legText, radial, svc,
+              tmpyOpen);
+    return;
+  }
+  WptTextMemo& memo = g_wptTexts;
+  const cFPWaypoint* before = index >= 1 ? plan.WptAt(index - 1) : nullptr;
+  const int32_t args[] = {secondary, overlay, alternate, index, flightPhase, before ? before->legType : -1};
+  memo.key.clear();
+  AppendBytes(&memo.key, args, std::size(args));
+  AppendBytes(&memo.key, &legText, 1);
+  AppendBytes(&memo.key, &w, 1);
+  AppendBytes(&memo.key, w.segs.begin(), static_cast<size_t>(w.segs.Count()));
+  AppendBytes(&memo.key, w.transition.segs.begin(), static_cast<size_t>(w.transition.segs.Count()));
+  if (memo.next == memo.entries.size()) memo.entries.emplace_back();
+  WptText& kept = memo.entries[memo.next++];
+  if (kept.key != memo.key) {
+    kept.text.clear();
+    FormatWpt(&kept.text, plan, w, secondary, overlay, alternate, altn, index, flightPhase, legText, radial, svc,
+              tmpyOpen);
+    kept.key.swap(memo.key);
+  }
+  out->append(kept.text);
+}
+
 }  // namespace
 
 void FormatFplWpt(std::string* out, cFlightPlan& plan, const cFPWaypoint& w, bool secondary, int overlay,
@@ -443,8 +499,8 @@ void WritePlan(std::string* out, cFMGC_Data& hub, cFlightPlan* plan, bool second
     if (radial >= 0 && i > 0 && !w->IsPseudo() &&
         !(static_cast<int>(cNamedVar("MCDU_DIR_RDL_NAVARM").Get()) == 1 && svc->DirRadialOutbound()))
       continue;
-    FormatWpt(out, *src, *w, secondary, overlay, alternate, altn, alternate ? i - own : i, phase,
-              LegTypeText(w->legType), i == 0 ? radial : -1, svc, hub.tmpyOpen != 0);
+    FormatWptKept(out, *src, *w, secondary, overlay, alternate, altn, alternate ? i - own : i, phase,
+                  LegTypeText(w->legType), i == 0 ? radial : -1, svc, hub.tmpyOpen != 0);
   }
   // Profile points of the predictions (T/C, T/D, level-offs, start of climb) belong to the plan in use, so
   // only the outer plan carries them.
@@ -493,9 +549,11 @@ void WriteFplData(cFMGC_Data& hub, cFlightPlan* plan, bool redraw, cLNavServices
 
   cFlightPlan* altn = hub.altnPlanInUse ? hub.altnPlanInUse : hub.altnPlan();
   const int count = plan->WptCount() + (altn && altn->HasAirports() ? altn->WptCount() : 0);
-  // Formatted anew on every call, mostly to be found unchanged: the buffer keeps its size from call to call.
+  // Made on every call, mostly to be found unchanged: the buffer keeps its size from call to call, and the
+  // waypoints that did not change keep their text (FormatWptKept).
   static thread_local std::string text;
   text.clear();
+  g_wptTexts.next = 0;
   if (count > 0) {
     if (plan->destination->approach[0]) {
       Append(&text, "MCDUAppName:%s", plan->destination->approach);
