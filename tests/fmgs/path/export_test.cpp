@@ -10,11 +10,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fmgs/core/log.h"
@@ -186,6 +188,54 @@ TEST_F(ExportFixture, WrittenOnlyWhenItsContentChanges) {
   WriteFplData(*hub, plan, false, nullptr);
   EXPECT_EQ(FplDataRevision(), revision + 2);
   EXPECT_EQ(ReadAsDisplay(ReadFile(File())).revision, revision + 2);
+}
+
+TEST_F(ExportFixture, KeptWaypointTextsFollowEveryChangeOfWhatTheyAreMadeOf) {
+  // The writer keeps each waypoint's text from one export to the next. After each change the file must be what
+  // a writer without kept texts (a new thread's, into a folder of its own) makes of the same plan.
+  path_samples::SampleWorld world(root_.string());
+  cFlightPlan* plan = world.Build(path_samples::Sample::kRoute);
+  cFMGC_Data* hub = world.hub();
+  const fs::path other = root_ / "fresh";
+  fs::create_directories(other);
+  const auto body = [](const std::string& text) { return text.substr(text.find("\r\n") + 2); };
+  const auto fresh = [&] {
+    char kept[sizeof hub->documentsFolder];
+    std::memcpy(kept, hub->documentsFolder, sizeof kept);
+    std::snprintf(hub->documentsFolder, sizeof hub->documentsFolder, "%s/", other.c_str());
+    std::thread([&] { WriteFplData(*hub, plan, false, nullptr); }).join();
+    std::memcpy(hub->documentsFolder, kept, sizeof kept);
+    return body(ReadFile(other / "MCDUFPLData.txt"));
+  };
+  cFPWaypoint* turn = nullptr;
+  for (int i = 0; i < plan->WptCount() && !turn; ++i)
+    if (plan->WptAt(i)->transition.segs.Count() > 0) turn = plan->WptAt(i);
+  // A TF leg of two pieces: after another TF leg only the first is exported, after a DME arc both.
+  cFPWaypoint* twoPieces = plan->WptAt(5);
+  cPathSegment second = *twoPieces->segs.At(0);
+  second.start = second.end;
+  second.end.lat += 0.02;
+  twoPieces->segs.Add(second);
+  ASSERT_TRUE(turn) << "the sample has no turn";
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } kChanges[] = {
+      {"a predicted time", [&] { plan->WptAt(3)->predTime += 600.0; }},
+      {"a waypoint's first piece", [&] { plan->WptAt(2)->segs.At(0)->end.lat += 0.01; }},
+      {"a turn's piece", [&] { turn->transition.segs.begin()->radius += 0.5; }},
+      {"the leg type before a waypoint", [&] { plan->WptAt(4)->legType = kLegAF; }},
+      {"a waypoint gone", [&] { plan->DeleteWpt(1, true); }},
+  };
+  WriteFplData(*hub, plan, false, nullptr);
+  for (const auto& c : kChanges) {
+    const std::string before = body(ReadFile(File()));
+    c.make();
+    WriteFplData(*hub, plan, false, nullptr);
+    const std::string after = body(ReadFile(File()));
+    EXPECT_NE(after, before) << c.change;
+    EXPECT_EQ(after, fresh()) << c.change;
+  }
 }
 
 TEST_F(ExportFixture, SegmentsDrawOneConnectedRoute) {
