@@ -5,6 +5,7 @@
 #include <agg_trans_affine.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/equipment/electric_device.h"
@@ -20,11 +21,70 @@ cMCDUPainter::cMCDUPainter()
               agg::rgba8(253, 14, 53),   agg::rgba8(255, 255, 255), agg::rgba8(255, 216, 0)},
       screen() {}
 
+namespace {
+
+void PaintFrame(GaugeInstance* instance, cMCDUPainter* painter, bool powered, double a, double b, double c,
+                double d);
+
+void CopyRows(std::vector<uint8_t>* to, const GaugeInstance& g) {
+  const size_t row = static_cast<size_t>(g.width) * 2;
+  to->resize(row * g.height);
+  for (int y = 0; y < g.height; ++y)
+    std::memcpy(to->data() + y * row, g.pixels + static_cast<size_t>(y) * g.rowPitch, row);
+}
+
+bool SameRows(const std::vector<uint8_t>& rows, const GaugeInstance& g) {
+  const size_t row = static_cast<size_t>(g.width) * 2;
+  if (rows.size() != row * g.height) return false;
+  for (int y = 0; y < g.height; ++y)
+    if (std::memcmp(rows.data() + y * row, g.pixels + static_cast<size_t>(y) * g.rowPitch, row) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
 void PaintMcduScreen(GaugeInstance* instance, cMCDUPainter* painter, cMCDU_Device* device, double a, double b,
                      double c, double d) {
   if (!instance || !painter || !device || !instance->pixels || instance->width <= 0 ||
       instance->height <= 0 || instance->rowPitch < instance->width * 2)
     return;
+  const bool powered = IsDcEssAvail();
+  if (powered) device->CopyScreen(&painter->screen);
+  auto frame = std::find_if(painter->frames.begin(), painter->frames.end(),
+                            [&](const McduPaintedFrame& f) { return f.instance == instance; });
+  if (frame == painter->frames.end()) {
+    // Instances come and go with the panel: the frames of the few last ones are kept.
+    if (painter->frames.size() >= 4) painter->frames.erase(painter->frames.begin());
+    painter->frames.emplace_back();
+    frame = painter->frames.end() - 1;
+    frame->instance = instance;
+  }
+  const double geometry[4] = {a, b, c, d};
+  const size_t row = static_cast<size_t>(instance->width) * 2;
+  if (!frame->after.empty() && frame->width == instance->width && frame->height == instance->height &&
+      std::memcmp(frame->geometry, geometry, sizeof geometry) == 0 && frame->powered == powered &&
+      (!powered || std::memcmp(&frame->screen, &painter->screen, sizeof painter->screen) == 0) &&
+      SameRows(frame->before, *instance)) {
+    for (int y = 0; y < instance->height; ++y)
+      std::memcpy(instance->pixels + static_cast<size_t>(y) * instance->rowPitch, frame->after.data() + y * row,
+                  row);
+    return;
+  }
+  frame->after.clear();
+  CopyRows(&frame->before, *instance);
+  PaintFrame(instance, painter, powered, a, b, c, d);
+  frame->width = instance->width;
+  frame->height = instance->height;
+  std::memcpy(frame->geometry, geometry, sizeof geometry);
+  frame->powered = powered;
+  if (powered) frame->screen = painter->screen;
+  CopyRows(&frame->after, *instance);
+}
+
+namespace {
+
+void PaintFrame(GaugeInstance* instance, cMCDUPainter* painter, bool powered, double a, double b, double c,
+                double d) {
   const double w = instance->width;
   const double h = instance->height;
   painter->buffer.attach(instance->pixels, static_cast<unsigned>(instance->width),
@@ -46,9 +106,8 @@ void PaintMcduScreen(GaugeInstance* instance, cMCDUPainter* painter, cMCDU_Devic
   painter->renderer.color(painter->palette[kMcduBlack]);
   agg::render_scanlines(painter->rasterizer, painter->scanline, painter->renderer);
 
-  if (!IsDcEssAvail()) return;
+  if (!powered) return;
 
-  device->CopyScreen(&painter->screen);
   const McduScreenCopy& screen = painter->screen;
   const double scale = screen.brightness / 100.0;
   const double columnWidth = c * w / kMcduColumns;
@@ -80,3 +139,5 @@ void PaintMcduScreen(GaugeInstance* instance, cMCDUPainter* painter, cMCDU_Devic
     agg::render_scanlines(painter->rasterizer, painter->scanline, painter->renderer);
   }
 }
+
+}  // namespace

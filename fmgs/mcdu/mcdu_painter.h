@@ -10,12 +10,25 @@
 #include <agg_rendering_buffer.h>
 #include <agg_scanline_p.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_text_item.h"
 #include "fmgs/mcdu/screen_geometry.h"
 
 struct GaugeInstance;
 
+
+// One instance's last painted frame: what it was painted over and from, and the pixels it gave.
+struct McduPaintedFrame {
+  const GaugeInstance* instance = nullptr;
+  int width = 0, height = 0;
+  double geometry[4] = {};
+  bool powered = false;
+  McduScreenCopy screen{};
+  std::vector<uint8_t> before, after;  // the surface's rows, without their padding
+};
 
 class cMCDUPainter {
  public:
@@ -37,6 +50,9 @@ class cMCDUPainter {
   agg::scanline_p8 scanline;
   agg::rgba8 palette[kMcduColourCount];
   McduScreenCopy screen;  // the device's screen as this frame paints it
+  // The same screen painted over the same pixels gives the same pixels: the simulator draws twenty frames a
+  // second and more, the screen changes far less often, and rasterising it was most of a flight's time.
+  std::vector<McduPaintedFrame> frames;
 };
 
 // Paints one frame of the device's current page into the instance's surface. The MCDU screen is the unit

@@ -1,8 +1,10 @@
 // The painter on a fixed page: every colour, both fonts, the symbol glyphs, probed pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -81,6 +83,8 @@ class Picture {
     return n;
   }
   bool operator==(const Picture& o) const { return pixels_ == o.pixels_; }
+  void Fill(uint16_t value) { std::fill(pixels_.begin(), pixels_.end(), value); }
+  void CopyPixels(const Picture& o) { std::copy(o.pixels_.begin(), o.pixels_.end(), pixels_.begin()); }
   void WritePng(const std::string& name) const {
     gauge::Surface s{width_,
                      height_,
@@ -373,6 +377,46 @@ TEST_F(PainterTest, TwoDLayoutIsClippedAtTheSurfaceBottom) {
   // The screen runs past the lower edge: the last row is black from the screen's left edge on.
   EXPECT_EQ(picture.At(int(0.1 * 200) + 2, 186), 0x8000);
   EXPECT_EQ(picture.At(5, 186), 0x1234);
+}
+
+TEST_F(PainterTest, AFramePaintedAgainIsWhatAFreshPainterPaints) {
+  // The painter keeps each instance's last frame. Frame after frame, with one input changed at a time, the
+  // surface must hold what a painter without kept frames paints over the same pixels.
+  Show({{0, 2, kMcduWhite, false, "MCDU MENU"}});
+  Picture kept(200, 187);
+  const struct {
+    const char* step;
+    std::function<void()> change;
+    const McduLayout& layout;
+  } kSteps[] = {
+      {"first frame", [] {}, kMainLayout},
+      {"painted over itself", [] {}, kMainLayout},
+      {"erased", [&] { kept.Fill(0); }, kMainLayout},
+      {"erased, the same screen", [&] { kept.Fill(0); }, kMainLayout},
+      {"a text changed", [&] { Show({{0, 2, kMcduWhite, false, "MCDU MENV"}}); }, kMainLayout},
+      {"the brightness", [&] { Show({{0, 2, kMcduWhite, false, "MCDU MENV"}}, 60.0); }, kMainLayout},
+      {"unpowered", [&] { Set("DC_ESS_Avail", 0.0); }, kMainLayout},
+      {"unpowered, erased", [&] { kept.Fill(0); }, kMainLayout},
+      {"powered, erased",
+       [&] {
+         Set("DC_ESS_Avail", 1.0);
+         kept.Fill(0);
+       },
+       kMainLayout},
+      {"other pixels under the frame", [&] { kept.Fill(0x0421); }, kMainLayout},
+      {"the 2-D layout", [&] { kept.Fill(0); }, k2DLayout},
+      {"the main layout again", [&] { kept.Fill(0); }, kMainLayout},
+  };
+  for (const auto& s : kSteps) {
+    s.change();
+    Picture fresh(200, 187);
+    fresh.CopyPixels(kept);
+    cMCDUPainter freshPainter;
+    PaintMcduScreen(fresh.instance(), &freshPainter, device_.get(), s.layout.xOffset, s.layout.yOffset,
+                    s.layout.xScale, s.layout.yScale);
+    Paint(kept, s.layout);
+    EXPECT_TRUE(kept == fresh) << s.step;
+  }
 }
 
 TEST_F(PainterTest, DemoPage) {
