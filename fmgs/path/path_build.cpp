@@ -491,9 +491,12 @@ void cPathBuild::Accumulate() {
     // A corner that becomes a reversal once its fix is the TO waypoint counts as the reversal's path: as a
     // corner it put the fixes after it minutes early in the predictions.
     const double reversal = CornerReversalLength(prev, cur);
-    if (prev && prev->transition.segs.Count() > 0 && prev->transition.kind)
-      total += Distance(Exit(prev), cur->fix);
-    else if (reversal >= 0.0)
+    if (prev && prev->transition.segs.Count() > 0 && prev->transition.kind) {
+      // A reversal turned from its fix onto the leg's line can end close to (or past) the next fix: the leg
+      // counts at least its fix-to-fix length.
+      const double exitToFix = Distance(Exit(prev), cur->fix);
+      total += ReversalFromFix(prev) ? std::max(exitToFix, cur->legDist) : exitToFix;
+    } else if (reversal >= 0.0)
       total += reversal;
     else
       total += std::max(0.0, cur->legDist);

@@ -60,6 +60,9 @@ struct cPathBuild {
   bool CfCapture();
   bool ReaimedCapture(const cLatLon& entry, double inbound, double radius, int dir, double ant, double* outbound);
   bool TurnAtFixToNextFix(double radius, int dir, double inbound);
+  // The reversal from this fix onto the next CF leg's own course line, when the fix lies beside that line and
+  // the aircraft arrives heading the other way; false (nothing built) otherwise.
+  bool ReversalOntoCourse(double inbound);
   void BuildTransitionGeometry(int type, double radius, int dir, double inbound, double outbound);
   bool OverflyForms(double radius, int dir, double inbound, double outbound);
   bool OvershootDecision(double radius, double angle);
@@ -74,6 +77,8 @@ struct cPathBuild {
   static bool IsSet(const cLatLon& p) { return p.lat > -200.0 && p.lon > -200.0; }
   static cLatLon Entry(const cFPWaypoint* w) { return IsSet(w->transition.point1) ? w->transition.point1 : w->fix; }
   static cLatLon Exit(const cFPWaypoint* w) { return IsSet(w->transition.point2) ? w->transition.point2 : w->fix; }
+  // The transition is a reversal onto a CF leg's course turned from the fix itself (ReversalOntoCourse).
+  static bool ReversalFromFix(const cFPWaypoint* w);
   // The leg's path ends on the circle of the DME arc that follows it.
   static bool EndsOnArcCircle(const cFPWaypoint* w, const cFPWaypoint* af) {
     return w->segs.Count() > 1 && af->legType == kLegAF && IsSet(af->centre) && af->radius > 0.0 &&

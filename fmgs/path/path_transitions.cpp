@@ -12,6 +12,8 @@ using namespace guidance;
 
 namespace {
 constexpr double kMinReducedRadius = 0.7071000746158332;
+// An initial fix this far or more off the CF leg's course line lies beside it, not on it.
+constexpr double kReversalBesideNm = 0.5;
 bool IsHold(int t) { return t == kLegHF || t == kLegHA || t == kLegHM; }
 bool IsAltitudeLeg(int t) { return t == kLegCA || t == kLegVA || t == kLegFA; }
 uint32_t RadiusBits(double r) { return static_cast<uint32_t>(std::clamp(std::lround(r * 10.0), 0L, 63L)) << 26; }
@@ -352,6 +354,7 @@ bool cPathBuild::CfCapture() {
   if (set.avoidCurves) return false;
   double inbound = OutCourse(cur);
   if (cur->segs.Count() > 0) inbound = EndCourse(*cur->segs.Last());
+  if (ReversalOntoCourse(inbound)) return true;
   const double outbound = Bearing(cur->fix, next->fix);
   int dir = next->turnDir == 2 ? 1 : ShorterTurn(inbound, outbound, next->turnDir == 1 ? 0 : -1);
   const double angle = TurnAngle(inbound, outbound, dir);
@@ -429,6 +432,50 @@ bool cPathBuild::CfCapture() {
   cur->transition.values[3] = len;
   cur->transition.values[4] = angle;
   return cur->transition.kind != 0;
+}
+
+bool cPathBuild::ReversalOntoCourse(double inbound) {
+  // An initial fix beside the final, reached heading the other way (the turn onto the final of an approach
+  // whose initial fix lies off the centreline): the line from this fix to the CF fix crosses the final at an
+  // angle, so a capture of that line turned a radius early, swung wide of the final and left a corner at its
+  // end. The reversal is turned from the fix towards the CF leg's own course line and joins it, as a reversal
+  // at any fix is.
+  const double course = next->course;
+  const double beside = CrossTrack(cur->fix, next->fix, course);
+  if (next->procFlag == 2 || std::fabs(beside) < kReversalBesideNm || AlongTrack(cur->fix, next->fix, course) >= 0.0 ||
+      std::fabs(AngleDiff180(inbound, course)) <= 135.0)
+    return false;
+  const int dir = next->turnDir == 2 ? 1 : next->turnDir == 1 ? 0 : beside > 0.0 ? 1 : 0;
+  // Turned where the aircraft is at the speed it flies; ahead of it at the predicted speed.
+  const double speed = ordinal == 1 && Flown() ? svc.PresentSpeedKt() : spdA;
+  double radius = Radius(std::max(speed, 130.0));
+  if (phase < 2) radius = std::max(radius, kMinReducedRadius);
+  ClearTransition(cur);
+  JoinCourseLine(&cur->transition.segs, cur->fix, inbound, radius, dir, next->fix, course);
+  double aimed = course;
+  // Too fast to be round before the CF fix: one turn from the fix that rolls out heading for it.
+  if (cur->transition.segs.Count() == 0 || AlongTrack(cur->transition.segs.Last()->end, next->fix, course) > -0.1) {
+    if (!TurnAtFixToNextFix(radius, dir, inbound)) return false;
+    aimed = cur->transition.values[1];
+  }
+  double len = 0.0;
+  for (const cPathSegment& s : cur->transition.segs) len += s.length;
+  cur->transition.code = 50;
+  cur->transition.kind = cur->transition.segs.Count() > 0 ? 1 : 0;
+  cur->transition.radius = radius;
+  cur->transition.direction = dir;
+  cur->transition.values[0] = inbound;
+  cur->transition.values[1] = aimed;
+  cur->transition.values[2] = 0.0;
+  cur->transition.values[3] = len;
+  cur->transition.values[4] = TurnAngle(inbound, aimed, dir);
+  return cur->transition.kind != 0;
+}
+
+bool cPathBuild::ReversalFromFix(const cFPWaypoint* w) {
+  const cLegTransition& t = w->transition;
+  return t.kind && t.code == 50 && t.values[2] == 0.0 && t.values[4] > 135.0 && t.segs.Count() > 0 &&
+         Distance(t.segs.At(0)->start, w->fix) < 1e-3;
 }
 
 bool cPathBuild::TurnAtFixToNextFix(double radius, int dir, double inbound) {

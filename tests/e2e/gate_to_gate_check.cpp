@@ -100,9 +100,10 @@ struct Known {
   const char* reason;
 };
 const Known kKnown[] = {
-    {"DN410", 1, "the reversal at DN410 starts some 3 NM early and swings 3 NM south of the final"},
-    {"CF28", 1, "as DN410"},
-    {"EDDN", 1, "as DN410"},
+    {"CF28", 1,
+     "the distances count the reversal at DN410 as its fix-to-fix leg (4.5 NM, flown about 8); counted as built, "
+     "the approach's reference profile loses its DECEL point"},
+    {"EDDN", 1, "as CF28"},
 };
 
 const char* KnownReason(const std::string& ident, int pass) {

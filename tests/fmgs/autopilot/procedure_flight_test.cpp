@@ -313,6 +313,18 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
                          (back ? std::to_string(s.course) : std::to_string(s.radius)) + "; ";
       }
     }
+    // An approach's CF leg captured by a turn from a leg flown into the fix before it is flown on its own course
+    // into its fix: the turn ends on that course, with no corner left between the turn's end and the straight.
+    // (From an IF where a flight begins, the leg runs straight from that fix.)
+    int toAt = 0;
+    ToWaypoint(plan(), &toAt);
+    const cFPWaypoint* before = to && toAt > 0 ? plan()->WptAt(toAt - 1) : nullptr;
+    if (!dep && to && to->legType == kLegCF && before && before->legType != kLegIF && before->transition.kind &&
+        before->transition.segs.Count() > 0 && to->segs.Count() > 0 &&
+        to->segs.Last()->kind == cPathSegment::kStraight && to->segs.Last()->length > 0.5 &&
+        std::fabs(AngleDiff180(to->segs.Last()->course, to->course)) > 5.0 &&
+        wrongPieces.find(ident) == std::string::npos)
+      wrongPieces += ident + " straight off its course " + std::to_string(to->segs.Last()->course) + "; ";
     if (to) leaving = {to->fix, to->legType, to->interceptCount, to->segs.Count()};
     prevTo = ident;
     if (!to || to->role == kRoleDiscontinuity || to->role == kRoleEndOfPlan) return true;

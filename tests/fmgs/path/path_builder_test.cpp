@@ -202,15 +202,16 @@ TEST_F(PathFixture, CfCaptureOffTheRunwayIsOneTurnAimedAtTheFix) {
   }
 }
 
-// A reversal at a track's fix onto a CF whose fix lies close behind it (as at DN410 before the ILS 28 at
-// Nuremberg): the fly-by turn, anticipated by its radius, ends beside the line to the CF fix, and the capture
-// is that one turn with the CF leg straight on from it, not an intercept from the far side of the line round
-// a loop.
-TEST_F(PathFixture, ReversalOntoANearCfIsOneFlyByTurn) {
+// A reversal at a track's fix onto a CF leg whose course line lies beside the fix (as at DN410 before the ILS 28
+// at Nuremberg, 2.8 NM north of the final): the turn starts at the fix, towards the line, and joins the CF
+// leg's own course before its fix with no corner, and the CF leg flies that course. (Captured as the line from
+// the fix to the CF fix, the turn began a radius early, swung wide of the final and left a 60-degree corner.)
+// Ahead of the aircraft the leg counts at least its fix-to-fix length.
+TEST_F(PathFixture, ReversalOntoACfBesideTheFixJoinsItsCourse) {
   const cLatLon p0 = At(kOrigin, 0.0, 5.0), fix = At(p0, 97.0, 20.0), cf = At(fix, 242.0, 4.5);
+  const cLatLon dest = At(cf, 283.0, 5.0);
   MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("P0", p0, kLegTF), L("FIX", fix, kLegTF),
-            L("CFX", cf, kLegCF, kRoleApproach, 283.0),
-            L("DEST", At(cf, 283.0, 5.0), kLegTF, kRoleDestination)});
+            L("CFX", cf, kLegCF, kRoleApproach, 283.0), L("DEST", dest, kLegTF, kRoleDestination)});
   for (cFPWaypoint* w : plan()->wpts) w->predTas = w->predGs = 250.0;
   plan()->DeleteWpt(0, true);
   const cLatLon aircraft = At(p0, 97.0, 10.0);
@@ -219,15 +220,20 @@ TEST_F(PathFixture, ReversalOntoANearCfIsOneFlyByTurn) {
   const cFPWaypoint* w = W(1);
   ASSERT_STREQ(w->ident, "FIX");
   EXPECT_EQ(w->transition.code, 50);
-  ASSERT_EQ(w->transition.segs.Count(), 1);
+  ASSERT_GE(w->transition.segs.Count(), 1);
   const cPathSegment& turn = *w->transition.segs.At(0);
   EXPECT_EQ(turn.kind, cPathSegment::kArc);
   EXPECT_EQ(turn.direction, 1);
-  EXPECT_NEAR(turn.length / turn.radius * 180.0 / M_PI, 145.0, 1.0);
-  // Continuous, with a corner of less than 90 degrees where the CF leg goes on from the turn to its fix.
-  EXPECT_TRUE(CheckPath(*plan(), 0.01, 90.0).empty()) << Dump(CheckPath(*plan(), 0.01, 90.0));
+  EXPECT_LT(Distance(turn.start, fix), 0.01);
+  const cLatLon end = w->transition.segs.Last()->end;
+  EXPECT_LT(std::fabs(CrossTrack(end, cf, 283.0)), 0.02);
+  EXPECT_LT(AlongTrack(end, cf, 283.0), -0.1);
+  EXPECT_TRUE(CheckPath(*plan(), 0.01, 1.0).empty()) << Dump(CheckPath(*plan(), 0.01, 1.0));
   ASSERT_EQ(W(2)->segs.Count(), 1);
-  EXPECT_LT(Distance(W(2)->segs.At(0)->start, turn.end), 0.01);
+  EXPECT_LT(Distance(W(2)->segs.At(0)->start, end), 0.01);
+  EXPECT_LT(std::fabs(AngleDiff180(W(2)->segs.At(0)->course, 283.0)), 1.0);
+  ASSERT_TRUE(nav_->FPUpdate(plan(), true));  // distances to go come from the previous build's total
+  EXPECT_GE(W(1)->distToGo, Distance(fix, cf) + Distance(cf, dest) - 0.05);
 }
 
 // A departure DF turning back 150 degrees onto another DF: the first build joins the line from the fix, the
