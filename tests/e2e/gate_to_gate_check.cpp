@@ -99,12 +99,7 @@ struct Known {
   int pass;  // 1 for the first time the route passes the fix, 2 for the second
   const char* reason;
 };
-const Known kKnown[] = {
-    {"CF28", 1,
-     "the distances count the reversal at DN410 as its fix-to-fix leg (4.5 NM, flown about 8); counted as built, "
-     "the approach's reference profile loses its DECEL point"},
-    {"EDDN", 1, "as CF28"},
-};
+const std::vector<Known> kKnown = {};
 
 const char* KnownReason(const std::string& ident, int pass) {
   for (const Known& k : kKnown)
