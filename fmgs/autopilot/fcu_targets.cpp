@@ -14,14 +14,14 @@
 
 namespace {
 
-bool In(int32_t v, std::initializer_list<int32_t> set) {
+bool OneOf(int32_t v, std::initializer_list<int32_t> set) {
   return std::find(set.begin(), set.end(), v) != set.end();
 }
 
 // The truncated value of an FCU L:var; false when it is not a number an int holds (the step then waits).
 bool Knob(double value, int32_t* out) { return TruncateToInt(value, out); }
 
-void SetLNavMode(cFMGC_Data& hub, int mode, int action) {
+void SetLNavModeByHook(cFMGC_Data& hub, int mode, int action) {
   if (hub.hooks.setLNavMode) hub.hooks.setLNavMode(hub, mode, action);
 }
 
@@ -40,7 +40,7 @@ void SelectSpeed(cFMGC_Data& hub, const cFCU_Selection& fcu, double dt) {
   if (fcu.speed.ModeIsOne() && managedValid) hub.SetSpeedManaged(true);
   if (fcu.speed.ModeIsMinusOne())
     hub.SetSpeedManaged(false);
-  else if (hub.airborne5s && !managedValid && !In(hub.vertActive, {9, 10, 18}))
+  else if (hub.airborne5s && !managedValid && !OneOf(hub.vertActive, {9, 10, 18}))
     hub.SetSpeedManaged(false);
   if (hub.planJustCompleted) hub.SetSpeedManaged(true);
 
@@ -75,9 +75,9 @@ void SelectHeading(cFMGC_Data& hub, const cFCU_Selection& fcu, double dt) {
   if (t.hdgPreset == 1 && past > -5 && past < 0) t.hdgPreset = 0;
 
   if (changed && hub.onGround5s) t.groundHdgPreset = 1;
-  if (t.groundHdgPreset && (fcu.heading.ModeIsOne() || !In(hub.latActive, {0, 1, 2}))) t.groundHdgPreset = 0;
+  if (t.groundHdgPreset && (fcu.heading.ModeIsOne() || !OneOf(hub.latActive, {0, 1, 2}))) t.groundHdgPreset = 0;
 
-  const bool headingMode = In(hub.latActive, {1, 2});
+  const bool headingMode = OneOf(hub.latActive, {1, 2});
   bool synced = false;
   if ((changed || headingMode) && t.hdgWindow == 0) {
     knob = TruncateToInt(x);
@@ -117,7 +117,7 @@ void SelectVerticalSpeed(cFMGC_Data& hub, const cFCU_Selection& fcu, double dt) 
   const int32_t current =
       fpa ? TruncateToInt(std::floor(hub.aircraft.fpa * 100.0 * 0.1 + 0.5))
           : TruncateToInt(std::trunc(hub.aircraft.verticalSpeed * 60.0 * 0.01 + 0.5)) * 100;
-  const bool vsMode = In(hub.vertActive, {2, 3});
+  const bool vsMode = OneOf(hub.vertActive, {2, 3});
 
   int32_t c = n;
   bool synced = false;
@@ -149,7 +149,7 @@ void ToggleHeadingTrack(cFMGC_Data& hub) {
   if (f.trackFpa) {
     if (hub.latActive == 1) {
       if (std::fabs(AngleDiff180(t.selHeading, s.heading)) < 5) t.selHeading = s.track;
-      SetLNavMode(hub, 2, 2);
+      SetLNavModeByHook(hub, 2, 2);
     }
     const cADIRU_Device* unit = hub.adiruInUse;
     const double speed = unit && unit->cas >= 30.0 ? unit->cas : 0.0;
@@ -158,7 +158,7 @@ void ToggleHeadingTrack(cFMGC_Data& hub) {
   } else {
     if (hub.latActive == 2) {
       if (std::fabs(AngleDiff180(t.selHeading, s.track)) < 5) t.selHeading = s.heading;
-      SetLNavMode(hub, 1, 2);
+      SetLNavModeByHook(hub, 1, 2);
     }
     t.vsTarget = VerticalSpeedForFpa(t.fpaTarget, s.tas, t.vsTarget);
     if (hub.vertActive == 3) hub.EngageVertMode(2);
@@ -227,10 +227,10 @@ void UpdateSpeedTargets(cFMGC_Data& hub, const cFCU_Selection& fcu) {
   Crossover(hub);
 
   const int32_t la = hub.latActive, lr = hub.latArmedMode, va = hub.vertActive;
-  hub.apFlags.locFlag = In(la, {5, 6}) || lr == 6;
-  hub.apFlags.vertApproach = In(hub.vertArmed2, {15, 17}) || In(va, {11, 15, 16, 17});
-  hub.apFlags.expedite = In(va, {9, 10});
-  hub.ap.navOrLoc = In(la, {3, 5}) || In(lr, {3, 5});
+  hub.apFlags.locFlag = OneOf(la, {5, 6}) || lr == 6;
+  hub.apFlags.vertApproach = OneOf(hub.vertArmed2, {15, 17}) || OneOf(va, {11, 15, 16, 17});
+  hub.apFlags.expedite = OneOf(va, {9, 10});
+  hub.ap.navOrLoc = OneOf(la, {3, 5}) || OneOf(lr, {3, 5});
 }
 
 void InstallFcuTargetHooks(cFMGC_Data* hub, const cFCU_Selection* fcu) {

@@ -18,7 +18,6 @@ const char* const kWordNoForbidden = "/. +-1234567890";
 
 namespace {
 
-constexpr size_t kEntrySize = 25;  // 24 characters and the terminator
 constexpr double kTonnesToKlb = 2.20462262;
 
 const char* EntryText(CMCDUPage* page, const char* text) { return text ? text : page->scratchpad; }
@@ -36,8 +35,6 @@ bool Standard(CMCDUPage* page, int result) {
   return false;
 }
 
-// Copies an entry into a local buffer of the scratchpad's size.
-void CopyEntry(char* out, const char* text) { CopyText(out, kEntrySize, text); }
 
 // An int field with the magnitude range applied to the signed value (the elevation parsers).
 int ParseSignedRange(CMCDUPage* page, int* out, int maxDigits, int minValue, int maxValue) {
@@ -86,6 +83,8 @@ bool ParseHemisphere(const char* text, CMCDUPage* page, double* degrees, char po
 }
 
 }  // namespace
+
+void CopyEntry(char* out, const char* text) { CopyText(out, kEntrySize, text); }
 
 int CountChar(char c, const char* text) {
   int n = 0;

@@ -3,6 +3,7 @@
 // range. On failure it has shown "BAD FORMAT" or "OUT OF RANGE" as a normal message (unless its comment says
 // otherwise) and returns false; the caller's field stays unchanged. A text argument of null means the
 // asking page's scratchpad. Parsers never clear the scratchpad; the caller does once it took the value.
+#include <cstddef>
 #include <cstdint>
 
 class CMCDUPage;
@@ -14,6 +15,11 @@ extern const char* const kDigitsForbidden;  // "/. +-" and A-Z
 extern const char* const kWordNoForbidden;  // "/. +-1234567890"
 
 // Generic building blocks.
+// An entry's buffer: the scratchpad's 24 characters and the terminator.
+constexpr size_t kEntrySize = 25;
+// Copies an entry into a buffer of kEntrySize.
+void CopyEntry(char* out, const char* text);
+
 int CountChar(char c, const char* text);
 // Splits at the separator into two buffers of at least 25 bytes. 0: empty text, a null buffer, or more than
 // one separator ("BAD FORMAT"); else bit 1 = a first part, bit 2 = a second part (A/B 3, A/ 1, /B 2, A 1).

@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr size_t kEntrySize = 25;
-
-void CopyEntry(char* out, const char* text) { CopyText(out, kEntrySize, text); }
-
 // Drops every message while trial parses run.
 class SuppressMessages {
  public:

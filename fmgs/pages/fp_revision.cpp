@@ -12,23 +12,21 @@
 #include "fmgs/plan/flight_plan.h"
 
 namespace {
-constexpr int kRevSecondaryShown = 5;
-constexpr int kRevDirTo = 1;
-constexpr int kRevDirToArmNav = 2;
-constexpr int kRevAltnCommitted = 999;
-constexpr int kRestartAfresh = 3;
 
 cMCDUPage_Offset* OffsetPageOf(const cFMGC_Data* hub) {
   cMCDU_Device* device = hub->root ? hub->root->mcdu : nullptr;
   return device ? dynamic_cast<cMCDUPage_Offset*>(device->Page(kPageOffset)) : nullptr;
 }
 
+}  // namespace
+
 void ReplacePlan(cFlightPlan* dst, const cFlightPlan* src) {
   if (dst == src) return;
   dst->Clear();
   dst->CopyFrom(*src);
 }
-}  // namespace
+
+cLNav* LNavOf(const cFMGC_Data* hub) { return hub && hub->root ? hub->root->lnav : nullptr; }
 
 bool cFPRevision::OffsetActive() const {
   if (offsetActive) return offsetActive();

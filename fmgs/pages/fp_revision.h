@@ -7,6 +7,23 @@
 
 class cFMGC_Data;
 class cFlightPlan;
+class cLNav;
+
+// A plan's revision mark (cFlightPlan::revMark): DIR TO, DIR TO arming NAV, the secondary shown in place of
+// the active plan, the alternate committed.
+constexpr int kRevDirTo = 1;
+constexpr int kRevDirToArmNav = 2;
+constexpr int kRevSecondaryShown = 5;
+constexpr int kRevAltnCommitted = 999;
+// The rebuild request (cLNav::rebuildRequest) that makes the path builder start afresh.
+constexpr int kRestartAfresh = 3;
+// The revision mode a procedure page shows while the secondary plan is shown (revState counts 0 to 2).
+constexpr int kModeSecondary = 4;
+
+// dst becomes a copy of src; nothing when both are one plan.
+void ReplacePlan(cFlightPlan* dst, const cFlightPlan* src);
+// The path builder of the hub's cockpit, or null.
+cLNav* LNavOf(const cFMGC_Data* hub);
 
 class cFPRevision {
  public:

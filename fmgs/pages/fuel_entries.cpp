@@ -17,7 +17,6 @@ namespace fuel_entries {
 namespace {
 
 constexpr double kKlbPerTonne = 2.20462262;
-constexpr int kEntrySize = 25;
 
 void Set(cValueSlot& slot, int32_t value, uint8_t computed) { slot = cValueSlot{1, computed, value}; }
 

@@ -14,15 +14,9 @@
 #include "fmgs/plan/flight_plan.h"
 
 namespace {
-constexpr int kRevSecondaryShown = 5;
 constexpr int kMaxOccurrences = 99;
 constexpr size_t kAirwayIdentMax = 9;
 
-void ReplacePlan(cFlightPlan* dst, const cFlightPlan* src) {
-  if (dst == src) return;
-  dst->Clear();
-  dst->CopyFrom(*src);
-}
 }  // namespace
 
 cMCDUPage_Airways::cMCDUPage_Airways(cMCDU_Device* dev) : CMCDUPage(dev), rev_(dev->fmgc) {}

@@ -18,7 +18,6 @@
 #include "fmgs/plan/perf_init_data.h"
 
 namespace {
-constexpr int kRevSecondaryShown = 5;
 constexpr double kExtraShown = 1.2;  // the EXTRA column shows this figure whatever the airports
 
 cLatLon PositionOf(const cPlanAirport& a) { return cLatLon{a.airport.latitude, a.airport.longitude}; }

@@ -19,9 +19,6 @@
 #include "fmgs/plan/perf_init_data.h"
 
 namespace {
-constexpr int kRevSecondaryShown = 5;
-constexpr int kModeSecondary = 4;
-constexpr double kFeetToMetres = 0.305;
 constexpr double kFeetToNm = 0.000164578834;
 constexpr double kFinalFixNm = 5.0;
 constexpr int kPhaseClimb = 2;
@@ -32,11 +29,6 @@ bool IsStarEntry(char t) { return t == '2' || t == '3' || t == '5' || t == '6'; 
 bool IsStarTransition(char t) { return t == '1' || t == '4'; }
 bool Same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
-void ReplacePlan(cFlightPlan* dst, const cFlightPlan* src) {
-  if (dst == src) return;
-  dst->Clear();
-  dst->CopyFrom(*src);
-}
 }  // namespace
 
 std::string ApproachText(const cProcHeader& h, bool final) {

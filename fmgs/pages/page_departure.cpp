@@ -17,11 +17,8 @@
 #include "fmgs/plan/perf_init_data.h"
 
 namespace {
-constexpr int kRevSecondaryShown = 5;
-constexpr int kModeSecondary = 4;
 constexpr int kDefaultClimbLegFt = 2000;
 constexpr double kClimbLegNm = 2.5;
-constexpr double kFeetToMetres = 0.305;
 
 bool IsRunwayTransition(char t) { return t == '1' || t == '4'; }
 bool IsCommonRoute(char t) { return t == '2' || t == '5'; }

@@ -37,7 +37,6 @@ bool ListLeg(const cFPWaypoint* w) {
 }
 }  // namespace
 
-constexpr int kRestartAfresh = 3;
 
 cMCDUPage_Dir::cMCDUPage_Dir(cMCDU_Device* dev) : CMCDUPage(dev), rev_(dev->fmgc) {
   Defaults();

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int kRevSecondaryShown = 5;
-constexpr int kRevDirTo = 1;
 constexpr int kNdPlanMode = 4;
 constexpr double kMaxLegDist = 9990.0;
 constexpr char kOverflyChar = 31;
@@ -47,7 +45,6 @@ const cFPWaypoint* FirstLegWpt(const cFlightPlan* plan) {
   return nullptr;
 }
 
-cLNav* LNavOf(const cFMGC_Data* hub) { return hub && hub->root ? hub->root->lnav : nullptr; }
 
 bool ProcedureRole(int role) {
   switch (role) {

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kRevSecondaryShown = 5;
-constexpr int kRevAltnCommitted = 999;
 constexpr int kAirportsMask = 8;
 
 bool ShowsPosition(int legType) {

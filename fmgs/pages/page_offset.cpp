@@ -15,10 +15,8 @@
 #include "fmgs/plan/flight_plan.h"
 
 namespace {
-constexpr int kRestartAfresh = 3;
 constexpr int kListRows = 3;
 
-cLNav* LNavOf(const cFMGC_Data* hub) { return hub && hub->root ? hub->root->lnav : nullptr; }
 
 bool Qualifies(const cFPWaypoint& w) {
   switch (w.legType) {

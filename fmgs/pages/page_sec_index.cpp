@@ -10,13 +10,8 @@
 #include "fmgs/plan/flight_plan.h"
 
 namespace {
-constexpr int kRevSecondaryShown = 5;
 constexpr int kLatModeNav = 3;
 
-void ReplacePlan(cFlightPlan* dst, const cFlightPlan* src) {
-  dst->Clear();
-  dst->CopyFrom(*src);
-}
 
 // dst becomes src; when both start at the same waypoint, dst keeps its own second waypoint (the TO of the
 // flight under way). False when the replacement was refused (nothing changed).

@@ -11,6 +11,9 @@
 
 class cFMGC_Data;
 
+// Runway lengths (feet in the records) are shown in metres with this factor.
+constexpr double kFeetToMetres = 0.305;
+
 // An airport ident that may name a procedure file: four upper-case letters or digits.
 bool IsAirportIdent(const char* text);
 

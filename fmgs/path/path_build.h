@@ -12,6 +12,10 @@ inline bool In(int value, std::initializer_list<int> set) {
     if (s == value) return true;
   return false;
 }
+inline bool IsHold(int legType) { return legType == kLegHF || legType == kLegHA || legType == kLegHM; }
+inline bool IsAltitudeLeg(int legType) { return legType == kLegCA || legType == kLegVA || legType == kLegFA; }
+// The smallest turn radius a reduced transition is built with (NM).
+constexpr double kMinReducedRadius = 0.7071000746158332;
 
 struct cPathBuild {
   cPathBuild(cLNav& nav, cFlightPlan* plan, bool quiet);

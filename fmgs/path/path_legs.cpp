@@ -17,7 +17,6 @@ using namespace guidance;
 
 namespace {
 constexpr double kMinCaptureRadius = 1.9641668739328701;
-constexpr double kMinReducedRadius = 0.7071000746158332;
 constexpr double kNmPerFoot = 0.000164578834;
 constexpr double kNmPerFootClimb = 0.0025;
 
@@ -26,7 +25,6 @@ bool OriginWithRunway(const cFlightPlan* plan, const cFPWaypoint* w) {
 }
 cLatLon Threshold(const cPlanAirport* a) { return {a->runway.latitude, a->runway.longitude}; }
 double RunwayNm(const cPlanAirport* a) { return a->runway.length * kNmPerFoot; }
-bool IsAltitudeLeg(int t) { return t == kLegCA || t == kLegVA || t == kLegFA; }
 // A capture turn: at least the minimum capture radius, but never longer than the leg it turns onto (a short
 // leg wins over the minimum).
 double CaptureRadius(double turnRadius, double nextLen) {

@@ -11,11 +11,8 @@
 using namespace guidance;
 
 namespace {
-constexpr double kMinReducedRadius = 0.7071000746158332;
 // An initial fix this far or more off the CF leg's course line lies beside it, not on it.
 constexpr double kReversalBesideNm = 0.5;
-bool IsHold(int t) { return t == kLegHF || t == kLegHA || t == kLegHM; }
-bool IsAltitudeLeg(int t) { return t == kLegCA || t == kLegVA || t == kLegFA; }
 uint32_t RadiusBits(double r) { return static_cast<uint32_t>(std::clamp(std::lround(r * 10.0), 0L, 63L)) << 26; }
 int StoredTenths(uint32_t flags) { return static_cast<int>(flags >> 26); }
 bool FirstSidLeg(const cFPWaypoint* w, const cFPWaypoint* prev) {

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr double kSeaLevelTemp = 288.15;
 constexpr double kSeaLevelDensityLaw = 101325.0 / 287.04;
 
 }  // namespace
@@ -50,11 +49,11 @@ void cPerfContext::ResetISA(cFlightPlan* plan) {
     plan->perf->tropo.set = 1;
     plan->perf->tropo.computed = 1;
   }
-  rhoSeaLevel = kSeaLevelDensityLaw / (isaDeviation + kSeaLevelTemp);
+  rhoSeaLevel = kSeaLevelDensityLaw / (isaDeviation + atmo::kSeaLevelTemp);
 }
 
 void cPerfContext::SetISAFromTemp(double tempC, double altitudeFt) {
-  isaDeviation = tempC + 273.15 - (kSeaLevelTemp - altitudeFt * 0.3048 * 0.0065);
+  isaDeviation = tempC + 273.15 - (atmo::kSeaLevelTemp - altitudeFt * 0.3048 * 0.0065);
   cFMGC_Data* hub = Hub();
   cFlightPlan* plan = hub ? hub->activePlan() : nullptr;
   if (plan && plan->perf) {
@@ -62,7 +61,7 @@ void cPerfContext::SetISAFromTemp(double tempC, double altitudeFt) {
     plan->perf->tropo.set = 1;
     plan->perf->tropo.computed = 1;
   }
-  rhoSeaLevel = kSeaLevelDensityLaw / (isaDeviation + kSeaLevelTemp);
+  rhoSeaLevel = kSeaLevelDensityLaw / (isaDeviation + atmo::kSeaLevelTemp);
 }
 
 bool ReadCostIndexSystem(cPerfContext* ctx) {

@@ -18,7 +18,6 @@ using namespace guidance;
 namespace guidance_test {
 namespace {
 
-const cLatLon kOrigin = {50.0333, 8.5706};
 
 class ModesFixture : public PathFixture {
  protected:

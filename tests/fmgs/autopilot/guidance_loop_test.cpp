@@ -24,10 +24,6 @@ using namespace guidance;
 namespace guidance_test {
 namespace {
 
-const cLatLon kOrigin = {50.0333, 8.5706};
-Leg L(const char* ident, const cLatLon& p, int type, int role = kRoleEnRoute, double course = 0.0) {
-  return {ident, p.lat, p.lon, type, role, course};
-}
 std::vector<Leg> Route(const cLatLon& start, std::initializer_list<double> courses, double legNm = 10.0) {
   std::vector<Leg> legs = {L("ORIG", start, kLegIF, kRoleOrigin)};
   cLatLon p = start;

@@ -26,7 +26,7 @@ std::string ReadFile(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) out.push_back(line);
@@ -107,7 +107,7 @@ TEST_F(TakeoffReportTest, ValuesThatChangeTheLines) {
     const cPlanAirport origin = *p.origin;
     const cPerfInitData perf = *p.perf;
     c.change(p);
-    const std::vector<std::string> lines = Lines(Text());
+    const std::vector<std::string> lines = SplitLines(Text());
     ASSERT_EQ(lines.size(), 39u) << c.name;
     EXPECT_EQ(lines[c.line - 1], c.expected) << c.name;
     *p.origin = origin;

@@ -15,6 +15,10 @@
 
 namespace mcdu_test {
 
+// Frankfurt's reference point, where the pages' tests place the aircraft.
+constexpr double kEddfLat = 50.033333;
+constexpr double kEddfLon = 8.570556;
+
 class HubMcduTest : public ::testing::Test {
  protected:
   HubMcduTest() : panel_(ImportTable), folders_(true) {}

@@ -118,7 +118,7 @@ TEST_F(InitATest, CityPairThroughKeyLVarsBuildsThePlan) {
   EXPECT_NE(Text(10).find("\\\\\\"), std::string::npos);  // boxes once the origin is set
 }
 
-struct EntryCase {
+struct InitAEntry {
   const char* name;
   bool cityPair;  // enter EDDF/EDDN first
   int key;
@@ -127,7 +127,7 @@ struct EntryCase {
 };
 
 TEST_F(InitATest, EntryFormatsAndMessages) {
-  const std::vector<EntryCase> cases = {
+  const std::vector<InitAEntry> cases = {
       {"FROM/TO without a slash", false, kKeyLsk1R, "EDDF", "BAD FORMAT"},
       {"FROM/TO with an empty part", false, kKeyLsk1R, "EDDF/", "BAD FORMAT"},
       {"FROM/TO ident too long", false, kKeyLsk1R, "EDDFX/EDDN", "BAD FORMAT"},
@@ -153,7 +153,7 @@ TEST_F(InitATest, EntryFormatsAndMessages) {
       {"ALTN unknown", true, kKeyLsk1R + 1, "ZZZZ", "NOT IN DATABASE"},
       {"ALTN before a city pair", false, kKeyLsk1R + 1, "EDDM", "NOT ALLOWED"},
   };
-  for (const EntryCase& c : cases) {
+  for (const InitAEntry& c : cases) {
     SCOPED_TRACE(c.name);
     DefaultPlans();
     device_->RemoveMessage(0, Message().c_str());

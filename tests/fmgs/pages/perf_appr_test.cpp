@@ -38,7 +38,7 @@ TEST_F(ApprPerfTest, BlankPage) {
   EXPECT_FALSE(ItemAt(10, "FULL")->small);
 }
 
-struct EntryCase {
+struct ApprEntry {
   const char* name;
   int unit;  // "TS_MPL_Baro_Unit"
   int key;
@@ -53,7 +53,7 @@ TEST_F(ApprPerfTest, EntryFormatsAndMessages) {
   const std::string low = std::to_string(DestElevation() - 10);
   const std::string ok = std::to_string(DestElevation() + 200);
   const std::string high = std::to_string(DestElevation() + 5001);
-  const std::vector<EntryCase> cases = {
+  const std::vector<ApprEntry> cases = {
       {"QNH hPa", 0, qnh, "1013", "", false},
       {"QNH hPa too low", 0, qnh, "940", "OUT OF RANGE", true},
       {"QNH hPa with a point", 0, qnh, "1013.2", "BAD FORMAT", true},
@@ -82,7 +82,7 @@ TEST_F(ApprPerfTest, EntryFormatsAndMessages) {
       {"RADIO too high", 0, radio, "800", "OUT OF RANGE", true},
       {"RADIO word", 0, radio, "NA", "BAD FORMAT", true},
   };
-  for (const EntryCase& c : cases) {
+  for (const ApprEntry& c : cases) {
     SCOPED_TRACE(c.name);
     ClearMessages();
     Set("TS_MPL_Baro_Unit", c.unit);

@@ -114,7 +114,7 @@ TEST_F(ClimbCruisePerfTest, ApproachActivationRefusals) {
   }
 }
 
-struct EntryCase {
+struct ClimbCruiseEntry {
   const char* name;
   int page;
   int phase;
@@ -126,7 +126,7 @@ struct EntryCase {
 
 TEST_F(ClimbCruisePerfTest, EntryFormatsAndMessages) {
   const int ci = kKeyLsk1L + 1, managed = kKeyLsk1L + 2, presel = kKeyLsk1L + 3;
-  const std::vector<EntryCase> cases = {
+  const std::vector<ClimbCruiseEntry> cases = {
       {"CLB CI", kPageClimbPerf, 0, ci, "45", "", false},
       {"CLB CI letters", kPageClimbPerf, 0, ci, "4X", "NOT ALLOWED", true},
       {"CLB CI too long", kPageClimbPerf, 2, ci, "1000", "NOT ALLOWED", true},
@@ -155,7 +155,7 @@ TEST_F(ClimbCruisePerfTest, EntryFormatsAndMessages) {
       {"DES altitude", kPageDescentPerf, 4, kKeyLsk1R + 1, "FL120", "", false},
       {"DES altitude too high", kPageDescentPerf, 4, kKeyLsk1R + 1, "FL410", "OUT OF RANGE", true},
   };
-  for (const EntryCase& c : cases) {
+  for (const ClimbCruiseEntry& c : cases) {
     SCOPED_TRACE(c.name);
     ClearMessages();
     SetPhase(c.phase);

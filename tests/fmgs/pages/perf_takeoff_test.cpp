@@ -57,7 +57,7 @@ TEST_F(TakeoffPerfTest, TypedThroughKeyLVars) {
   EXPECT_EQ(Shown(8).substr(21), "60'");
 }
 
-struct EntryCase {
+struct TakeoffEntry {
   const char* name;
   int phase;
   bool runway;
@@ -68,7 +68,7 @@ struct EntryCase {
 };
 
 TEST_F(TakeoffPerfTest, EntryFormatsAndMessages) {
-  const std::vector<EntryCase> cases = {
+  const std::vector<TakeoffEntry> cases = {
       {"V1", 0, false, kKeyLsk1L, "140", "", false},
       {"V1 two digits", 0, false, kKeyLsk1L, "99", "BAD FORMAT", true},
       {"V1 below 100", 0, false, kKeyLsk1L, "099", "OUT OF RANGE", true},
@@ -109,7 +109,7 @@ TEST_F(TakeoffPerfTest, EntryFormatsAndMessages) {
       {"ENG OUT ACC in takeoff phase", 1, true, kKeyLsk1R + 4, "2500", "NOT ALLOWED", true},
       {"ENG OUT ACC without runway", 0, false, kKeyLsk1R + 4, "2500", "NOT ALLOWED", true},
   };
-  for (const EntryCase& c : cases) {
+  for (const TakeoffEntry& c : cases) {
     SCOPED_TRACE(c.name);
     Plan()->origin->runwaySet = 0;
     if (c.runway) DepartureRunway();

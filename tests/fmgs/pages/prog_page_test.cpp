@@ -124,7 +124,7 @@ TEST_F(ProgPage, VerticalDeviationInDescent) {
   EXPECT_EQ(Painted(4), "");
 }
 
-struct EntryCase {
+struct ProgEntry {
   const char* name;
   int phase;
   int key;
@@ -133,7 +133,7 @@ struct EntryCase {
 };
 
 TEST_F(ProgPage, EntryFormatsAndMessages) {
-  const std::vector<EntryCase> cases = {
+  const std::vector<ProgEntry> cases = {
       {"CRZ FL", 3, kKeyLsk1L, "FL370", ""},
       {"CRZ feet", 0, kKeyLsk1L, "9000", ""},
       {"CRZ above FL390", 3, kKeyLsk1L, "FL400", "BAD FORMAT"},
@@ -155,7 +155,7 @@ TEST_F(ProgPage, EntryFormatsAndMessages) {
       {"reference unknown", 3, kKeyLsk1R + 3, "ZZZZZ", "BAD FORMAT"},
       {"reference runway of a path", 3, kKeyLsk1R + 3, "../A25L", "BAD FORMAT"},
   };
-  for (const EntryCase& c : cases) {
+  for (const ProgEntry& c : cases) {
     SCOPED_TRACE(c.name);
     Phase(c.phase);
     Open();

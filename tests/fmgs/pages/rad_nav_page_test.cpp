@@ -15,9 +15,9 @@
 namespace {
 
 using mcdu_test::HubMcduTest;
+using mcdu_test::kEddfLat;
+using mcdu_test::kEddfLon;
 
-constexpr double kEddfLat = 50.033333;
-constexpr double kEddfLon = 8.570556;
 constexpr double kNone = -999.0;  // the case writes no L:var
 
 class RadNavTest : public HubMcduTest {
@@ -81,7 +81,7 @@ TEST_F(RadNavTest, UntunedPageShowsBracketsEverywhere) {
   EXPECT_EQ(ItemOf(2, "[  ]/[  .]").small, 0);
 }
 
-struct EntryCase {
+struct RadNavEntry {
   const char* name;
   int key;
   const char* entry;
@@ -94,7 +94,7 @@ struct EntryCase {
 TEST_F(RadNavTest, EntryFormatsMessagesAndLVars) {
   const int vor1 = kKeyLsk1L, vor1Crs = kKeyLsk1L + 1, ils = kKeyLsk1L + 2, ilsCrs = kKeyLsk1L + 3;
   const int adf1 = kKeyLsk1L + 4, vor2 = kKeyLsk1R, vor2Crs = kKeyLsk1R + 1, adf2 = kKeyLsk1R + 4;
-  const std::vector<EntryCase> cases = {
+  const std::vector<RadNavEntry> cases = {
       {"VOR1 frequency off the navaids", vor1, "113.45", "", "MCDU_VOR1", 113.45, "    /113.45"},
       {"VOR1 frequency off the 0.05 grid", vor1, "113.43", "BAD FORMAT", nullptr, 0, ""},
       {"VOR1 frequency above the band", vor1, "118.00", "", nullptr, 0, ""},
@@ -127,7 +127,7 @@ TEST_F(RadNavTest, EntryFormatsMessagesAndLVars) {
                                                   "MCDU_ADF1",     "MCDU_ADF2",    "MCDU_VOR1_CRS",
                                                   "MCDU_VOR2_CRS", "MCDU_ILS1_CRS"};
   const int rowOfKey[] = {2, 4, 6, 8, 10, 12, 2, 4, 6, 8, 10, 12};
-  for (const EntryCase& c : cases) {
+  for (const RadNavEntry& c : cases) {
     SCOPED_TRACE(c.name);
     device_->normalMessages.clear();
     for (const std::string& v : kLVars) Set(v, kNone);

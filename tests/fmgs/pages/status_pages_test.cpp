@@ -18,9 +18,9 @@ namespace {
 
 using mcdu_test::HubMcduTest;
 using mcdu_test::RecordingPage;
+using mcdu_test::kEddfLat;
+using mcdu_test::kEddfLon;
 
-constexpr double kEddfLat = 50.033333;
-constexpr double kEddfLon = 8.570556;
 
 class StatusPagesTest : public HubMcduTest {
  protected:

@@ -30,6 +30,17 @@ struct Leg {
   double course = 0.0;
 };
 
+// The origin of the hand-made routes, a leg of them, and a check's findings one to a line.
+inline const cLatLon kOrigin = {50.0333, 8.5706};
+inline Leg L(const char* ident, const cLatLon& p, int type, int role = kRoleEnRoute, double course = 0.0) {
+  return {ident, p.lat, p.lon, type, role, course};
+}
+inline std::string Dump(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& x : v) s += x + "\n";
+  return s;
+}
+
 class PathFixture : public ::testing::Test {
  protected:
   PathFixture() : panel_(ImportTable) {

@@ -13,15 +13,6 @@ using namespace guidance;
 namespace guidance_test {
 namespace {
 
-const cLatLon kOrigin = {50.0333, 8.5706};
-Leg L(const char* ident, const cLatLon& p, int type, int role = kRoleEnRoute) {
-  return {ident, p.lat, p.lon, type, role, 0.0};
-}
-std::string Dump(const std::vector<std::string>& v) {
-  std::string s;
-  for (const auto& x : v) s += x + "\n";
-  return s;
-}
 int StoredTenths(const cFPWaypoint* w) { return static_cast<int>(w->flags >> 26); }
 
 // Continuity (0.01 NM) and tangency (0.5 degrees) along a chain of pieces; empty when it holds.

@@ -15,19 +15,10 @@ using namespace guidance;
 namespace guidance_test {
 namespace {
 
-const cLatLon kOrigin = {50.0333, 8.5706};
 cLatLon At(const cLatLon& from, double course, double nm) { return Move(from, course, nm); }
-Leg L(const char* ident, const cLatLon& p, int type, int role = kRoleEnRoute, double course = 0.0) {
-  return {ident, p.lat, p.lon, type, role, course};
-}
 double GetMagVarForTest(const cLatLon& p) { return GetMagVar(p.lat, p.lon); }
 // Where a waypoint's path ends: its turn's exit, else its fix.
 cLatLon Exit(const cFPWaypoint* w) { return w->transition.point2.lat > -200.0 ? w->transition.point2 : w->fix; }
-std::string Dump(const std::vector<std::string>& v) {
-  std::string s;
-  for (const auto& x : v) s += x + "\n";
-  return s;
-}
 
 // Origin, then TF legs 10 NM apart on the given courses, then the destination 10 NM on.
 std::vector<Leg> Route(std::initializer_list<double> courses) {
