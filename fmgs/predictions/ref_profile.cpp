@@ -422,7 +422,9 @@ void PredDescentRef(cPerfContext* ctx, cFlightPlan* plan, double weightKg) {
     tp->stepTime = TruncInt(std::floor(t + 0.5));
     if (ctx->todDist < 0.0) return;
     if (!(plan->distToDest - ctx->todDist > T.dist)) {
-      tp->kind = 4;
+      // Before any T/D is known the front point is often the DECEL point: relabelled, the approach phase
+      // would never start.
+      if (tp->kind != 6) tp->kind = 4;
       ctx->todFromGauge = 1;
       return;
     }

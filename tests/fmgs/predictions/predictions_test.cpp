@@ -89,6 +89,23 @@ TEST_F(Predictions, WholePlanIsSane) {
   EXPECT_STREQ(tcw->ident, "(T/C)");
 }
 
+// The first rebuild comes before any T/D is known: the reference descent stops after one idle step, its front
+// point still the DECEL point, which must stay the DECEL point (marked T/D, the approach phase never began).
+TEST_F(Predictions, DecelPointIsNeverMarkedAsTopOfDescent) {
+  Ready(5, 300, 100, 110);
+  ASSERT_EQ(ctx_->todDist, 999999.0);
+  Pass();
+  ASSERT_GT(plan()->refProfile.Count(), 1);
+  int decels = 0, tods = 0;
+  for (const cProfilePoint& p : plan()->refProfile) {
+    decels += p.kind == 6;
+    tods += p.kind == 4;
+  }
+  EXPECT_EQ(decels, 1);
+  EXPECT_EQ(tods, 0);
+  EXPECT_EQ(plan()->refProfile.At(0)->kind, 6);
+}
+
 TEST_F(Predictions, DisabledWithoutCostIndex) {
   MakePlan(5, 200);
   EnterPerf();
