@@ -492,10 +492,11 @@ void cPathBuild::Accumulate() {
     // corner it put the fixes after it minutes early in the predictions.
     const double reversal = CornerReversalLength(prev, cur);
     if (prev && prev->transition.segs.Count() > 0 && prev->transition.kind) {
-      // A reversal turned from its fix onto the leg's line can end close to (or past) the next fix: the leg
-      // counts at least its fix-to-fix length.
-      const double exitToFix = Distance(Exit(prev), cur->fix);
-      total += ReversalFromFix(prev) ? std::max(exitToFix, cur->legDist) : exitToFix;
+      // A reversal turned from its fix lies wholly past that fix: the leg counts the turn as built, miles
+      // longer than the fix-to-fix length that put the fixes after it a minute early.
+      total += Distance(Exit(prev), cur->fix);
+      if (ReversalFromFix(prev))
+        for (const cPathSegment& s : prev->transition.segs) total += s.length;
     } else if (reversal >= 0.0)
       total += reversal;
     else

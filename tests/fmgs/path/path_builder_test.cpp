@@ -197,7 +197,7 @@ TEST_F(PathFixture, CfCaptureOffTheRunwayIsOneTurnAimedAtTheFix) {
 // at Nuremberg, 2.8 NM north of the final): the turn starts at the fix, towards the line, and joins the CF
 // leg's own course before its fix with no corner, and the CF leg flies that course. (Captured as the line from
 // the fix to the CF fix, the turn began a radius early, swung wide of the final and left a 60-degree corner.)
-// Ahead of the aircraft the leg counts at least its fix-to-fix length.
+// Ahead of the aircraft the leg counts the turn as built, not its 4.5 NM fix-to-fix length.
 TEST_F(PathFixture, ReversalOntoACfBesideTheFixJoinsItsCourse) {
   const cLatLon p0 = At(kOrigin, 0.0, 5.0), fix = At(p0, 97.0, 20.0), cf = At(fix, 242.0, 4.5);
   const cLatLon dest = At(cf, 283.0, 5.0);
@@ -224,7 +224,10 @@ TEST_F(PathFixture, ReversalOntoACfBesideTheFixJoinsItsCourse) {
   EXPECT_LT(Distance(W(2)->segs.At(0)->start, end), 0.01);
   EXPECT_LT(std::fabs(AngleDiff180(W(2)->segs.At(0)->course, 283.0)), 1.0);
   ASSERT_TRUE(nav_->FPUpdate(plan(), true));  // distances to go come from the previous build's total
-  EXPECT_GE(W(1)->distToGo, Distance(fix, cf) + Distance(cf, dest) - 0.05);
+  double turnLength = 0.0;
+  for (const cPathSegment& s : w->transition.segs) turnLength += s.length;
+  EXPECT_GT(turnLength, Distance(fix, cf));
+  EXPECT_NEAR(W(1)->distToGo, turnLength + Distance(end, cf) + Distance(cf, dest), 0.05);
 }
 
 // A departure DF turning back 150 degrees onto another DF: the first build joins the line from the fix, the
