@@ -35,7 +35,15 @@ set(_test_costs
   NavLineIndex.IndexedAnswersEqualScans 11
   e2e.fly_loc 10
   HostilePeer.MemoryAfterConnectCloseCyclesReturnsToWhereItStarted 10
-  PipeKeysCycleTest.PagesFromThePipeWhileTheCycleLoadsAndResets 10)
+  PipeKeysCycleTest.PagesFromThePipeWhileTheCycleLoadsAndResets 10
+  # Whole test programs, as scripts/test runs them (TESTS_PER_PROGRAM).
+  mapdeck_nd_tests 130
+  host_modules_tests 65
+  crewlink_tests 20
+  fmgs_frame_tests 17
+  mapdeck_wxmodule_tests 16
+  fmgs_autopilot_tests 12
+  fmgs_navdata_tests 12)
 list(LENGTH _test_costs _count)
 math(EXPR _last "${_count} - 1")
 foreach(_i RANGE 0 ${_last} 2)

@@ -10,6 +10,7 @@
 #include "mapdeck/nd/chronometer.h"
 #include "mapdeck/nd/data_fields.h"
 #include "mapdeck/nd/draw_cycle.h"
+#include "mapdeck/nd/fpl_reader.h"
 #include "mapdeck/nd/fpl_records.h"
 #include "mapdeck/nd/gauge.h"
 #include "mapdeck/nd/geodesy.h"
@@ -136,6 +137,7 @@ class NdFieldsDrawing : public ::testing::Test {
     ownLatitude = 50.0, ownLongitude = 8.5;
     MCDUFPLWaypointCounter = 0;
     chronoSeconds = 0;
+    ndAppName.clear();  // a route file read by an earlier test names its approach
   }
   void TearDown() override {
     MCDUFPLWaypointCounter = 0;
