@@ -120,10 +120,13 @@ int cFMGC_Data::FmgsCycle() {
 
   const double engine1 = ReadModuleVar(kTokenEngine1Running);
   const double engine2 = ReadModuleVar(kTokenEngine2Running);
-  engineOff = engine1 == 0.0 || engine2 == 0.0;
-  noEngineRunning = engine1 == 0.0 && engine2 == 0.0;
-  heightAgl = height;
-  engineJustStopped = engineStopEdge.Step(engineOff) ? 1 : 0;
+  {
+    std::lock_guard<os::CriticalSection> lock(fpLock);  // pages test the engine flags on their key threads
+    engineOff = engine1 == 0.0 || engine2 == 0.0;
+    noEngineRunning = engine1 == 0.0 && engine2 == 0.0;
+    heightAgl = height;
+    engineJustStopped = engineStopEdge.Step(engineOff) ? 1 : 0;
+  }
 
   {
     std::lock_guard<os::CriticalSection> lock(fpLock);  // the pages edit the active plan on their threads
