@@ -121,15 +121,12 @@ int cFMGC_Data::FmgsCycle() {
   const double engine1 = ReadModuleVar(kTokenEngine1Running);
   const double engine2 = ReadModuleVar(kTokenEngine2Running);
   {
-    std::lock_guard<os::CriticalSection> lock(fpLock);  // pages test the engine flags on their key threads
+    // The pages edit the active plan and test the engine flags on their key threads.
+    std::lock_guard<os::CriticalSection> lock(fpLock);
     engineOff = engine1 == 0.0 || engine2 == 0.0;
     noEngineRunning = engine1 == 0.0 && engine2 == 0.0;
     heightAgl = height;
     engineJustStopped = engineStopEdge.Step(engineOff) ? 1 : 0;
-  }
-
-  {
-    std::lock_guard<os::CriticalSection> lock(fpLock);  // the pages edit the active plan on their threads
     const cFlightPlan* active = activePlan();
     apprTypeIlsOrNone = active->approachType == 0 || active->approachType == 1;
     planComplete = active->origin->airportSet && active->destination->airportSet && active->inUse;
