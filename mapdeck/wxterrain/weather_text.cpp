@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/os/checked_int.h"
+
 namespace wxterrain {
 
 namespace {
@@ -256,8 +258,11 @@ std::vector<int> findNonCloudEdges(std::string_view metar) {
     const size_t d = metar.find("&D", b + 1);
     if (d == std::string_view::npos) break;
     long base = 0, depth = 0;
-    if (readInt(metar, b + 2, &base) && readInt(metar, d + 2, &depth))
-      edges.push_back(static_cast<int>((base + depth) / 0.3048));
+    // An edge no int holds (a depth of nine digits of metres) lies above any layer: it marks nothing.
+    int32_t edge = 0;
+    if (readInt(metar, b + 2, &base) && readInt(metar, d + 2, &depth) &&
+        os::TruncateToInt(static_cast<double>(base + depth) / 0.3048, &edge))
+      edges.push_back(edge);
     from = b + 1;
   }
   return edges;

@@ -87,6 +87,9 @@ TEST(WeatherText, NonCloudEdges) {
   const auto e = findNonCloudEdges("METAR X &B-1500&D3000 &B1000&D");
   ASSERT_EQ(e.size(), 1u);
   EXPECT_EQ(e[0], 4921);
+  // Nine digits of depth: an edge beyond any altitude marks nothing and converts nothing out of range.
+  EXPECT_TRUE(findNonCloudEdges("x&B1 &D9999999999").empty());
+  EXPECT_EQ(findNonCloudEdges("x&B-999999999 &D9").size(), 0u);
 }
 
 TEST(WeatherText, DitherCountersAndDensities) {
