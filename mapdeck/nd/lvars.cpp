@@ -13,6 +13,7 @@
 #include "mapdeck/nd/own_aircraft.h"
 #include "mapdeck/nd/settings.h"
 #include "mapdeck/nd/wx_terrain.h"
+#include "mapdeck/wxterrain/services.h"
 
 namespace mapdeck {
 
@@ -151,8 +152,8 @@ void readNDInputs(mapdeck_Gauge& gauge) {
 
   // 2. Weather-radar values, with the settings' overrides.
   in.wxSys = I(LV_TS_WX_SYS);
-  wx.wxGain =
-      cfg.gainValueOverride != 0 ? static_cast<double>(cfg.gainValueOverride) : readLVar(LV_TS_WX_GAIN);
+  wx.wxGain = wxterrain::boundedGain(cfg.gainValueOverride != 0 ? static_cast<double>(cfg.gainValueOverride)
+                                                                : readLVar(LV_TS_WX_GAIN));
   if (cfg.tiltManualModeOverride != 0.0) {
     wx.wxTilt = cfg.tiltManualModeOverride;
   } else {

@@ -26,6 +26,15 @@ double rangeNmFromSelector(int selector) {
 
 double pixelsPerNm(int displayMode, double rangeNm) { return (displayMode == 3 ? 211.0 : 228.0) / rangeNm; }
 
+double boundedGain(double gain) {
+  return std::isnan(gain) ? kCalibratedGain : std::clamp(gain, kMinGain, kMaxGain);
+}
+
+// A row or column of the picture: held within it before the conversion, NaN the first.
+static int pictureIndex(double v) {
+  return v >= 0 ? static_cast<int>(std::min(v, static_cast<double>(kPicture - 1))) : 0;
+}
+
 // A cell along one axis: the offset truncated, counted from the centre cell 50 and held within the grid, so
 // that an offset beyond any int (a position of 1e300) is the edge; NaN is the centre.
 static int cellAlong(double offset) {
@@ -154,7 +163,7 @@ int WxTerrainSystem::getPrecipIntens(int x, int y, int pass, int mode, int range
   if (pass == 2) n = mode == 3 ? pick({7, 7, 6, 6, 5, 5}, 6) : pick({7, 6, 5, 5, 4, 4}, 7);
   const double P = pixelsPerNm(mode, range > 0 ? range : 320);
   double side = std::min(2.5 * P + 0.25 * d * P, 20 * P);
-  if (gainInForce_ > 25) side *= 1 + (gainInForce_ - 25) * 0.025;
+  if (gainInForce_ > 25) side *= 1 + (boundedGain(gainInForce_) - 25) * 0.025;
   const double L = std::sqrt(2 * (side / 2) * (side / 2));
   const double theta = (135 - (work_in_.wedgeEnd + work_in_.wedgeStart) / 2) * kRad;
   const double C = std::cos(theta) * L, S = std::sin(theta) * L;
@@ -162,8 +171,8 @@ int WxTerrainSystem::getPrecipIntens(int x, int y, int pass, int mode, int range
   long sum[6] = {0, 0, 0, 0, 0, 0};
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
-      const int col = std::clamp(static_cast<int>(x + C + j * u - i * v), 0, kPicture - 1);
-      const int row = std::clamp(static_cast<int>(y - S + j * v + i * u), 0, kPicture - 1);
+      const int col = pictureIndex(x + C + j * u - i * v);
+      const int row = pictureIndex(y - S + j * v + i * u);
       const uint8_t* a = &avg_[(row * kPicture + col) * 6];
       for (int b = 0; b < 6; ++b) sum[b] += a[b];
     }

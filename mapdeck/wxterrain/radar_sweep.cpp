@@ -279,6 +279,7 @@ void WxTerrainSystem::calcNextSweep(bool multiscan) {
   const int range = static_cast<int>(rangeNmFromSelector(in.rangeSelector));
   previousTilt_ = tiltInForce_;
   previousGain_ = gainInForce_;
+  const double gain = boundedGain(in.gain);
   const int endBound = (work_in_.wedgeEnd >= 0 && work_in_.wedgeStart >= 0) ? 170 : 0;
   int firstOffset = -1000;
   forWedge(
@@ -292,11 +293,11 @@ void WxTerrainSystem::calcNextSweep(bool multiscan) {
                                         (c - firstOffset)
                   : in.tilt;
         }
-        gainInForce_ = in.gain != previousGain_
-                           ? previousGain_ + (in.gain - previousGain_) /
+        gainInForce_ = gain != previousGain_
+                           ? previousGain_ + (gain - previousGain_) /
                                                  (endBound - firstOffset == 0 ? 1 : endBound - firstOffset) *
                                                  (c - firstOffset)
-                           : in.gain;
+                           : gain;
         const int v = multiscan
                           ? getPrecipIntens(x, row, 1, in.displayMode, range, autoTilt_[0], in.altitudeFt)
                           : getPrecipIntens(x, row, 2, in.displayMode, range, tiltInForce_, in.altitudeFt);
@@ -310,7 +311,7 @@ void WxTerrainSystem::calcNextSweep(bool multiscan) {
       },
       true);
   tiltInForce_ = multiscan ? tiltInForce_ : in.tilt;
-  gainInForce_ = in.gain;
+  gainInForce_ = gain;
   colourSweptWedge();
 }
 

@@ -41,6 +41,11 @@ struct NdInputs {
   double frameMs = 0;
 };
 
+// Radar gain: 25 is calibrated; 25 either side already moves every return across the whole colour scale.
+constexpr double kCalibratedGain = 25, kMinGain = 0, kMaxGain = 50;
+// A gain read from outside (the knob's L:var, a settings override) within those bounds; NaN is calibrated.
+double boundedGain(double gain);
+
 // Range in NM for a selector 0..5 (any other: 320), and the display's pixels per NM.
 double rangeNmFromSelector(int selector);
 double pixelsPerNm(int displayMode, double rangeNm);

@@ -73,6 +73,17 @@ TEST_F(NdInputsTest, TiltAndRadarOverrides) {
   Read();
   EXPECT_FALSE(wxShared().wxMultiscan);
   EXPECT_DOUBLE_EQ(wxShared().wxTiltShown.load(), -2.5);
+  // The gain, from the knob or the settings, within the radar's range whatever the value.
+  const struct {
+    int override;
+    double lvar, gain;
+  } gains[] = {{0, 30, 30}, {0, 1e300, 50}, {0, -1e300, 0}, {0, NAN, 25}, {2147483647, 25, 50}, {-7, 25, 0}};
+  for (const auto& g : gains) {
+    gaugeSettings().gainValueOverride = g.override;
+    store().SetLVar("TS_WX_GAIN", g.lvar);
+    Read();
+    EXPECT_EQ(wxShared().wxGain.load(), g.gain) << g.override << " " << g.lvar;
+  }
 }
 
 TEST_F(NdInputsTest, RadarFromAColdPanelWritesTheStartValuesOnce) {

@@ -257,6 +257,14 @@ TEST(Radar, StateMachineAndStormPicture) {
     EXPECT_EQ(sys.getPrecipIntens(170, 56, 2, in.displayMode, 40, 0, altitude), 0) << altitude;
   }
   in.altitudeFt = 10000;
+  // A gain no knob gives is held within the radar's range before any footprint is sized from it.
+  for (double gain : {1e300, -1e300, std::nan("")}) {
+    in.gain = gain;
+    sys.setInputs(in);
+    runFrames(sys, nd, sky, 4, true);
+    EXPECT_EQ(sys.appliedGain(), boundedGain(gain)) << gain;
+  }
+  in.gain = 25;
   sys.setInputs(in);
   runFrames(sys, nd, sky, 4, true);
   EXPECT_GT(sys.getPrecipIntens(170, 56, 2, in.displayMode, 40, 0, 10000), 0);
