@@ -23,12 +23,6 @@ namespace {
 
 constexpr double kMaxStep = 0.05;  // s, the longest step of the kinematic aircraft
 
-bool Number(const std::string& s, double* out) {
-  char* end = nullptr;
-  *out = std::strtod(s.c_str(), &end);
-  return !s.empty() && end && *end == '\0' && std::isfinite(*out);
-}
-
 void PutDouble(uint8_t* record, int offset, double v) {
   uint64_t bits;
   std::memcpy(&bits, &v, sizeof bits);
@@ -429,12 +423,13 @@ void AddFlightCommands(ScenarioPlayer& player) {
     double v[4];
     if (a.size() == 5 && a[0] == "start") {
       for (int i = 0; i < 4; ++i)
-        if (!Number(a[1 + i], &v[i])) return (*e = "bad number " + a[1 + i], false);
+        if (!ParseDouble(a[1 + i], &v[i])) return (*e = "bad number " + a[1 + i], false);
       if (std::fabs(v[0]) > 90 || std::fabs(v[1]) > 180) return (*e = "LAT and LON out of range", false);
       double cas = 250, ground = 0;
-      if (opt.count("cas") && (!Number(opt["cas"], &cas) || cas < 0 || cas > 600))
+      if (opt.count("cas") && (!ParseDouble(opt["cas"], &cas) || cas < 0 || cas > 600))
         return (*e = "cas is 0 to 600 kt", false);
-      if (opt.count("ground") && !Number(opt["ground"], &ground)) return (*e = "bad ground elevation", false);
+      if (opt.count("ground") && !ParseDouble(opt["ground"], &ground))
+        return (*e = "bad ground elevation", false);
       f->aircraft.SetGroundElevation(ground);
       f->aircraft.SetSpeed(cas);
       f->aircraft.SetRate(0, false, 0);
@@ -447,18 +442,18 @@ void AddFlightCommands(ScenarioPlayer& player) {
       f->flying = false;
       return true;
     }
-    if (a.size() == 2 && a[0] == "speed" && Number(a[1], &v[0]) && v[0] >= 0 && v[0] <= 600) {
+    if (a.size() == 2 && a[0] == "speed" && ParseDouble(a[1], &v[0]) && v[0] >= 0 && v[0] <= 600) {
       f->aircraft.SetSpeed(v[0]);
       return true;
     }
-    if (a.size() == 3 && a[0] == "wind" && Number(a[1], &v[0]) && Number(a[2], &v[1]) && v[1] >= 0 &&
-        v[1] <= 250) {
+    if (a.size() == 3 && a[0] == "wind" && ParseDouble(a[1], &v[0]) && ParseDouble(a[2], &v[1]) &&
+        v[1] >= 0 && v[1] <= 250) {
       f->aircraft.SetWind(v[0], v[1]);
       return true;
     }
-    if (a.size() == 2 && a[0] == "rate" && Number(a[1], &v[0]) && std::fabs(v[0]) <= 20000) {
+    if (a.size() == 2 && a[0] == "rate" && ParseDouble(a[1], &v[0]) && std::fabs(v[0]) <= 20000) {
       double to = 0;
-      if (opt.count("to") && !Number(opt["to"], &to)) return (*e = "bad altitude in to=", false);
+      if (opt.count("to") && !ParseDouble(opt["to"], &to)) return (*e = "bad altitude in to=", false);
       f->aircraft.SetRate(v[0], opt.count("to") != 0, to);
       return true;
     }
@@ -467,7 +462,7 @@ void AddFlightCommands(ScenarioPlayer& player) {
         f->roll = FlightFixture::Roll::FlightDirector;
       else if (a[1] == "fbw" && a.size() == 2)
         f->roll = FlightFixture::Roll::FlyByWire;
-      else if (a[1] == "fixed" && a.size() == 3 && Number(a[2], &v[0]) && std::fabs(v[0]) <= 60) {
+      else if (a[1] == "fixed" && a.size() == 3 && ParseDouble(a[2], &v[0]) && std::fabs(v[0]) <= 60) {
         f->roll = FlightFixture::Roll::Fixed;
         f->fixed_bank = v[0];
       } else {
@@ -477,8 +472,9 @@ void AddFlightCommands(ScenarioPlayer& player) {
     }
     if (a.size() == 1 && a[0] == "fbw") {
       if (opt.count("on")) f->fbw = opt["on"] != "0";
-      if (opt.count("modes") && !Number(opt["modes"], &f->fbw_modes)) return (*e = "bad modes=", false);
-      if (opt.count("active") && !Number(opt["active"], &f->fbw_active)) return (*e = "bad active=", false);
+      if (opt.count("modes") && !ParseDouble(opt["modes"], &f->fbw_modes)) return (*e = "bad modes=", false);
+      if (opt.count("active") && !ParseDouble(opt["active"], &f->fbw_active))
+        return (*e = "bad active=", false);
       return true;
     }
     if (a.size() == 2 && a[0] == "log") {
@@ -486,7 +482,7 @@ void AddFlightCommands(ScenarioPlayer& player) {
       if (a[1] == "off") return true;
       if (os::SafeBaseName(a[1]) != a[1] || a[1].empty())
         return (*e = "FILE must be a plain file name", false);
-      if (opt.count("every") && (!Number(opt["every"], &f->log_every) || f->log_every < 0.01))
+      if (opt.count("every") && (!ParseDouble(opt["every"], &f->log_every) || f->log_every < 0.01))
         return (*e = "every= is at least 0.01 s", false);
       os::MakeFolders(player.options().out_folder);
       const std::string path = ResolveIn(player.options().out_folder, a[1]);
@@ -505,7 +501,7 @@ void AddFlightCommands(ScenarioPlayer& player) {
 
   player.AddCommand("ils", [f](const std::vector<std::string>& a, std::string* e) {
     double mhz;
-    if (a.size() == 2 && a[0] == "tune" && Number(a[1], &mhz) && mhz >= 108 && mhz < 118) {
+    if (a.size() == 2 && a[0] == "tune" && ParseDouble(a[1], &mhz) && mhz >= 108 && mhz < 118) {
       if (!f->LoadBeams(e)) return false;
       if (!f->beams.Find(mhz)) return (*e = "no ILS on " + a[1] + " MHz in " + f->beams_file, false);
       f->ils = FlightFixture::Ils::Fixed;
@@ -535,13 +531,13 @@ void AddFlightCommands(ScenarioPlayer& player) {
     SplitOptions(args, &a, &opt);
     gauge::PanelStore& panel = player.sim().panel();
     double v;
-    if (a.size() == 2 && Knobs().count(a[0]) && Number(a[1], &v)) {
+    if (a.size() == 2 && Knobs().count(a[0]) && ParseDouble(a[1], &v)) {
       panel.SetLVar(Knobs().at(a[0]).value, v);
       return true;
     }
     if (a.size() == 2 && (a[0] == "push" || a[0] == "pull") && Knobs().count(a[1]) && Knobs().at(a[1]).mode) {
       double hold = 1.0;
-      if (opt.count("for") && (!Number(opt["for"], &hold) || hold < 0 || hold > 3600))
+      if (opt.count("for") && (!ParseDouble(opt["for"], &hold) || hold < 0 || hold > 3600))
         return (*e = "for= is 0 to 3600 s", false);
       const char* mode = Knobs().at(a[1]).mode;
       panel.SetLVar(mode, a[0] == "push" ? 1.0 : -1.0);
@@ -553,7 +549,7 @@ void AddFlightCommands(ScenarioPlayer& player) {
       panel.SetLVar(name, panel.GetLVar(name) != 0.0 ? 0.0 : 1.0);
       return true;
     }
-    if (a.size() == 3 && a[0] == "set" && Buttons().count(a[1]) && Number(a[2], &v)) {
+    if (a.size() == 3 && a[0] == "set" && Buttons().count(a[1]) && ParseDouble(a[2], &v)) {
       panel.SetLVar(Buttons().at(a[1]), v);
       return true;
     }
@@ -564,7 +560,8 @@ void AddFlightCommands(ScenarioPlayer& player) {
 
   player.AddCommand("levers", [&player](const std::vector<std::string>& a, std::string* e) {
     double l, r;
-    if (a.size() != 2 || !Number(a[0], &l) || !Number(a[1], &r) || l < 0 || l > 100 || r < 0 || r > 100)
+    if (a.size() != 2 || !ParseDouble(a[0], &l) || !ParseDouble(a[1], &r) || l < 0 || l > 100 || r < 0 ||
+        r > 100)
       return (*e = "usage: levers LEFT RIGHT (0 to 100)", false);
     player.sim().panel().SetLVar("Throttle_ani_fix_L", l);
     player.sim().panel().SetLVar("Throttle_ani_fix_R", r);
@@ -583,7 +580,7 @@ void AddFlightCommands(ScenarioPlayer& player) {
       return (
           *e = "usage: during SECONDS lvar|abslvar NAME OP VALUE | during SECONDS simvar NAME OP VALUE UNITS",
           false);
-    if (!Number(a[0], &seconds) || seconds < 0 || seconds > 7 * 86400 || !Number(a[4], &limit) ||
+    if (!ParseDouble(a[0], &seconds) || seconds < 0 || seconds > 7 * 86400 || !ParseDouble(a[4], &limit) ||
         !Compare(0, a[3], 0, &op_ok))
       return (
           *e = "usage: during SECONDS lvar|abslvar NAME OP VALUE | during SECONDS simvar NAME OP VALUE UNITS",

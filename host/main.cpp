@@ -58,6 +58,14 @@ int main(int argc, char** argv) {
   host::ScenarioOptions options;
   double rate = 1.0, frame_rate = 18.0, max_step = host::SimHost::kDefaultMaxStep;
   bool realtime = false;
+  auto number = [](const char* name, const std::string& text) {
+    double v = 0;
+    if (!host::ParseDouble(text, &v)) {
+      std::fprintf(stderr, "simhost: %s needs a finite number, not %s\n", name, text.c_str());
+      std::exit(2);
+    }
+    return v;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](const char* name) -> std::string {
@@ -85,11 +93,11 @@ int main(int argc, char** argv) {
     else if (a == "--pipes")
       pipes = value("--pipes");
     else if (a == "--rate")
-      rate = std::atof(value("--rate").c_str());
+      rate = number("--rate", value("--rate"));
     else if (a == "--frame-rate")
-      frame_rate = std::atof(value("--frame-rate").c_str());
+      frame_rate = number("--frame-rate", value("--frame-rate"));
     else if (a == "--max-step")
-      max_step = std::atof(value("--max-step").c_str());
+      max_step = number("--max-step", value("--max-step"));
     else if (a == "--realtime")
       realtime = true;
     else if (a == "--verbose")

@@ -16,15 +16,15 @@
 #include "platform/os/paths.h"
 
 namespace host {
-namespace {
 
-// A finite number.
 bool ParseDouble(const std::string& s, double* out) {
   std::istringstream in(s);
   in.imbue(std::locale::classic());
   in >> *out;
   return !in.fail() && in.peek() == EOF && std::isfinite(*out);
 }
+
+namespace {
 
 // A whole number an int holds.
 bool ParseInt(const std::string& s, int* out) {

@@ -59,6 +59,8 @@ class ScenarioPlayer {
 // Splits "KEY=VALUE" words of a command into a map; the other words stay in order.
 void SplitOptions(const std::vector<std::string>& args, std::vector<std::string>* plain,
                   std::map<std::string, std::string>* options);
+// A finite number in the C locale, the whole word; false for anything else (nan, inf, 1e999, "5x").
+bool ParseDouble(const std::string& s, double* out);
 // Compares with OP, one of == != < <= > >= (equality within 1e-9); false for another OP.
 bool Compare(double a, const std::string& op, double b, bool* ok);
 

@@ -11,14 +11,6 @@
 
 namespace host {
 
-namespace {
-bool Number(const std::string& s, double* out) {
-  char* end = nullptr;
-  *out = std::strtod(s.c_str(), &end);
-  return !s.empty() && end && *end == '\0';
-}
-}  // namespace
-
 void AddWeatherCommands(ScenarioPlayer& player) {
   player.AddCommand("weather", [](const std::vector<std::string>& a, std::string* e) {
     sim::Weather& weather = sim::WorldWeather();
@@ -32,9 +24,10 @@ void AddWeatherCommands(ScenarioPlayer& player) {
     }
     sim::StormCell c;
     double intensity = 0;
-    if (a.size() < 7 || a.size() > 8 || a[0] != "cell" || !Number(a[2], &c.latitude) ||
-        !Number(a[3], &c.longitude) || !Number(a[4], &c.radiusNm) || !Number(a[5], &c.topsFt) ||
-        !Number(a[6], &intensity) || intensity < 0 || intensity > 3 || c.radiusNm <= 0)
+    if (a.size() < 7 || a.size() > 8 || a[0] != "cell" || !ParseDouble(a[2], &c.latitude) ||
+        !ParseDouble(a[3], &c.longitude) || !ParseDouble(a[4], &c.radiusNm) ||
+        !ParseDouble(a[5], &c.topsFt) || !ParseDouble(a[6], &intensity) || intensity < 0 || intensity > 3 ||
+        c.radiusNm <= 0)
       return (
           *e =
               "usage: weather cell NAME LAT LON RADIUS_NM TOPS_FT INTENSITY(0..3) [base=FT] | weather remove "
@@ -43,7 +36,7 @@ void AddWeatherCommands(ScenarioPlayer& player) {
     c.name = a[1];
     c.intensity = static_cast<int>(intensity);
     if (a.size() == 8) {
-      if (a[7].rfind("base=", 0) != 0 || !Number(a[7].substr(5), &c.baseFt))
+      if (a[7].rfind("base=", 0) != 0 || !ParseDouble(a[7].substr(5), &c.baseFt))
         return (*e = "weather cell option must be base=FT: " + a[7], false);
     }
     weather.SetCell(c);
@@ -55,7 +48,8 @@ void AddWeatherCommands(ScenarioPlayer& player) {
     if (a.empty() || a[0] != "generate" || (a.size() != 1 && a.size() != 5))
       return (*e = "usage: terrain generate [LATMIN LATMAX LONMIN LONMAX]", false);
     for (size_t i = 1; i < a.size(); ++i)
-      if (!Number(a[i], &box[i - 1])) return (*e = "bad number " + a[i], false);
+      if (!ParseDouble(a[i], &box[i - 1])) return (*e = "bad number " + a[i], false);
+    if (!terrain_gen::ValidBox(box[0], box[1], box[2], box[3])) return (*e = terrain_gen::kBadBox, false);
     const std::string folder = os::SimulatorFolder() + "/Kestrane/Tessaro_Fallback/TerrOnND";
     if (!os::MakeFolders(folder)) return (*e = "cannot create " + folder, false);
     return terrain_gen::WriteDatabase(folder + "/VMDBTerrOnND.dat", box[0], box[1], box[2], box[3], e);

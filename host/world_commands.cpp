@@ -11,16 +11,6 @@
 
 namespace host {
 
-namespace {
-
-bool Number(const std::string& s, double* out) {
-  char* end = nullptr;
-  *out = std::strtod(s.c_str(), &end);
-  return !s.empty() && end && *end == '\0';
-}
-
-}  // namespace
-
 void AddWorldCommands(ScenarioPlayer& player) {
   // Traffic by name: a repeated name moves the same object.
   auto names = std::make_shared<std::map<std::string, uint32_t>>();
@@ -40,8 +30,8 @@ void AddWorldCommands(ScenarioPlayer& player) {
       return true;
     }
     double lat, lon, alt;
-    if (a.size() < 5 || (a[1] != "aircraft" && a[1] != "helicopter") || !Number(a[2], &lat) ||
-        !Number(a[3], &lon) || !Number(a[4], &alt))
+    if (a.size() < 5 || (a[1] != "aircraft" && a[1] != "helicopter") || !ParseDouble(a[2], &lat) ||
+        !ParseDouble(a[3], &lon) || !ParseDouble(a[4], &alt))
       return (
           *e = "usage: traffic NAME aircraft|helicopter LAT LON ALT_FT [rh=FT] [ias=FT] [vs=FPM] [gnd=FT] "
                "[onground=0|1] [atc=ID] [category=TEXT] [state=TEXT] | traffic remove NAME | traffic clear",
@@ -72,7 +62,7 @@ void AddWorldCommands(ScenarioPlayer& player) {
       static const std::map<std::string, const char*> kTexts = {
           {"atc", "ATC ID"}, {"category", "CATEGORY"}, {"state", "AI TRAFFIC STATE"}};
       if (auto n = kNumbers.find(key); n != kNumbers.end()) {
-        if (!Number(value, &v)) return (*e = "bad number in " + a[i], false);
+        if (!ParseDouble(value, &v)) return (*e = "bad number in " + a[i], false);
         world.SetObjectVariable(id, n->second.first, v, n->second.second);
       } else if (auto t = kTexts.find(key); t != kTexts.end()) {
         world.SetObjectText(id, t->second, value);
@@ -86,7 +76,7 @@ void AddWorldCommands(ScenarioPlayer& player) {
   // A system event to every client that subscribed to it ("Paused", "Unpaused", "SimStart", ...).
   player.AddCommand("sysevent", [&player](const std::vector<std::string>& a, std::string* e) {
     double data = 0;
-    if (a.empty() || a.size() > 2 || (a.size() == 2 && !Number(a[1], &data)))
+    if (a.empty() || a.size() > 2 || (a.size() == 2 && !ParseDouble(a[1], &data)))
       return (*e = "usage: sysevent NAME [DATA]", false);
     player.sim().world().SendSystemEvent(a[0], static_cast<uint32_t>(data));
     return true;
@@ -95,7 +85,7 @@ void AddWorldCommands(ScenarioPlayer& player) {
   // A station position as a LATLONALT datum reads it: "latlonalt \"NAV VOR LATLONALT:1\" 50.05 8.6 110".
   player.AddCommand("latlonalt", [&player](const std::vector<std::string>& a, std::string* e) {
     double lat, lon, alt;
-    if (a.size() != 4 || !Number(a[1], &lat) || !Number(a[2], &lon) || !Number(a[3], &alt))
+    if (a.size() != 4 || !ParseDouble(a[1], &lat) || !ParseDouble(a[2], &lon) || !ParseDouble(a[3], &alt))
       return (*e = "usage: latlonalt NAME LAT LON ALT_M", false);
     player.sim().world().SetLatLonAlt(a[0], lat, lon, alt);
     return true;
@@ -104,7 +94,7 @@ void AddWorldCommands(ScenarioPlayer& player) {
   // Connection faults: data blocks cut to BYTES ("off" sends them whole), and opens refused.
   player.AddCommand("simconnect", [&player](const std::vector<std::string>& a, std::string* e) {
     double bytes = 0;
-    if (a.size() == 2 && a[0] == "short" && (a[1] == "off" || (Number(a[1], &bytes) && bytes >= 0))) {
+    if (a.size() == 2 && a[0] == "short" && (a[1] == "off" || (ParseDouble(a[1], &bytes) && bytes >= 0))) {
       player.sim().world().SetReplyLimit(static_cast<uint32_t>(bytes));
       return true;
     }
@@ -134,9 +124,9 @@ void AddWorldCommands(ScenarioPlayer& player) {
     if (!g) {
       *e = "the callback gives no gauge callback";
       ok = false;
-    } else if (a[1] == "set" && a.size() == 4 && Number(a[3], &v)) {
+    } else if (a[1] == "set" && a.size() == 4 && ParseDouble(a[3], &v)) {
       if (!g->SetPropertyValue(id, v)) player.Check(false, a[0] + " takes " + a[2]);
-    } else if (a[1] == "expect" && a.size() == 5 && Number(a[4], &v)) {
+    } else if (a[1] == "expect" && a.size() == 5 && ParseDouble(a[4], &v)) {
       double actual = 0;
       const bool got = g->GetPropertyValue(id, &actual);
       const std::string& op = a[3];

@@ -58,7 +58,10 @@ TEST(ScenarioPlayer, ChecksCountAndBadLinesStopThePlay) {
   for (const char* line :
        {"token 1e300 5\n", "avar 1e12 0 1\n", "rate 1e-300\n", "rate inf\n", "run 1e300\n", "lvar A nan\n",
         "wait lvar A == 1 1e300\n", "wait lvar A == 1 700000\n", "wait log FMGS.log x nan\n",
-        "gauge g fmgs FMGS1 size=99999999999x1\n", "check picture g cells 0 0 1e300 1e300 X\n"})
+        "gauge g fmgs FMGS1 size=99999999999x1\n", "check picture g cells 0 0 1e300 1e300 X\n",
+        "terrain generate 0 1 10 5\n", "terrain generate 1e300 1 2 3\n", "terrain generate nan 1 2 3\n",
+        "terrain generate -91 1 2 3\n", "weather cell A 50 8 10 30000 nan\n",
+        "weather cell A nan 8 10 30000 2\n", "traffic T aircraft inf 8 3000\n"})
     EXPECT_EQ(strict.PlayText(line, "t"), -1) << line;
 }
 

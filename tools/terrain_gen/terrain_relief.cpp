@@ -33,8 +33,18 @@ int16_t ReliefMetres(double lat, double lon) {
   return static_cast<int16_t>(std::clamp(h, 0.0, 8800.0));
 }
 
+bool ValidBox(double latMin, double latMax, double lonMin, double lonMax) {
+  return latMin >= -90 && latMin < latMax && latMax <= 90 && lonMin >= -180 && lonMin < lonMax &&
+         lonMax <= 180;
+}
+
 bool WriteDatabase(const std::string& path, double latMin, double latMax, double lonMin, double lonMax,
                    std::string* error) {
+  // Checked before the file is opened, so that a bad box leaves the database there as it was.
+  if (!ValidBox(latMin, latMax, lonMin, lonMax)) {
+    if (error) *error = kBadBox;
+    return false;
+  }
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
     if (error) *error = "cannot open " + path;
