@@ -28,13 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at = end + 1;
   }
   const std::string path = "\\Kestrane\\Tessaro\\Fuzz.ini";
+  // The file read once answers as the lookups that read it each time.
+  os::ProfileFile file;
+  file.Load(path);
   for (const std::string& s : sections)
     for (const std::string& k : keys) {
       char buffer[16];
       const unsigned n = os::GetPrivateProfileString(s, k, "dflt", buffer, sizeof buffer, path);
       if (n >= sizeof buffer || buffer[n] != '\0') std::abort();
-      os::GetPrivateProfileString(s, k, "", path);
-      os::GetPrivateProfileInt(s, k, -7, path);
+      if (file.GetString(s, k, "dflt", sizeof buffer - 1) != buffer) std::abort();
+      if (os::GetPrivateProfileString(s, k, "", path) != file.GetString(s, k, "")) std::abort();
+      if (os::GetPrivateProfileInt(s, k, -7, path) != file.GetInt(s, k, -7)) std::abort();
     }
   return 0;
 }

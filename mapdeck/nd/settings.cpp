@@ -97,13 +97,15 @@ int saturatingInt(double value) {
 
 void readGaugeIni() {
   GaugeSettings& s = gaugeSettings();
-  const std::string& file = documentPaths().settingsFile;
-  // An empty path is no file: every key takes its default.
+  // Read every 51st draw cycle on the gauge thread: the file is read once for all its keys, and a large one
+  // only when it changed. An empty path is no file: every key takes its default.
+  static os::ProfileFile profile;
+  profile.Load(documentPaths().settingsFile);
   auto integer = [&](const char* section, const char* key, int def) {
-    return file.empty() ? def : os::GetPrivateProfileInt(section, key, def, file);
+    return profile.GetInt(section, key, def);
   };
   auto text = [&](const char* section, const char* key, const char* def) {
-    return file.empty() ? std::string(def) : ProfileText(section, key, def, file);
+    return profile.GetString(section, key, def, kProfileBuffer - 1);
   };
   const std::string level = text("proto", "protoLevel", "L");
   s.protoLevel = level.empty() ? 0 : level[0] == 'H' ? 2 : level[0] == 'M' ? 1 : 0;

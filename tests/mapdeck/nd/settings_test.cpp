@@ -1,6 +1,7 @@
 #include "mapdeck/nd/settings.h"
 
 #include <cmath>
+#include <fstream>
 
 #include "mapdeck/nd/nd_log.h"
 #include "nd_fixture.h"
@@ -83,6 +84,34 @@ TEST_F(GaugeIni, OverridesAndOddValues) {
   Write("Documents/Kestrane/Tessaro/mapdeck.ini", "[WXRadar]\nTiltManualModeOverride=-2.6\n");
   readGaugeIni();
   EXPECT_DOUBLE_EQ(gaugeSettings().tiltManualModeOverride, -2.6);
+}
+
+// Bytes this process has read from files so far (Linux: the read calls' count in /proc/self/io).
+long long BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  long long value = 0;
+  while (io >> name >> value)
+    if (name == "rchar:") return value;
+  return -1;
+}
+
+// The settings are read again every 51st draw cycle on the gauge thread: a large file unchanged is not read
+// again, and a change of it is seen at the next read.
+TEST_F(GaugeIni, LargeFileIsReadAgainOnlyWhenChanged) {
+  std::string ini = "[WXRadar]\nGCSOverride=1\n";
+  for (int i = 0; i < 40000; ++i) ini += "; padding line of a settings file that grew large over the years\n";
+  Write("Documents/Kestrane/Tessaro/mapdeck.ini", ini + "[ND]\nuseFPLSegments=98\n");
+  readGaugeIni();
+  ASSERT_EQ(gaugeSettings().useFPLSegments, 98);
+  ASSERT_GE(BytesRead(), 0) << "no /proc/self/io";
+  const long long before = BytesRead();
+  for (int i = 0; i < 20; ++i) readGaugeIni();
+  EXPECT_LT(BytesRead() - before, static_cast<long long>(ini.size()));
+  EXPECT_EQ(gaugeSettings().gcsOverride, 1);
+  Write("Documents/Kestrane/Tessaro/mapdeck.ini", ini + "[ND]\nuseFPLSegments=0\n");
+  readGaugeIni();
+  EXPECT_EQ(gaugeSettings().useFPLSegments, 0);
 }
 
 TEST_F(GaugeIni, BackgroundScanChangeIsReportedOnce) {

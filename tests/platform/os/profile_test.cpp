@@ -38,8 +38,12 @@ TEST_F(ProfileTest, IntegersFollowWindowsRules) {
       {"Common", "Empty", 0},   {"Common", "Spaced", 42},   {"Common", "Missing", 99},
       {"Other", "Logging", 5},  {"Nowhere", "Logging", 99},
   };
-  for (const Case& c : cases)
+  os::ProfileFile file;
+  ASSERT_TRUE(file.Load(crlf));
+  for (const Case& c : cases) {
     EXPECT_EQ(os::GetPrivateProfileInt(c.section, c.key, 99, crlf), c.expected) << c.section << "/" << c.key;
+    EXPECT_EQ(file.GetInt(c.section, c.key, 99), c.expected) << c.section << "/" << c.key;
+  }
   EXPECT_EQ(os::GetPrivateProfileInt("Common", "Logging", 1, (dir_ / "absent.ini").string()), 1);
 }
 
@@ -48,6 +52,14 @@ TEST_F(ProfileTest, StringsDistinguishEmptyFromMissingAndCutToTheBuffer) {
   EXPECT_EQ(os::GetPrivateProfileString("fbw", "name", "d", lf), "quoted value");
   EXPECT_EQ(os::GetPrivateProfileString("FBW", "Empty", "default", lf), "");
   EXPECT_EQ(os::GetPrivateProfileString("FBW", "Missing", "default", lf), "default");
+  os::ProfileFile file;
+  EXPECT_FALSE(file.Load((dir_ / "absent.ini").string()));
+  EXPECT_EQ(file.GetString("FBW", "Name", "d"), "d");
+  ASSERT_TRUE(file.Load(lf));
+  EXPECT_EQ(file.GetString("fbw", "name", "d"), "quoted value");
+  EXPECT_EQ(file.GetString("FBW", "Empty", "default"), "");
+  EXPECT_EQ(file.GetString("FBW", "Missing", "default"), "default");
+  EXPECT_EQ(file.GetString("FBW", "Long", "", 4), "abcd");
   char buf[5];
   EXPECT_EQ(os::GetPrivateProfileString("FBW", "Long", "", buf, sizeof buf, lf), 4u);
   EXPECT_STREQ(buf, "abcd");
