@@ -61,13 +61,18 @@ void ApplyTableValue(const LinkRecord& r, bool from_datagram) {
   LVarEntry& entry = TableEntry(static_cast<uint32_t>(r.index));
   const float v = static_cast<float>(r.value);
   if (entry.group == kMBTN) {
+    // Handed over as the press the MCDU reads; a value it would not take would hold every key behind it.
+    if (!ReadsAsKeyPress(r.value)) {
+      LogRefused("key value " + formatDouble(r.value) + " for " + entry.name);
+      return;
+    }
     if (g_keys.size() >= kMaxPendingKeys) {
       LogRefused("key beyond the " + std::to_string(kMaxPendingKeys) +
                  " waiting for the MCDU: " + entry.name);
       return;
     }
     if (g_keys.empty()) g_keyHeadSince = os::ClockSeconds();
-    g_keys.push_back({static_cast<uint32_t>(r.index), v, from_datagram});
+    g_keys.push_back({static_cast<uint32_t>(r.index), 1.0f, from_datagram});
     DeliverPendingKeys();
     return;
   }
@@ -98,6 +103,11 @@ void ApplyKeyEvent(const LinkRecord& r) {
 }
 
 }  // namespace
+
+bool ReadsAsKeyPress(double value) {
+  if (!(std::fabs(value) < 9.2e18)) return false;
+  return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(value))) != 0;
+}
 
 void LogRefused(const std::string& why) {
   const uint64_t n = ++g_refused;

@@ -43,6 +43,10 @@ inline constexpr FlightRange kFlightRanges[kFlightValueCount] = {
     {"Airspeed indicated", -100, 1000},  // kt
 };
 
+// Whether the MCDU takes a key L:var holding this value as a press: its truncation to 32 bits is not 0, as
+// the MCDU's key poll reads it. A key from the peer is handed over as 1 when it does, refused when not.
+bool ReadsAsKeyPress(double value);
+
 // Logs a refused record or datagram: the first ones each, later ones one line per thousand.
 void LogRefused(const std::string& why);
 void ResetRefusedCount();

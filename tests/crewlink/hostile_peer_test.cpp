@@ -227,6 +227,39 @@ TEST_F(HostilePeer, StrayByteAndSlowDripOnTheStream) {
   EXPECT_TRUE(store().TriggeredKeyEvents().empty());
 }
 
+TEST_F(HostilePeer, KeyValuesTheMcduCannotReadAsPressesAreRefused) {
+  Launch();
+  TestPeer peer(peer_, port_);
+  ASSERT_TRUE(peer.Connect(self_));
+  peer.SendStream(LinkBytes(0, 0, 1, 0));
+  ASSERT_TRUE(FramesUntil([&] { return L("MP_STS") == 1; }));
+  // The MCDU's key poll: a key L:var whose value truncates to a 32-bit word other than 0 is a press.
+  int taken = 0;
+  auto mcdu = [&] {
+    const double v = L("key_a");
+    const bool press = std::fabs(v) < 9e18 && static_cast<uint32_t>(static_cast<int64_t>(v)) != 0;
+    if (L("MCDU_KeysClear") == 0 && press) {
+      ++taken;
+      SetL("MCDU_KeysClear", 1);
+    }
+  };
+  std::string keys;
+  for (double v : {0.5, 1e30, 4294967296.0, 1.0, -0.75, 2.0, 1.0}) keys += LinkBytes(1, 1, v, 0);
+  peer.SendStream(keys);
+  ASSERT_TRUE(FramesUntil([&] {
+    mcdu();
+    return taken == 3 && L("key_a") == 0 && L("MCDU_KeysClear") == 0;
+  })) << taken;
+  for (int i = 0; i < 50; ++i) {
+    mcdu();
+    Frame();
+  }
+  EXPECT_EQ(taken, 3);
+  EXPECT_FALSE(LogHas("MCDU did not take the keys"));
+  EXPECT_TRUE(LogHas("key value 0.5 for key_a\n"));
+  EXPECT_TRUE(LogHas("key value 4.29497e+09 for key_a\n"));
+}
+
 TEST_F(HostilePeer, ReconnectedPeerGetsTheWholeTableOnce) {
   SetL("shared", 3);
   SetL("fc", 0.5);
