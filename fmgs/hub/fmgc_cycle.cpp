@@ -59,7 +59,17 @@ void cFMGC_Data::Update() {
   cLatLon position = {kUnsetPosition, kUnsetPosition};
   if (!side1 && !side2) {
     cAdiruSample sample;
-    if (AdiruSample(&sample)) position = {sample.lat, sample.lon};
+    if (AdiruSample(&sample)) {
+      position = {sample.lat, sample.lon};
+      // The sides compute no position in their power-up test: until they do, the pages (DIR TO's T-P, F-PLN
+      // A's distances) take the inertial one, not the zeroed record's 0 N 0 E.
+      std::lock_guard<os::CriticalSection> lock(fpLock);
+      for (cFMGC_Position& p : positions)
+        if (!p.valid) {
+          p.fmgcLat = sample.lat;
+          p.fmgcLon = sample.lon;
+        }
+    }
   } else {
     FmgsCycle();
     position = {positions[0].fmgcLat, positions[0].fmgcLon};

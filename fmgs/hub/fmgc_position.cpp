@@ -12,7 +12,7 @@ void cFMGC_Position::Init() {
   gpsUsedLat = gpsUsedLon = -201.0;
   trueLat = trueLon = -201.0;
   fmgcLat = fmgcLon = -201.0;
-  biasLat = biasLon = -201.0;
+  biasLat = biasLon = 0.0;  // inertial only until the first radio fix: the inertial average as it is
 }
 
 void ZeroPosition(cFMGC_Position* position) {

@@ -153,6 +153,26 @@ TEST_F(Cycle, NothingRunsWhileNoSideIsOperative) {
   EXPECT_EQ(calls_["readAPButtons"], 0);
 }
 
+// DIR TO in the power-up test built its T-P at 0 N 0 E, and F-PLN A measured 3189 NM to the destination.
+TEST_F(Cycle, PositionIsTheInertialOneUntilTheSidesComputeTheirs) {
+  hub_->hooks.adiruSample = [](const cFMGC_Data&, cAdiruSample* out) {
+    out->lat = 49.68;
+    out->lon = 8.6;
+    return true;
+  };
+  Pass(0.0, false);
+  for (int i = 0; i < 20; ++i) Pass(0.05, true);
+  ASSERT_FALSE(Operative());
+  EXPECT_EQ(hub_->GetPosLat(), 49.68);
+  EXPECT_EQ(hub_->GetPosLon(), 8.6);
+  // A position the sides computed is theirs.
+  hub_->positions[0].valid = hub_->positions[1].valid = 1;
+  hub_->positions[0].fmgcLat = hub_->positions[1].fmgcLat = 49.7;
+  Pass(0.05, true);
+  EXPECT_EQ(hub_->GetPosLat(), 49.7);
+  EXPECT_EQ(cFMGC_Position().biasLat, 0.0);
+}
+
 TEST_F(Cycle, GroundTimersEnginesAndOnePassFlags) {
   Pass(0.0, true);
   store().SetToken(60, 1.0);
