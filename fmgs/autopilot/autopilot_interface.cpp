@@ -15,13 +15,17 @@
 
 namespace {
 
-double Filter(double* memory, double input) {
-  *memory = 0.15 * input + 0.85 * *memory;
+// A filter's new value, kept only when it is finite: one bad frame of the simulator's (NaN, inf) leaves the
+// filter as it was, where it left it NaN for good, and the next finite input goes on from there.
+double Keep(double* memory, double value) {
+  if (std::isfinite(value)) *memory = value;
   return *memory;
 }
 
+double Filter(double* memory, double input) { return Keep(memory, 0.15 * input + 0.85 * *memory); }
+
 double Rate(double* rate, double delta, double dt) {
-  if (dt > 0.0) *rate = 0.05 * delta / dt + 0.95 * *rate;
+  if (dt > 0.0) Keep(rate, 0.05 * delta / dt + 0.95 * *rate);
   return *rate;
 }
 
@@ -58,12 +62,13 @@ void UpdateIlsDeviations(cFMGC_Data& hub) {
   d.rawLocDeviation = d.usable ? ils->locDeviation / 119.0 : cIlsDeviations::kUnusable;
   d.receiverCourse = ils ? static_cast<int32_t>(std::isfinite(ils->course) ? ils->course : -1.0) : 0;
   d.ilsLost = d.usable ? 0 : 1;
-  d.locDeviation = 0.9 * d.locMemory + 0.1 * (d.usable ? d.rawLocDeviation : d.deviationNotUsable);
+  d.locDeviation = d.locMemory;
+  Keep(&d.locDeviation, 0.9 * d.locMemory + 0.1 * (d.usable ? d.rawLocDeviation : d.deviationNotUsable));
   // A receiver tuned without a course reads -1: the localizer law would fly towards north with it.
   const bool course = d.receiverCourse >= 0 && d.receiverCourse <= 360;
   d.ilsCourse = d.usable && course ? d.receiverCourse : d.courseNotUsable;
   if (hub.frameDt > 0.0)
-    d.locRate = (d.locDeviation - d.locMemory) / hub.frameDt * 0.07 + d.locRateMemory * 0.93;
+    Keep(&d.locRate, (d.locDeviation - d.locMemory) / hub.frameDt * 0.07 + d.locRateMemory * 0.93);
   d.locMemory = d.locDeviation;
   d.locRateMemory = d.locRate;
 }
@@ -89,8 +94,8 @@ void FilterAircraftState(cFMGC_Data& hub) {
   a.verticalSpeed = Filter(&m[9], u->verticalSpeed);
   a.computedSpeed = Filter(&m[10], u->computedSpeed);
   a.tas = Filter(&m[11], u->int1 + u->tas);
-  a.heading = u->fbwHeading;
-  a.track = Wrap360(u->windDrift + u->fbwHeading + u->int1);
+  Keep(&a.heading, u->fbwHeading);
+  Keep(&a.track, Wrap360(u->windDrift + u->fbwHeading + u->int1));
   Rate(&a.rollRate, a.bank - oldBank, dt);
   Rate(&a.v32Rate, a.v32 - oldV32, dt);
   Rate(&a.altRate, a.fbwAltitude - oldAlt, dt);
@@ -99,7 +104,7 @@ void FilterAircraftState(cFMGC_Data& hub) {
   Rate(&a.trackRate, AngleDiff180(a.track, a.prevTrack), dt);
   a.prevHeading = a.heading;
   a.prevTrack = a.track;
-  if (dt > 0.0) a.altRateRate = 0.01 * (a.altRate - oldAltRate) / dt + 0.99 * a.altRateRate;
+  if (dt > 0.0) Keep(&a.altRateRate, 0.01 * (a.altRate - oldAltRate) / dt + 0.99 * a.altRateRate);
 }
 
 void ReadAPButtons(cFMGC_Data& hub) {

@@ -5,10 +5,11 @@
 #include <mutex>
 #include <optional>
 
+#include "fmgs/autopilot/autopilot.h"
+#include "fmgs/core/bounded.h"
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/named_var.h"
 #include "fmgs/equipment/adiru_device.h"
-#include "fmgs/autopilot/autopilot.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/perf_init_data.h"
@@ -71,7 +72,7 @@ void UpdateModes(cFMGC_Data& hub) {
   // 2. Altitude: the fly-by-wire program's filtered altitude, the pressure altitude without it.
   const cADIRU_Device* unit = SelectValidADIRU(hub.root);
   const double altFt = unit && unit->fbwAirData ? hub.aircraft.fbwAltitude : hub.aircraft.pressureAlt;
-  const int alt = static_cast<int>(std::clamp(std::trunc(altFt), -100000.0, 100000.0));
+  const int alt = TruncateToInt(std::clamp(altFt, -100000.0, 100000.0));  // NaN: 0
   const int alt100 = alt / 100 * 100;
   const bool accelEdge = ap.accelAltEdge.Step(perf && perf->accHeight.set && alt > perf->accHeight.value);
 

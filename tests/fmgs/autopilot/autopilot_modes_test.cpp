@@ -68,6 +68,35 @@ class ModesFixture : public PathFixture {
   cADIRU_Device adiru_{1};
 };
 
+// One frame of NaN or inf from the simulator: the filtered state keeps its last values and follows the next
+// finite ones (it stayed NaN until the gauge was reinstalled), and the mode logic converts no NaN altitude.
+TEST_F(ModesFixture, AFrameThatIsNotFiniteLeavesNoFilterNaN) {
+  cAircraftState& a = hub_->aircraft;
+  auto frame = [&](double v, double heading) {
+    adiru_.pressureAltitude = adiru_.fbwAltitude = v;
+    adiru_.cas = adiru_.tas = adiru_.mach = adiru_.bank = adiru_.verticalSpeed = v;
+    adiru_.fbwHeading = heading;
+    FilterAircraftState(*hub_);
+  };
+  for (int i = 0; i < 100; ++i) frame(5000.0, 90.0);
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double bad : {std::nan(""), inf, -inf}) {
+    frame(bad, bad);
+    for (double v : {a.pressureAlt, a.fbwAltitude, a.cas, a.mach, a.tas, a.bank, a.verticalSpeed, a.heading,
+                     a.track, a.altRate, a.rollRate, a.casRate, a.headingRate, a.altRateRate})
+      EXPECT_TRUE(std::isfinite(v)) << bad;
+    EXPECT_NEAR(a.pressureAlt, 5000.0, 1.0);
+  }
+  for (int i = 0; i < 100; ++i) frame(6000.0, 100.0);
+  EXPECT_NEAR(a.pressureAlt, 6000.0, 1.0);
+  EXPECT_NEAR(a.cas, 6000.0, 1.0);
+  EXPECT_EQ(a.heading, 100.0);
+
+  hub_->apState.fd1On = 1;
+  a.pressureAlt = std::nan("");
+  Modes();  // the float-to-int conversion of the altitude: undefined behaviour for NaN, caught by UBSan
+}
+
 TEST_F(ModesFixture, AutopilotEngagementTraces) {
   hub_->vertActive = 2;
   // AP 1 pressed: engaged; AP 2 pressed with the panel holding both lamps: AP 2 engages, AP 1 drops on the
