@@ -26,9 +26,11 @@ struct Placed {
 
 Placed Place(double refLat, double lat, double lon, double refLon, bool rotate) {
   const ScreenOffset s = projectToND(refLat, lat, lon, refLon, rotate);
+  if (!std::isfinite(s.x) || !std::isfinite(s.y)) return {false, 0, 0, 0, 0};
   if (ndModeActive == 3 && !insideArcWindow(s.x, s.y)) return {false, 0, 0, 0, 0};
-  return {std::isfinite(s.x) && std::isfinite(s.y), s.x, s.y, static_cast<int>(std::trunc(s.x + 0.5f)),
-          static_cast<int>(std::trunc(s.y + 0.5f))};
+  // The nearest whole pixel on both sides of the centre (a truncation would pull a symbol left of or
+  // above it a pixel towards the centre).
+  return {true, s.x, s.y, static_cast<int>(std::floor(s.x + 0.5f)), static_cast<int>(std::floor(s.y + 0.5f))};
 }
 
 void Ident(mapdeck_Gauge& g, const std::wstring& ident, const Placed& p) {

@@ -54,7 +54,7 @@ void Station(mapdeck_Gauge& g, double lat, double lon, const std::string& ident,
   const ScreenOffset s = projectToND(ownLatitude.load(), lat, lon, ownLongitude.load(), true);
   if (!std::isfinite(s.x) || !std::isfinite(s.y)) return;
   g.graphics->DrawString(ident, g.fontGlass12, s.x + 5, s.y - 2, nullptr, g.brushCyan);
-  const int xr = static_cast<int>(std::trunc(s.x + 0.5f)), yr = static_cast<int>(std::trunc(s.y + 0.5f));
+  const int xr = static_cast<int>(std::floor(s.x + 0.5f)), yr = static_cast<int>(std::floor(s.y + 0.5f));
   const draw::RgbaImage& image = symbolImage(symbol);
   if (image.width > 0) g.graphics->DrawCachedBitmap(image, xr - (symbol == kDmeBlue ? 5 : 6), yr - 6);
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The ND's scale and projection: pixels per NM from the range and mode, and a tangent Lambert conformal
-// conic about the display centre (sphere of 6367435.522329535 m) whose scale uses the cosine of a second
-// parallel a little poleward of the reference, turned heading-up when asked. Screen offsets are pixels from
-// the display centre, x right, y down. Gauge thread and radar worker alike: the scale values are atomics.
+// The ND's scale and projection: pixels per NM from the range and mode, and an azimuthal equidistant
+// projection about the display centre on a sphere of 6367435.522329535 m, turned heading-up when asked.
+// Every point is drawn at its true great-circle distance and bearing from the centre, so the range marks
+// hold at every latitude and range, across the poles and the 180-degree line alike (1 NM = one minute of
+// arc of that sphere = 1852.216 m, the scale's own metres per NM). Screen offsets are pixels from the
+// display centre, x right, y down. Gauge thread and radar worker alike: the scale values are atomics.
 #include <atomic>
 #include <cstdint>
 
@@ -15,12 +17,6 @@ extern std::atomic<double> ndRangeNm, pxPerNm, nmPerPx, pxPerMetre;
 extern std::atomic<float> ndHeadingTrue;
 
 constexpr double kProjectionRadiusM = 6367435.522329535;
-// The cone stays off the equator and the poles by these latitudes (degrees).
-constexpr double kMinConeLatitude = 1e-9, kMaxConeLatitude = 90.0 - 1e-6;
-// The scale at the reference, cos(second parallel) / cos(reference latitude), is kept within 10 % of true:
-// beyond that, near a pole and at long ranges, it would shrink the map to nothing, turn it over (a second
-// parallel past the pole) or blow it up (towards the south pole).
-constexpr double kMinScaleFactor = 0.9;
 constexpr double kMetresPerNmScale = 1852.216;
 
 struct ScreenOffset {
@@ -42,16 +38,17 @@ ProjectionFrame currentProjection();
 ProjectionFrame projectionFor(int mode, int rangeSelector);
 
 void calcNDScale();
-// The scale factor at the reference latitude of a projection whose second parallel lies shift degrees
-// north of it (bounded as above).
-double projectionScaleFactor(double refLat, double shift);
-// Reference latitude, point latitude, point longitude, reference longitude (degrees).
+// Reference latitude, point latitude, point longitude, reference longitude (degrees). At a pole the
+// reference longitude's meridian leads away from the pole straight down the picture (north-up: the
+// opposite meridian is up), as a heading measured against that meridian expects.
 ScreenOffset projectToND(double refLat, double lat, double lon, double refLon, bool rotate);
-ScreenOffset projectLatLon(double refLat, double lat, double lon, double refLon, bool rotate);
-// A display pixel back to {longitude, latitude} around the own position.
+// A display pixel back to {longitude, latitude} around the own position, heading-up: the exact inverse of
+// projectToND (refine is kept for its callers and changes nothing).
 GeoPoint unprojectFromND(int16_t x, int16_t y, bool refine);
 ScreenOffset projectToND(const ProjectionFrame& f, double refLat, double lat, double lon, double refLon,
                          bool rotate);
 GeoPoint unprojectFromND(const ProjectionFrame& f, int16_t x, int16_t y, bool refine);
+// The same from an offset right of and above the display centre in pixels, not rounded to a pixel.
+GeoPoint unprojectOffset(const ProjectionFrame& f, double right, double up);
 
 }  // namespace mapdeck

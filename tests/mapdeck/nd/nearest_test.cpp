@@ -171,8 +171,9 @@ TEST_F(NearestTest, SearchesEqualABruteForceScanUpToThePoles) {
       a.insert(found[i].record), b.insert(want[i].second);
       double s12, azi1, azi2;
       sphere.Inverse(c.lat, c.lon, found[i].record->latitude, found[i].record->longitude, s12, azi1, azi2);
-      if (s12 > 0.01)
+      if (s12 > 0.01) {
         EXPECT_NEAR(std::remainder(found[i].record->bearing - azi1, 360.0), 0, 1e-6) << what << " " << i;
+      }
     }
     EXPECT_EQ(a, b) << what;
   };

@@ -1,8 +1,9 @@
 #include "mapdeck/nd/projection.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <GeographicLib/LambertConformalConic.hpp>
+#include <GeographicLib/Geodesic.hpp>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "mapdeck/nd/compass.h"
@@ -43,132 +43,126 @@ TEST(NdScale, RangesModesAndTheRedoFlag) {
   EXPECT_TRUE(wxShared().wxRedoPending);
 }
 
-// The projection is a tangent Lambert conformal conic on the sphere with the scale factor cos(second
-// parallel) / cos(reference latitude): GeographicLib's conic with those parameters is the reference.
-TEST(NdProjection, AgreesWithGeographicLibWithinAPixel) {
-  for (int mode : {2, 3}) {
-    for (int range = 0; range <= 5; ++range) {
-      Scale(mode, range);
-      for (double refLat : {-88.0, -60.0, -45.5, -12.0, 8.3, 50.0333, 71.2, 80.0, 85.0, 89.0}) {
-        const double refLon = 179.5;
-        const double second = refLat + ndRangeNm.load() / (mode == 3 ? 60.0 : 120.0) * 0.666;
-        const double k1 = std::cos(second * kDegToRad) / std::cos(refLat * kDegToRad);
-        // Where its scale factor stays within 10 % of true; beyond, the bounded factor (below).
-        if (k1 < kMinScaleFactor || k1 > 1 / kMinScaleFactor) continue;
-        const GeographicLib::LambertConformalConic lcc(kProjectionRadiusM, 0, refLat, k1);
-        const double span = ndRangeNm.load() / 60.0;
-        for (double dlat : {-0.9, -0.3, 0.0, 0.5, 1.0})
-          for (double dlon : {-1.0, -0.4, 0.2, 0.9}) {
-            const double lat = refLat + dlat * span,
-                         lon = refLon + dlon * span / std::cos(refLat * kDegToRad);
-            double x, y;
-            lcc.Forward(refLon, lat, lon, x, y);
-            const ScreenOffset s = projectToND(refLat, lat, lon > 180 ? lon - 360 : lon, refLon, false);
-            EXPECT_NEAR(s.x, x * pxPerMetre, 0.5)
-                << mode << " " << range << " " << refLat << " " << dlat << " " << dlon;
-            EXPECT_NEAR(s.y, -y * pxPerMetre, 0.5)
-                << mode << " " << range << " " << refLat << " " << dlat << " " << dlon;
-          }
-      }
-    }
-  }
+// Where a point is, by brute force: its great-circle distance (NM: minutes of arc of the projection's
+// sphere) and true bearing from the reference, from GeographicLib's geodesic on that sphere.
+struct Truth {
+  double distanceNm, bearing;
+};
+Truth TrueFromReference(double refLat, double refLon, double lat, double lon) {
+  static const GeographicLib::Geodesic sphere(kProjectionRadiusM, 0);
+  double s12, azi1, azi2;
+  sphere.Inverse(refLat, refLon, lat, lon, s12, azi1, azi2);
+  return {s12 / kMetresPerNmScale, azi1};
 }
 
-// PROJ's conic (the Debian proj-bin program, a tool of the tests only) with the ND's cone latitude and
-// bounded scale factor, for every mode and range at reference latitudes from pole to pole; at the equator,
-// where a conic's cone constant vanishes, its limit, PROJ's Mercator. The scale factor only scales PROJ's
-// answer, so one run of proj per latitude serves every range.
-TEST(NdProjection, UprightFiniteAndAsProjFromPoleToPole) {
+// A point at a distance (NM) and bearing from the reference, on the same sphere.
+std::pair<double, double> PointAt(double refLat, double refLon, double distanceNm, double bearing) {
+  static const GeographicLib::Geodesic sphere(kProjectionRadiusM, 0);
+  double lat, lon;
+  sphere.Direct(refLat, refLon, bearing, distanceNm * kMetresPerNmScale, lat, lon);
+  return {lat, lon};
+}
+
+double AngleDiff(double a, double b) { return std::remainder(a - b, 360.0); }
+
+// Drawn distance from the centre equals the range marks (pxPerNm x true distance) within 1 %, and the
+// drawn bearing the true one within 0.1 degree, heading-up and north-up, in every mode and range, at
+// reference latitudes from pole to pole beside the 180-degree line, for points on rings of a quarter,
+// half and whole range all around (across the pole and the line where the range reaches them).
+TEST(NdProjection, TrueDistanceAndBearingFromPoleToPole) {
+  std::vector<double> lats = {-90.0, -89.99, -89.9, -85.0, 85.0, 89.9, 89.99, 90.0, 1e-11, 0.0};
+  for (int l = -80; l <= 80; l += 10) lats.push_back(l + 0.3);
+  int compared = 0;
+  for (double refLat : lats)
+    for (double refLon : {179.95, -179.95, 8.5})
+      for (int mode : {2, 3, 4})
+        for (int range = 0; range <= 5; ++range)
+          for (float heading : {0.0f, 47.5f, 271.0f}) {
+            Scale(mode, range, heading);
+            for (double frac : {0.25, 0.5, 1.0})
+              for (int b = 0; b < 360; b += 15) {
+                const auto [lat, lon] = PointAt(refLat, refLon, ndRangeNm.load() * frac, b);
+                const Truth t = TrueFromReference(refLat, refLon, lat, lon);
+                for (bool rotate : {false, true}) {
+                  const ScreenOffset s = projectToND(refLat, lat, lon, refLon, rotate);
+                  const double drawn = std::hypot(s.x, s.y) / pxPerNm.load();
+                  const double bearing = std::atan2(s.x, -s.y) / kDegToRadFull + (rotate ? heading : 0);
+                  ASSERT_NEAR(drawn / t.distanceNm, 1.0, 0.01)
+                      << refLat << " " << refLon << " " << mode << " " << range << " " << b << " " << frac;
+                  ASSERT_NEAR(AngleDiff(bearing, t.bearing), 0.0, 0.1)
+                      << refLat << " " << refLon << " " << mode << " " << range << " " << b << " " << frac;
+                  ++compared;
+                }
+              }
+          }
+  EXPECT_GT(compared, 100000);
+}
+
+// PROJ's azimuthal equidistant projection (the Debian proj-bin program, a tool of the tests only) on the
+// same sphere, centred at the reference: the ND's offsets, north-up, are PROJ's metres at the ND's scale.
+TEST(NdProjection, AsProjAzimuthalEquidistantFromPoleToPole) {
   if (std::system("command -v proj > /dev/null 2>&1") != 0)
     GTEST_SKIP() << "proj (Debian proj-bin) is not installed";
-  std::vector<double> lats = {-90.0, -89.99, -89.9, 89.9, 89.99, 90.0, 1e-11, -1e-11, 4.9e-324, 0.0};
-  for (int l = -88; l <= 88; l += 4) lats.push_back(l + 0.5);
   const std::string input =
       (std::filesystem::temp_directory_path() / ("nd_proj_" + std::to_string(::getpid()))).string();
-  const double refLon = -30.0;
   int compared = 0;
-  for (double refLat : lats) {
-    const double cone = std::clamp(std::fabs(refLat) < kMinConeLatitude ? kMinConeLatitude : refLat,
-                                   -kMaxConeLatitude, kMaxConeLatitude);
-    // Points on rings of half and whole range of each range: north, east, south, west and between,
-    // across the pole where the range holds it.
-    std::vector<std::pair<double, double>> points;  // lat, lon
-    for (double rangeNm : {10, 20, 40, 80, 160, 320})
-      for (double frac : {0.5, 1.0})
-        for (int b = 0; b < 8; ++b) {
-          const double d = rangeNm / 60 * frac * kDegToRad, c = b * 45 * kDegToRad, p1 = cone * kDegToRad;
-          const double lat =
-              std::asin(std::sin(p1) * std::cos(d) + std::cos(p1) * std::sin(d) * std::cos(c));
-          const double lon = refLon + std::atan2(std::sin(c) * std::sin(d) * std::cos(p1),
-                                                 std::cos(d) - std::sin(p1) * std::sin(lat)) / kDegToRad;
-          points.push_back({lat / kDegToRad, lon});
-        }
-    char args[160];
-    if (std::fabs(cone) < 1e-6)
-      std::snprintf(args, sizeof args, "+proj=merc +lon_0=%.12f", refLon);
-    else
-      std::snprintf(args, sizeof args, "+proj=lcc +lat_1=%.12f +lat_0=%.12f +lon_0=%.12f", cone, cone, refLon);
-    {
-      std::ofstream out(input);
-      out.precision(17);
-      for (const auto& [lat, lon] : points) out << lon << " " << lat << "\n";
-    }
-    const std::string cmd = std::string("proj ") + args + " +k_0=1 +R=" + std::to_string(kProjectionRadiusM) +
-                            " +units=m -f %.9f " + input;
-    std::vector<std::pair<double, double>> answer;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    double x, y;
-    while (std::fscanf(pipe, "%lf %lf", &x, &y) == 2) answer.push_back({x, y});
-    pclose(pipe);
-    ASSERT_EQ(answer.size(), points.size()) << cmd;
-    for (int mode = 0; mode <= 4; ++mode)
-      for (int range = 0; range <= 5; ++range) {
-        Scale(mode, range);
-        const double shift = ndRangeNm.load() / (mode == 3 ? 60.0 : 120.0) * 0.666;
-        const double factor = projectionScaleFactor(refLat, shift);
-        ASSERT_TRUE(factor >= kMinScaleFactor && factor <= 1 / kMinScaleFactor);
-        for (size_t i = range * 16; i < range * 16 + 16; ++i) {
-          const ScreenOffset s = projectToND(refLat, points[i].first, points[i].second, refLon, false);
-          ASSERT_TRUE(std::isfinite(s.x) && std::isfinite(s.y)) << mode << " " << range << " " << refLat;
-          EXPECT_NEAR(s.x, factor * answer[i].first * pxPerMetre, 0.5)
-              << mode << " " << range << " " << refLat << " " << i;
-          EXPECT_NEAR(s.y, -factor * answer[i].second * pxPerMetre, 0.5)
-              << mode << " " << range << " " << refLat << " " << i;
-          ++compared;
-        }
-        // Upright: north of the reference is up and east is right (no mirror, no half turn).
-        const double half = ndRangeNm.load() * 0.5 * pxPerNm;
-        const ScreenOffset n = projectToND(refLat, points[range * 16].first, points[range * 16].second, refLon, false);
-        const ScreenOffset e =
-            projectToND(refLat, points[range * 16 + 2].first, points[range * 16 + 2].second, refLon, false);
-        EXPECT_LT(n.y, -0.8 * half) << mode << " " << range << " " << refLat;
-        EXPECT_GT(e.x, 0.8 * half) << mode << " " << range << " " << refLat;
+  for (double refLat : {-90.0, -89.99, -60.0, -0.5, 0.0, 30.0, 71.2, 89.99, 90.0})
+    for (double refLon : {179.9, -30.0}) {
+      std::vector<std::pair<double, double>> points;  // lat, lon
+      for (double d : {5.0, 57.0, 160.0, 320.0})
+        for (int b = 0; b < 360; b += 30) points.push_back(PointAt(refLat, refLon, d, b));
+      {
+        std::ofstream out(input);
+        out.precision(17);
+        for (const auto& [lat, lon] : points) out << lon << " " << lat << "\n";
       }
-  }
+      char args[160];
+      std::snprintf(args, sizeof args, "+proj=aeqd +lat_0=%.12f +lon_0=%.12f +R=%.9f", refLat, refLon,
+                    kProjectionRadiusM);
+      const std::string cmd = std::string("proj ") + args + " +units=m -f %.9f " + input;
+      std::vector<std::pair<double, double>> answer;
+      FILE* pipe = popen(cmd.c_str(), "r");
+      ASSERT_NE(pipe, nullptr);
+      double x, y;
+      while (std::fscanf(pipe, "%lf %lf", &x, &y) == 2) answer.push_back({x, y});
+      pclose(pipe);
+      ASSERT_EQ(answer.size(), points.size()) << cmd;
+      for (int mode : {2, 3})
+        for (int range : {0, 3, 5}) {
+          Scale(mode, range, 30);
+          for (size_t i = 0; i < points.size(); ++i) {
+            const ScreenOffset s = projectToND(refLat, points[i].first, points[i].second, refLon, false);
+            EXPECT_NEAR(s.x, answer[i].first * pxPerMetre, 0.02) << refLat << " " << refLon << " " << i;
+            EXPECT_NEAR(s.y, -answer[i].second * pxPerMetre, 0.02) << refLat << " " << refLon << " " << i;
+            ++compared;
+          }
+        }
+    }
   std::filesystem::remove(input);
-  EXPECT_GT(compared, 25000);
+  EXPECT_GT(compared, 4000);
 }
 
-// Back from the display near and at the poles: on the earth, and a pixel comes back near itself.
-TEST(NdProjection, UnprojectOnTheEarthAtThePoles) {
-  for (double lat : {-90.0, -89.99, -85.0, 85.0, 89.99, 90.0})
-    for (int mode : {2, 3})
-      for (int range : {0, 5}) {
-        ProjectionFrame f = projectionFor(mode, range);
-        f.ownLatitude = lat, f.ownLongitude = 179.9, f.headingTrue = 30;
-        for (int x : {0, 100, 170, 339})
-          for (int y : {0, 120, 339}) {
-            const GeoPoint p = unprojectFromND(f, x, y, true);
-            ASSERT_TRUE(std::isfinite(p.lat) && std::isfinite(p.lon)) << lat << " " << mode << " " << range;
-            EXPECT_LE(std::fabs(p.lat), 90.0);
-            EXPECT_LE(std::fabs(p.lon), 180.0);
-            const ScreenOffset back = projectToND(f, lat, p.lat, p.lon, 179.9, true);
-            EXPECT_NEAR(back.x, x - 170, 6) << lat << " " << mode << " " << range << " " << x << " " << y;
-            EXPECT_NEAR(back.y, y - (mode == 3 ? 270 : 170), 6)
-                << lat << " " << mode << " " << range << " " << x << " " << y;
-          }
-      }
+// Back from the display: the exact inverse, near and at the poles and across the 180-degree line.
+TEST(NdProjection, UnprojectIsTheInverseEverywhere) {
+  for (double lat : {-90.0, -89.99, -85.0, -30.0, 0.0, 50.0, 85.0, 89.99, 90.0})
+    for (double lon : {179.9, -179.9, 8.5})
+      for (int mode : {2, 3})
+        for (int range : {0, 5}) {
+          ProjectionFrame f = projectionFor(mode, range);
+          f.ownLatitude = lat, f.ownLongitude = lon, f.headingTrue = 30;
+          for (int x : {0, 100, 170, 339})
+            for (int y : {0, 120, 339}) {
+              const GeoPoint p = unprojectFromND(f, x, y, true);
+              ASSERT_TRUE(std::isfinite(p.lat) && std::isfinite(p.lon)) << lat << " " << mode << " " << range;
+              EXPECT_LE(std::fabs(p.lat), 90.0);
+              EXPECT_LE(std::fabs(p.lon), 180.0);
+              const ScreenOffset back = projectToND(f, lat, p.lat, p.lon, lon, true);
+              EXPECT_NEAR(back.x, x - 170, 0.01)
+                  << lat << " " << lon << " " << mode << " " << range << " " << x;
+              EXPECT_NEAR(back.y, y - (mode == 3 ? 270 : 170), 0.01)
+                  << lat << " " << lon << " " << mode << " " << range << " " << x << " " << y;
+            }
+        }
 }
 
 TEST(NdProjection, NamedCases) {
@@ -206,8 +200,8 @@ TEST(NdProjection, UnprojectHalfRangeNorth) {
   EXPECT_NEAR(p.lon, 8.5, 1e-6);
   const GeoPoint r = unprojectFromND(250, 100, true);
   const ScreenOffset back = projectToND(47.5, r.lat, r.lon, 8.5, true);
-  EXPECT_NEAR(back.x, 80, 1.5);
-  EXPECT_NEAR(back.y, -70, 1.5);
+  EXPECT_NEAR(back.x, 80, 0.01);
+  EXPECT_NEAR(back.y, -70, 0.01);
 }
 
 // The radar worker projects with a snapshot of the frame's values: it must answer as the ND does for the
@@ -231,12 +225,10 @@ TEST(NdProjection, SnapshotFrameAnswersAsTheNd) {
       EXPECT_FLOAT_EQ(a.y, b.y) << mode << " " << range;
       EXPECT_DOUBLE_EQ(u.lat, v.lat) << mode << " " << range;
       EXPECT_DOUBLE_EQ(u.lon, v.lon) << mode << " " << range;
-      // Unprojected with the one refine step, a pixel comes back within a pixel and a half up to 80 NM
-      // (4.5 px at 320 NM this far north).
+      // Unprojected, a pixel comes back to itself.
       const ScreenOffset back = projectToND(snap, 61.2, v.lat, v.lon, 179.8, true);
-      const double tolerance = range <= 3 ? 1.5 : 4.5;
-      EXPECT_NEAR(back.x, 40 - 170, tolerance) << mode << " " << range;
-      EXPECT_NEAR(back.y, 300 - (mode == 3 ? 270 : 170), tolerance) << mode << " " << range;
+      EXPECT_NEAR(back.x, 40 - 170, 0.01) << mode << " " << range;
+      EXPECT_NEAR(back.y, 300 - (mode == 3 ? 270 : 170), 0.01) << mode << " " << range;
     }
 }
 

@@ -15,12 +15,15 @@
 #include <vector>
 
 #include "mapdeck/nd/draw_cycle.h"
+#include "mapdeck/nd/facility_layers.h"
 #include "mapdeck/nd/fpl_reader.h"
 #include "mapdeck/nd/fpl_records.h"
 #include "mapdeck/nd/gauge.h"
 #include "mapdeck/nd/geodesy.h"
 #include "mapdeck/nd/lvars.h"
+#include "mapdeck/nd/nav_lists.h"
 #include "mapdeck/nd/nd_route.h"
+#include "mapdeck/nd/nearest.h"
 #include "mapdeck/nd/projection.h"
 #include "mapdeck/nd/settings.h"
 #include "nd_fixture.h"
@@ -518,6 +521,65 @@ TEST_F(RouteDrawing, DmeArcOfTheExportFileFollowsItsCircle) {
       EXPECT_FALSE(ColourNear(x, y, green, 1)) << "mode " << view.mode << " bearing " << bearing;
     }
   }
+}
+
+}  // namespace
+}  // namespace mapdeck
+
+namespace mapdeck {
+namespace {
+
+// An airport symbol drawn by its layer at a true distance and bearing from the display centre, around the
+// earth: the symbol's centre in the picture stands where the range marks and the bearing put it, within
+// its whole-pixel placement (a distance within 1 %), heading-up in ROSE NAV and ARC, north-up in PLAN.
+TEST_F(RouteDrawing, FacilitySymbolsAtTrueDistanceAndBearingFromPoleToPole) {
+  static const GeographicLib::Geodesic sphere(kProjectionRadiusM, 0);
+  gaugeSettings().maxAmountDisplayedAirports = 150;
+  NavAirport airport;
+  nearestAirports.assign(1, NearestAirport{});
+  nearestAirports[0].record = &airport;
+  NearestAirportItemsNumber = 1;
+  const float heading = 30;
+  int drawn = 0;
+  for (double refLat : {-90.0, -89.99, -60.0, 0.0, 50.0, 89.99, 90.0})
+    for (int mode : {2, 3, 4})
+      for (int range : {0, 5}) {
+        ndModeActive = mode, ndRangeActive = range, ndHeadingTrue = heading;
+        calcNDScale();
+        const bool rotate = mode != 4;
+        const float originY = mode == 3 ? 270 : 170;
+        // Nine tenths of the ring the layer fills: the half range in ROSE and PLAN, the range in ARC.
+        const double radiusPx = 0.9 * (mode == 3 ? 211 : 114);
+        for (int b = 0; b < 360; b += 30) {
+          const double screenAngle = rotate ? b - heading : b;
+          if (mode == 3 && std::cos(screenAngle * kDegToRadFull) < 0.3) continue;  // not in the ARC's window
+          double lat, lon;
+          sphere.Direct(refLat, 179.95, b, radiusPx / pxPerNm.load() * kMetresPerNmScale, lat, lon);
+          airport.latitude = lat, airport.longitude = lon;
+          Begin(originY);
+          drawNearestAirports(*g_, refLat, 179.95, rotate);
+          End();
+          double sx = 0, sy = 0, sw = 0;
+          for (int y = 0; y < 340; ++y)
+            for (int x = 0; x < 340; ++x) {
+              const uint32_t p = Pixel(x, y);
+              const double w = std::min((p >> 16) & 0xFF, p & 0xFF) - ((p >> 8) & 0xFF) / 2.0;
+              if (w <= 0) continue;
+              sx += w * (x + 0.5), sy += w * (y + 0.5), sw += w;
+            }
+          ASSERT_GT(sw, 0) << refLat << " " << mode << " " << range << " " << b;
+          const double cx = sx / sw - 170, cy = sy / sw - originY;
+          const double a = screenAngle * kDegToRadFull;
+          const double where = std::hypot(cx - radiusPx * std::sin(a), cy + radiusPx * std::cos(a));
+          EXPECT_LT(where, 0.75) << refLat << " " << mode << " " << range << " " << b;
+          EXPECT_NEAR(std::hypot(cx, cy) / radiusPx, 1.0, 0.01)
+              << refLat << " " << mode << " " << range << " " << b;
+          ++drawn;
+        }
+      }
+  nearestAirports.clear();
+  NearestAirportItemsNumber = 0;
+  EXPECT_GT(drawn, 300);
 }
 
 }  // namespace
