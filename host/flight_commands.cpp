@@ -114,6 +114,8 @@ class FlightFixture {
 
   Engines engines;
   FuelTanks tanks;
+  // What each engine burns, kg/h: the ECAM's fuel flow where it publishes one, else the engines' own.
+  double fuel_flow_kgh[2] = {0.0, 0.0};
 
   void Frame();
   bool LoadBeams(std::string* error);
@@ -248,10 +250,12 @@ void FlightFixture::WriteToken(int32_t token, double value) {
 }
 
 namespace {
-constexpr double kKgPerGallon = 3.03907;  // jet fuel at 6.7 lb per US gallon
+constexpr double kKgPerGallon = 3.0455;  // jet fuel at 0.8046 kg/l, the density the ECAM's FOB counts with
 constexpr double kKgPerLb = 0.45359237;
 constexpr double kDefaultZeroFuelWeightKg = 60000.0;
 constexpr double kOilQuantityQt = 17.0;
+constexpr double kDefaultTypeIdent = 32;
+constexpr int32_t kTokenOutsideAirC = 800, kTokenQnhHpa = 75;
 constexpr const char* kTankNames[3] = {"FUEL TANK LEFT MAIN QUANTITY", "FUEL TANK RIGHT MAIN QUANTITY",
                                        "FUEL TANK CENTER QUANTITY"};
 }  // namespace
@@ -285,7 +289,16 @@ void FlightFixture::StepSystems(double dt) {
   const bool running[2] = {panel.Token(406) != 0.0, panel.Token(445) != 0.0};
   const double lever[2] = {panel.GetLVar("Throttle_ani_fix_L"), panel.GetLVar("Throttle_ani_fix_R")};
   engines.Step(dt, running, lever, c, IsaTemperatureK(s.altitude) - 273.15);
-  tanks.Burn(engines.engine(0).fuel_flow_kgh * dt / 3600.0, engines.engine(1).fuel_flow_kgh * dt / 3600.0);
+  // One fuel flow for the aircraft: the ECAM's fuel model burns the tanks with the flow it shows, so the
+  // engines burn that flow too, and every display, the tanks and the fuel used tell one story.
+  static constexpr const char* kEcamFlow[2] = {"TURB ENG CORRECTED FF:1", "TURB ENG CORRECTED FF:2"};
+  for (int i = 0; i < 2; ++i) {
+    const double ecam = panel.Check(kEcamFlow[i]) > 0 ? panel.GetLVar(kEcamFlow[i]) : -1.0;
+    fuel_flow_kgh[i] = !running[i]                          ? 0.0
+                       : std::isfinite(ecam) && ecam >= 0.0 ? ecam
+                                                            : engines.engine(i).fuel_flow_kgh;
+  }
+  tanks.Burn(fuel_flow_kgh[0] * dt / 3600.0, fuel_flow_kgh[1] * dt / 3600.0);
 }
 
 void FlightFixture::PublishSystems() {
@@ -297,6 +310,8 @@ void FlightFixture::PublishSystems() {
   static constexpr int32_t kN1Token[2] = {626, 645};
   static constexpr const char* kEgt[2] = {"GENERAL ENG EXHAUST GAS TEMPERATURE:1",
                                           "GENERAL ENG EXHAUST GAS TEMPERATURE:2"};
+  // The aircraft's type, whose engine tables the ECAM reads: an A320 with CFM engines unless a scenario says.
+  WriteLVar("TS_TypeIdent", kDefaultTypeIdent);
   for (int i = 0; i < 2; ++i) {
     const EngineState& e = engines.engine(i);
     const std::string n = ":" + std::to_string(i + 1);
@@ -307,7 +322,7 @@ void FlightFixture::PublishSystems() {
     w.SetVariable("GENERAL ENG COMBUSTION" + n, e.running ? 1.0 : 0.0, "bool");
     w.SetVariable("TURB ENG CORRECTED N1" + n, e.n1, "percent");
     w.SetVariable("TURB ENG CORRECTED N2" + n, e.n2, "percent");
-    w.SetVariable("ENG FUEL FLOW PPH" + n, e.fuel_flow_kgh, "kilograms per hour");
+    w.SetVariable("ENG FUEL FLOW PPH" + n, fuel_flow_kgh[i], "kilograms per hour");
     w.SetVariable("TURB ENG JET THRUST" + n, e.thrust_n / 4.4482216, "pounds");
     // The simulator gives this engine's oil pressure at seven times the gauge's psi (the ECAM divides by 7).
     w.SetVariable("GENERAL ENG OIL PRESSURE" + n, 7.0 * e.oil_pressure_psi, "psi");
@@ -344,6 +359,11 @@ void FlightFixture::PublishSystems() {
   w.SetVariable("SEA LEVEL PRESSURE", IsaPressurePa(0.0), "pascals");
   w.SetVariable("AMBIENT TEMPERATURE", sat_k, "kelvin");
   w.SetVariable("TOTAL AIR TEMPERATURE", sat_k * (1.0 + 0.2 * s.mach * s.mach), "kelvin");
+  // The same air as the panel's gauges give it: the outside air temperature (degrees C), the QNH (hPa) and
+  // the air data units' temperatures available.
+  WriteToken(kTokenOutsideAirC, sat_k - 273.15);
+  WriteToken(kTokenQnhHpa, IsaPressurePa(0.0) / 100.0);
+  WriteLVar("IRS_TEMP_AVAIL", 1.0);
 
   PanelGaugeInputs in;
   in.cruise_altitude_ft = panel.GetLVar("MCDU_Cruisealt");
@@ -415,6 +435,10 @@ void FlightFixture::Frame() {
 void AddFlightCommands(ScenarioPlayer& player) {
   auto f = std::make_shared<FlightFixture>(player);
   player.sim().AddFrameHook([f] { f->Frame(); });
+  // A scenario that moves the aircraft moves the one the fixture flies, or the next frame would put it back.
+  player.sim().AddMoveHook([f](double lat, double lon, double alt, double hdg) {
+    if (f->flying) f->aircraft.Place(lat, lon, alt, hdg);
+  });
 
   player.AddCommand("fly", [&player, f](const std::vector<std::string>& args, std::string* e) {
     std::vector<std::string> a;

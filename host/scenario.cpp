@@ -334,6 +334,14 @@ void ScenarioPlayer::AddBuiltins() {
     double v;
     if (a.size() != 3 || !ParseDouble(a[1], &v)) return (*e = "usage: simvar NAME VALUE UNITS", false);
     if (!sim_.world().SetVariable(a[0], v, a[2])) return (*e = "unknown units '" + a[2] + "'", false);
+    // The aircraft's place has views beyond the world (the inertial unit's tokens, the GPS variables): one
+    // move sets them all.
+    if (SimHost::IsPlacementVariable(a[0])) {
+      sim::World& w = sim_.world();
+      sim_.MoveAircraft(w.GetVariable("PLANE LATITUDE", "degrees"),
+                        w.GetVariable("PLANE LONGITUDE", "degrees"), w.GetVariable("PLANE ALTITUDE", "feet"),
+                        w.GetVariable("PLANE HEADING DEGREES TRUE", "degrees"));
+    }
     return true;
   });
 
@@ -351,7 +359,7 @@ void ScenarioPlayer::AddBuiltins() {
         (a.size() > 2 && !ParseDouble(a[2], &alt)) || (a.size() > 3 && !ParseDouble(a[3], &hdg)) ||
         std::fabs(lat) > 90 || std::fabs(lon) > 180)
       return (*e = "usage: aircraft LAT LON [ALTITUDE_FT [HEADING_DEG]]", false);
-    sim_.PlaceAircraft(lat, lon, alt, hdg);
+    sim_.MoveAircraft(lat, lon, alt, hdg);
     return true;
   });
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -44,6 +45,18 @@ void SimHost::PlaceAircraft(double lat_deg, double lon_deg, double altitude_ft, 
   world_.SetVariable("PLANE LONGITUDE", lon_deg, "degrees");
   world_.SetVariable("PLANE ALTITUDE", altitude_ft, "feet");
   world_.SetVariable("PLANE HEADING DEGREES TRUE", heading_deg, "degrees");
+}
+
+void SimHost::MoveAircraft(double lat_deg, double lon_deg, double altitude_ft, double heading_deg) {
+  PlaceAircraft(lat_deg, lon_deg, altitude_ft, heading_deg);
+  for (auto& hook : move_hooks_) hook(lat_deg, lon_deg, altitude_ft, heading_deg);
+}
+
+bool SimHost::IsPlacementVariable(const std::string& name) {
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper == "PLANE LATITUDE" || upper == "PLANE LONGITUDE" || upper == "PLANE ALTITUDE" ||
+         upper == "PLANE HEADING DEGREES TRUE";
 }
 
 SimHost::SimHost() {

@@ -96,6 +96,14 @@ class SimHost {
 
   // Places the user aircraft: every view of its position (tokens, aircraft variables, the world) at once.
   void PlaceAircraft(double lat_deg, double lon_deg, double altitude_ft, double heading_deg);
+  // A scenario moves the user aircraft: every view, and the aircraft model that flies it (the move hooks).
+  void MoveAircraft(double lat_deg, double lon_deg, double altitude_ft, double heading_deg);
+  void AddMoveHook(
+      std::function<void(double lat_deg, double lon_deg, double altitude_ft, double heading_deg)> hook) {
+    move_hooks_.push_back(std::move(hook));
+  }
+  // The world's variables that stand for the aircraft's place; a scenario that sets one moves the aircraft.
+  static bool IsPlacementVariable(const std::string& name);
   // The simulator's main window ("FS98MAIN"); its messages are delivered at the start of every frame.
   os::WindowHandle main_window() const { return main_window_; }
   // Tokens the host serves from simulated time and the world's clocks (604, the times of day, the date);
@@ -121,6 +129,7 @@ class SimHost {
   std::vector<std::unique_ptr<LoadedModule>> modules_;
   std::vector<std::unique_ptr<GaugeInstanceHost>> gauges_;
   std::vector<std::function<void()>> frame_hooks_;
+  std::vector<std::function<void(double, double, double, double)>> move_hooks_;
   void ApplyRate();
 
   double asked_rate_ = 1.0;

@@ -81,6 +81,9 @@ void UpdateEngineModel() {
   const double ident = GetNamedVar(LV_TS_TypeIdent);
   const int t = os::TruncateToInt(ident);
   const int d = os::TruncateToInt(ident / 10 + 0.5);
+  // Another engine type (the aircraft changed) reads its own tables: an IAE model on CFM tables shows
+  // nonsense.
+  if (t != 0 && PerfTablesType() != 0 && t != PerfTablesType()) LoadPerfTables();
   const bool ground = ad[AD_SIM_ON_GROUND] != 0;
   const double theta = (ad[AD_TOTAL_AIR_TEMPERATURE] + 273.15) / 288.15;
   const double n1[2] = {GetNamedVar(LV_0TURB_ENG_CORRECTED_N1_1), GetNamedVar(LV_0TURB_ENG_CORRECTED_N1_2)};

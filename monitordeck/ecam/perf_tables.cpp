@@ -16,7 +16,17 @@ std::vector<std::unique_ptr<PerfTable>>& PerfTableList() {
   return list;
 }
 
-void FreePerfTables() { PerfTableList().clear(); }
+namespace {
+// The type whose file the loaded tables came from (0: none loaded). Worker thread only.
+int g_tablesType = 0;
+}  // namespace
+
+int PerfTablesType() { return g_tablesType; }
+
+void FreePerfTables() {
+  PerfTableList().clear();
+  g_tablesType = 0;
+}
 
 float ParsePerfNumber(const std::string& token) {
   if (token.empty() || token[0] == '?') return 0;
@@ -151,6 +161,7 @@ void LoadPerfTables() {
   std::string path = os::SimulatorFolder() + PerfFileName(t);
   if (path.size() > 260) path.resize(260);
   PerfTableList().clear();
+  g_tablesType = t;
   const std::string name = PerfFileName(t);
   if (name.empty()) return;  // the path would name the folder itself
   FILE* f = os::OpenFile(path, "rb");

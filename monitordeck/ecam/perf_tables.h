@@ -29,6 +29,8 @@ void LoadPerfTables();
 void ParsePerfText(const std::string& text);
 // Deletes every table (module deinit, after the worker ended).
 void FreePerfTables();
+// The TS_TypeIdent whose file the tables were read from; 0 when none was read.
+int PerfTablesType();
 // The file of a TS_TypeIdent code below the simulator folder; empty for a code without a file.
 std::string PerfFileName(int typeIdent);
 

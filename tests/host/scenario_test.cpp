@@ -190,4 +190,37 @@ TEST(SimHostWorld, StartsOnARealDateThatAScenarioSets) {
   EXPECT_EQ(sim.panel().Token(747), 2027);
 }
 
+// One aircraft: a scenario that sets the world's position moves every view of it (the inertial unit's
+// tokens, the GPS variables) and the aircraft the host flies; while it flies, the host serves the air it
+// flies in (outside air temperature, QNH, wind) and an aircraft type for the engine tables.
+TEST(SimHostWorld, OneAircraftOnePlaceAndTheAirAroundIt) {
+  os::VirtualClockScope clock;
+  host::SimHost sim;
+  host::ScenarioPlayer player(sim, {});
+  gauge::PanelStore& p = sim.panel();
+  ASSERT_EQ(player.PlayText(
+                "simvar \"PLANE LATITUDE\" 49.5 degrees\nsimvar \"PLANE LONGITUDE\" 11.1 degrees\n", "t"),
+            0);
+  EXPECT_NEAR(p.Token(71), 49.5 / 360.0 * 4.0007e7, 1e-3);
+  EXPECT_NEAR(p.Token(72), 11.1 / 360.0 * 281474976710656.0, 1.0);
+  EXPECT_NEAR(p.AircraftVar(48, p.UnitsByName("degrees"), 0), 49.5, 1e-9);
+
+  ASSERT_EQ(player.PlayText("fly start 50 8.5 10000 90 cas=250\nfly wind 270 20\nrun 1\n"
+                            "simvar \"PLANE LATITUDE\" 48 degrees\nrun 1\n",
+                            "t"),
+            0);
+  EXPECT_NEAR(sim.world().GetVariable("PLANE LATITUDE", "degrees"), 48.0, 0.01);  // flown on from there
+  EXPECT_NEAR(p.Token(71), 48.0 / 360.0 * 4.0007e7, 0.01 * 111000);
+  EXPECT_NEAR(p.Token(800), 15.0 - 19.812, 0.1);  // the standard atmosphere at 10000 ft
+  EXPECT_NEAR(p.Token(75), 1013.25, 0.01);
+  EXPECT_NEAR(p.Token(344), 270.0, 1e-9);
+  EXPECT_NEAR(p.Token(343), 20.0, 1e-9);
+  EXPECT_EQ(p.GetLVar("IRS_TEMP_AVAIL"), 1);
+  EXPECT_EQ(p.GetLVar("TS_TypeIdent"), 32);
+  // A value a scenario sets holds.
+  ASSERT_EQ(player.PlayText("token 800 -30\nlvar TS_TypeIdent 31\nrun 1\n", "t"), 0);
+  EXPECT_EQ(p.Token(800), -30);
+  EXPECT_EQ(p.GetLVar("TS_TypeIdent"), 31);
+}
+
 }  // namespace

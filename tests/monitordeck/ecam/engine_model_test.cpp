@@ -189,6 +189,20 @@ TEST_F(EngineModel, IaeEprN2AndTheEgtLag) {
   EXPECT_EQ(L(LV_TURB_ENG_CORRECTED_FF_2), 0);
 }
 
+// The aircraft's type changes while the module runs: the IAE model reads the IAE tables, not the CFM ones it
+// started with (an EPR of 374 and an N2 of 300 on the CFM tables).
+TEST_F(EngineModel, TypeChangeReadsTheNewTypesTables) {
+  L(LV_TS_TypeIdent, 32);
+  Engines(60);
+  UpdateEngineModel();
+  EXPECT_EQ(PerfTablesType(), 32);
+  L(LV_TS_TypeIdent, 31);
+  UpdateEngineModel();
+  EXPECT_EQ(PerfTablesType(), 31);
+  EXPECT_NEAR(L(LV_TURB_ENG2_EPR), 1.08, 1e-5);
+  EXPECT_NEAR(L(LV_TURB_ENG_CORRECTED_N2_2), 83, 1e-4);
+}
+
 TEST_F(EngineModel, IaeStartFuelFlowNeverBelowZero) {
   L(LV_TS_TypeIdent, 31);
   // N2 from the table at these N1 values runs through the start-up curve's zero near 25.7 %.
