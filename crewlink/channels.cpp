@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -47,8 +48,121 @@ LinkAddress ResolveLinkAddress(const SharedConfig& config) {
 // ---- LinkEnd
 // ------------------------------------------------------------------------------------------------
 
+bool StreamOutbox::Add(const LinkRecord& record, bool momentary) {
+  if (momentary) {
+    if (keys_ >= kMaxKeys) return false;
+    ++keys_;
+  } else {
+    auto it = waiting_.find(KindOf(record));
+    if (it != waiting_.end()) {
+      items_[it->second - firstSequence_].record = record;
+      return true;
+    }
+    waiting_[KindOf(record)] = firstSequence_ + items_.size();
+  }
+  items_.push_back({record, momentary});
+  return true;
+}
+
+void StreamOutbox::PopFront() {
+  const Item& front = items_.front();
+  if (front.momentary)
+    --keys_;
+  else
+    waiting_.erase(KindOf(front.record));
+  items_.pop_front();
+  ++firstSequence_;
+}
+
+void StreamOutbox::Clear() {
+  partial_.clear();
+  items_.clear();
+  waiting_.clear();
+  keys_ = 0;
+}
+
+StreamOutbox::Result StreamOutbox::Flush(const std::function<int(const uint8_t*, int)>& send) {
+  // About one packet of records per call; a few calls per flush at the most.
+  constexpr size_t kRecordsPerSend = 56;
+  for (int call = 0; call < 16; ++call) {
+    if (partial_.empty() && items_.empty()) return Result::kAllTaken;
+    std::string bytes = partial_;
+    const size_t records = std::min(items_.size(), kRecordsPerSend);
+    for (size_t i = 0; i < records; ++i) {
+      uint8_t b[kLinkRecordSize];
+      EncodeLinkRecord(items_[i].record, b);
+      bytes.append(reinterpret_cast<const char*>(b), sizeof b);
+    }
+    const int taken = send(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+    if (taken < 0) return Result::kBroken;
+    size_t left = static_cast<size_t>(taken);
+    if (left < partial_.size()) {
+      partial_.erase(0, left);
+      return Result::kFull;
+    }
+    left -= partial_.size();
+    const size_t at = partial_.size();
+    partial_.clear();
+    const size_t whole = left / kLinkRecordSize, part = left % kLinkRecordSize;
+    for (size_t i = 0; i < whole; ++i) PopFront();
+    if (part > 0) {
+      partial_ = bytes.substr(at + whole * kLinkRecordSize + part, kLinkRecordSize - part);
+      PopFront();
+    }
+    if (static_cast<size_t>(taken) < bytes.size()) return Result::kFull;
+  }
+  return Result::kAllTaken;
+}
+
 LinkEnd::LinkEnd(const LinkAddress& address) : address_(address), buffer_(new uint8_t[2 * kReceiveCapacity]) {
   if (net::Startup() != 0) writeDetailsLog("WSAStartup Failed");
+  udt::StartLibrary();
+}
+
+void LinkEnd::sendReliable(int32_t type, double index, double value, double value2, bool momentary) {
+  const LinkRecord r{type, static_cast<int32_t>(index), value, value2};
+  {
+    std::lock_guard lock(queueMutex_);
+    if (queued_.size() < kMaxQueued) {
+      queued_.emplace_back(r, momentary);
+      return;
+    }
+  }
+  LogRefused("stream record of type " + std::to_string(type) + " to the peer: the queue is full");
+}
+
+bool LinkEnd::TakeNewConnection() {
+  const uint64_t connection = connection_.load();
+  if (connection == connectionSeen_) return false;
+  connectionSeen_ = connection;
+  outbox_.Clear();
+  stalled_ = false;
+  if (GreetsOnConnection()) outbox_.Add({kTypeGreeting, 0, State().own.Get(OWN_ABSOLUTE_TIME), 0}, false);
+  return true;
+}
+
+void LinkEnd::FlushStream() {
+  std::vector<std::pair<LinkRecord, bool>> queued;
+  {
+    std::lock_guard lock(queueMutex_);
+    queued.swap(queued_);
+  }
+  for (const auto& [record, momentary] : queued)
+    if (!outbox_.Add(record, momentary))
+      LogRefused("key record of type " + std::to_string(record.type) +
+                 " dropped: the peer takes nothing from the stream");
+  const udt::Socket s = StreamSocket();
+  // A connection made during this pass gets its greeting and the whole table first, in the next pass.
+  if (s == udt::kInvalidSocket || connection_.load() != connectionSeen_) return;
+  const auto result =
+      outbox_.Flush([s](const uint8_t* data, int length) { return udt::Send(s, data, length); });
+  if (result == StreamOutbox::Result::kFull && !stalled_) {
+    stalled_ = true;
+    writeDetailsLog("The peer takes nothing from the stream: records wait, the newest of each value");
+  } else if (result == StreamOutbox::Result::kAllTaken && stalled_) {
+    stalled_ = false;
+    writeDetailsLog("The peer takes the stream again");
+  }
 }
 
 LinkEnd::~LinkEnd() = default;
@@ -105,7 +219,7 @@ void LinkEnd::ConnectionMade() {
   Heard();
   acknowledgements_ = -1;
   silent_ = false;
-  newConnection_.store(true);
+  ++connection_;
 }
 
 void LinkEnd::CheckSilence(udt::Socket s) {
@@ -148,64 +262,86 @@ void LinkEnd::ReceiveDatagrams() {
 // ---------------------------------------------------------------------------------------------
 
 ClientNetwork::ClientNetwork(const LinkAddress& address) {
-  writeDetailsLog("R UDT start");
-  udt::Startup();
   socket = udt::CreateStream();
-  bool ok = socket != udt::kInvalidSocket && address.peerValid && address.bindValid;
+  started = socket != udt::kInvalidSocket && address.peerValid && address.bindValid;
   // With a configured local address the stream leaves from it too, so that the peer knows it.
-  if (ok && address.bind != 0) ok = udt::Bind(socket, address.bind, 0);
-  if (ok) ok = udt::Connect(socket, address.peer, static_cast<uint16_t>(address.port));
-  if (!ok) {
-    writeDetailsLog("Connect failed: " + std::to_string(udt::LastErrorCode()));
-    linkStatus.store(2);
-    return;
-  }
-  udt::SetNonBlocking(socket);
-  linkStatus.store(1);
+  if (started && address.bind != 0) started = udt::Bind(socket, address.bind, 0);
+  if (started) started = udt::StartConnect(socket, address.peer, static_cast<uint16_t>(address.port));
 }
 
-ClientNetwork::~ClientNetwork() {
-  udt::Close(socket);
-  udt::Cleanup();
-}
+ClientNetwork::~ClientNetwork() { udt::Close(socket); }
 
-ClientGame::ClientGame(const LinkAddress& address, double absolute_time) : LinkEnd(address) {
+ClientGame::ClientGame(const LinkAddress& address) : LinkEnd(address) {
   if (!address_.peerValid) {
     linkStatus.store(2);
     return;
   }
   OpenDatagramSocket();
-  network_ = std::make_unique<ClientNetwork>(address_);
-  if (linkStatus.load() == 1) ConnectionMade();
+  writeDetailsLog("R UDT start");
   SendGreetingDatagram(address_.port + 1);
-  sendReliable(kTypeGreeting, 0, absolute_time, 0);
 }
 
 ClientGame::~ClientGame() {
+  connected_.store(udt::kInvalidSocket);
   network_.reset();
   datagram_.Close();
 }
 
-void ClientGame::sendReliable(int32_t type, double index, double value, double value2) {
-  uint8_t bytes[kLinkRecordSize];
-  EncodeLinkRecord({type, static_cast<int32_t>(index), value, value2}, bytes);
-  std::lock_guard lock(sendMutex_);
-  if (network_) udt::SendAll(network_->socket, bytes, sizeof bytes);
+void ClientGame::Drop() {
+  connected_.store(udt::kInvalidSocket);
+  network_.reset();
+  assembler_.Clear();
+  linkStatus.store(2);
+}
+
+void ClientGame::Connecting(double now) {
+  if (!network_) {
+    if (now - attemptStarted_ < kConnectRetryPeriod) return;
+    attemptStarted_ = now;
+    network_ = std::make_unique<ClientNetwork>(address_);
+  }
+  const udt::ConnectState state =
+      network_->started ? udt::GetConnectState(network_->socket) : udt::ConnectState::kFailed;
+  if (state == udt::ConnectState::kConnected) {
+    // Counted before the sender can see the socket, so that nothing of the last connection goes to it.
+    ConnectionMade();
+    connected_.store(network_->socket);
+    failureLogged_ = false;
+    linkStatus.store(1);
+    writeDetailsLog("Connected to the peer");
+    return;
+  }
+  if (state == udt::ConnectState::kConnecting && now - attemptStarted_ < kConnectTimeout) return;
+  if (!failureLogged_) {
+    writeDetailsLog("Connect failed: " + std::to_string(udt::kErrorNoServer) + ", trying again every " +
+                    formatDouble(kConnectRetryPeriod) + " s");
+    failureLogged_ = true;
+  }
+  Drop();
 }
 
 void ClientGame::update() {
-  if (!network_) return;
-  const int n = udt::Receive(network_->socket, buffer_.get(), kReceiveCapacity);
-  if (n < 0) {
-    std::printf("Connection closed\n");
-    linkStatus.store(2);
-  } else {
-    if (n > 0) {
-      StreamReceived(n);
-      assembler_.Feed(buffer_.get(), static_cast<size_t>(n),
-                      [](const uint8_t* r) { ApplyRecord(DecodeLinkRecord(r), false); });
+  if (!address_.peerValid) return;
+  if (connected_.load() == udt::kInvalidSocket) Connecting(os::ClockSeconds());
+  if (const udt::Socket s = connected_.load(); s != udt::kInvalidSocket) {
+    const int n = udt::Receive(s, buffer_.get(), kReceiveCapacity);
+    if (n < 0) {
+      writeDetailsLog("Connection closed");
+      Drop();
+      attemptStarted_ = -1e9;  // a lost connection is tried again at once
+    } else {
+      if (n > 0) {
+        StreamReceived(n);
+        assembler_.Feed(buffer_.get(), static_cast<size_t>(n),
+                        [](const uint8_t* r) { ApplyRecord(DecodeLinkRecord(r), false); });
+      }
+      CheckSilence(s);
+      // A silent connection is given up: a master started again listens for a new one.
+      if (PeerSilent()) {
+        Drop();
+        attemptStarted_ = -1e9;
+      }
     }
-    CheckSilence(network_->socket);
   }
   ReceiveDatagrams();
 }
@@ -214,7 +350,6 @@ void ClientGame::update() {
 // ---------------------------------------------------------------------------------------------
 
 ServerNetwork::ServerNetwork(const LinkAddress& address) {
-  udt::Startup();
   listenSocket = udt::CreateStream();
   if (listenSocket == udt::kInvalidSocket || !address.bindValid ||
       !udt::Bind(listenSocket, address.bind, static_cast<uint16_t>(address.port))) {
@@ -222,7 +357,6 @@ ServerNetwork::ServerNetwork(const LinkAddress& address) {
     linkStatus.store(2);
     return;
   }
-  udt::SetNonBlocking(listenSocket);
   lastResult = udt::Listen(listenSocket, SOMAXCONN) ? 0 : -1;
 }
 
@@ -233,7 +367,6 @@ ServerNetwork::~ServerNetwork() {
   udt::Close(waiting_);
   waiting_ = udt::kInvalidSocket;
   udt::Close(listenSocket);
-  udt::Cleanup();
 }
 
 bool ServerNetwork::PromoteWaiting() {
@@ -264,7 +397,6 @@ bool ServerNetwork::AcceptPending(uint32_t peer) {
       LogRefused("stream connection from " + net::FormatIpv4(from));
       continue;
     }
-    udt::SetNonBlocking(s);
     bool refused = false, waits = false;
     {
       std::lock_guard lock(mutex_);
@@ -339,12 +471,6 @@ int ServerNetwork::receiveData(int connection, uint8_t* buffer, int capacity) {
   return kConnectionRemoved;
 }
 
-void ServerNetwork::sendToAll(const uint8_t* data, int length) {
-  std::lock_guard lock(mutex_);
-  for (const auto& [number, s] : sessions_)
-    if (udt::SendAll(s, data, length) < 0) std::printf("send failed with error: %d\n", udt::LastErrorCode());
-}
-
 ServerGame::ServerGame(const LinkAddress& address, const std::string& port_text) : LinkEnd(address) {
   if (!address_.peerValid) {
     linkStatus.store(2);
@@ -363,12 +489,6 @@ ServerGame::ServerGame(const LinkAddress& address, const std::string& port_text)
 ServerGame::~ServerGame() {
   network_.reset();
   datagram_.Close();
-}
-
-void ServerGame::sendReliable(int32_t type, double index, double value, double value2) {
-  uint8_t bytes[kLinkRecordSize];
-  EncodeLinkRecord({type, static_cast<int32_t>(index), value, value2}, bytes);
-  if (network_) network_->sendToAll(bytes, sizeof bytes);
 }
 
 void ServerGame::update() {

@@ -4,14 +4,19 @@
 // socket on port P+1 that both ends use. Constructing an end opens everything and sends the greetings;
 // destroying it closes everything. One end exists while the link runs.
 //
-// Locks: the server's connection map is guarded by its own mutex, which is also its stream send lock; the
-// client's stream has a send lock. Neither is held while the other is taken.
+// Threads: the receive loop makes, reads and closes connections; the sender thread alone writes the stream;
+// any thread may queue a stream record. Locks: an end's record queue and the server's connection map, each
+// held only for a few memory operations, never while the other is taken and never across a network call.
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "crewlink/records.h"
@@ -41,6 +46,37 @@ int ParsePortText(const std::string& text);
 // Parses the texts; logs what cannot be used.
 LinkAddress ResolveLinkAddress(const SharedConfig& config);
 
+// Stream records waiting for the library to take them. A record of a value replaces the one of the same kind
+// still waiting (the newest value wins), so a peer that reads nothing holds at most one record per value; a
+// momentary record (a key) is never merged and is dropped beyond kMaxKeys.
+class StreamOutbox {
+ public:
+  static constexpr size_t kMaxKeys = 256;
+  // False when the record was a key and was dropped.
+  bool Add(const LinkRecord& record, bool momentary);
+  enum class Result { kAllTaken, kFull, kBroken };
+  // Hands the waiting bytes to send (which gives the bytes it took, or -1) without waiting: a record taken
+  // in part is finished first the next time.
+  Result Flush(const std::function<int(const uint8_t*, int)>& send);
+  void Clear();
+  size_t Waiting() const { return items_.size() + (partial_.empty() ? 0 : 1); }
+
+ private:
+  struct Item {
+    LinkRecord record;
+    bool momentary;
+  };
+  static uint64_t KindOf(const LinkRecord& r) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(r.type)) << 32) | static_cast<uint32_t>(r.index);
+  }
+  void PopFront();
+  std::string partial_;  // the rest of a record the library took in part
+  std::deque<Item> items_;
+  uint64_t firstSequence_ = 0;                      // sequence number of items_.front()
+  std::unordered_map<uint64_t, uint64_t> waiting_;  // kind of a value record -> its sequence number
+  size_t keys_ = 0;
+};
+
 // What the sender thread, the receive loop and the key relay use of either end.
 class LinkEnd {
  public:
@@ -49,8 +85,9 @@ class LinkEnd {
   LinkEnd(const LinkEnd&) = delete;
   LinkEnd& operator=(const LinkEnd&) = delete;
 
-  // A LinkRecord over the stream; index is truncated toward zero.
-  virtual void sendReliable(int32_t type, double index, double value, double value2) = 0;
+  // A LinkRecord for the stream (index truncated toward zero), from any thread: queued for the sender thread,
+  // which alone writes the stream, so that no caller ever waits on the network. A key is momentary.
+  void sendReliable(int32_t type, double index, double value, double value2, bool momentary = false);
   // One receive cycle (receive loop thread).
   virtual void update() = 0;
 
@@ -63,14 +100,23 @@ class LinkEnd {
   // Sender thread: true once per kHeartbeatPeriod. The sender then sends a greeting record over the stream;
   // the peer ignores it, but its library acknowledges it, which shows this side that the peer is alive.
   bool HeartbeatDue();
-  // True once after each new stream connection to the peer (sender thread): the whole table is due.
-  bool TakeNewConnection() { return newConnection_.exchange(false); }
+  // Sender thread: true once after each new stream connection to the peer; what waited for the one before is
+  // dropped then (the whole table is due, and the client end's greeting comes first).
+  bool TakeNewConnection();
+  // Sender thread: hands the queued records to the stream, as much as it takes now.
+  void FlushStream();
+  // Records waiting for the stream (sender thread).
+  size_t StreamWaiting() const { return outbox_.Waiting(); }
   // Bytes read from the stream so far (every connection).
   uint64_t streamBytesReceived() const { return streamBytes_.load(); }
   // Platform seconds when the peer was last heard from.
   double LastHeard() const { return lastHeard_.load(); }
 
  protected:
+  // The connection the stream records go to; kInvalidSocket while there is none (any thread).
+  virtual udt::Socket StreamSocket() = 0;
+  // The client end greets first on each connection.
+  virtual bool GreetsOnConnection() const { return false; }
   // Opens and binds the datagram socket to P + 1.
   void OpenDatagramSocket();
   void SendDatagramTo(const uint8_t* data, size_t length, int port);
@@ -99,8 +145,15 @@ class LinkEnd {
   std::atomic<double> lastHeartbeat_{0};  // platform seconds
   int64_t acknowledgements_ = -1;         // receive loop only
   bool silent_ = false;                   // receive loop only
-  std::atomic<bool> newConnection_{false};
+  std::atomic<uint64_t> connection_{0};   // counts the connections made
+  uint64_t connectionSeen_ = 0;           // sender thread
   std::atomic<uint64_t> streamBytes_{0};
+  // Records queued by any thread, taken by the sender thread.
+  static constexpr size_t kMaxQueued = 8192;
+  std::mutex queueMutex_;
+  std::vector<std::pair<LinkRecord, bool>> queued_;
+  StreamOutbox outbox_;   // sender thread
+  bool stalled_ = false;  // sender thread: the peer took nothing at the last flush
 };
 
 // Every kHeartbeatPeriod platform seconds each side sends a greeting over the stream; a peer from which
@@ -108,12 +161,18 @@ class LinkEnd {
 // lost.
 constexpr double kHeartbeatPeriod = 0.5;
 constexpr double kSilenceLimit = 2.0;
+// The client end tries to connect every kConnectRetryPeriod platform seconds while it has no connection;
+// an attempt that is not answered within kConnectTimeout has failed.
+constexpr double kConnectRetryPeriod = 2.0;
+constexpr double kConnectTimeout = 1.5;
 
+// One connect attempt of the client end: started by the constructor, polled by the receive loop.
 class ClientNetwork {
  public:
   explicit ClientNetwork(const LinkAddress& address);
   virtual ~ClientNetwork();
   udt::Socket socket = udt::kInvalidSocket;
+  bool started = false;  // the connect could be started
 };
 
 class ServerNetwork {
@@ -125,7 +184,6 @@ class ServerNetwork {
   // kConnectionRemoved when the connection broke and was removed.
   static constexpr int kConnectionRemoved = -12345;
   int receiveData(int connection, uint8_t* buffer, int capacity);
-  void sendToAll(const uint8_t* data, int length);
   // Accepts the pending connections. The peer's first becomes the session and a second waits until the
   // session ends (a restarted peer connects before its old connection is seen to break); any more, and every
   // connection from another address, are closed with a log line. True when a session began.
@@ -142,7 +200,7 @@ class ServerNetwork {
   int lastResult = 0;
 
  private:
-  std::mutex mutex_;                           // the connection map; also the stream's send lock
+  std::mutex mutex_;                           // the connection map
   std::map<int, udt::Socket> sessions_;        // one at the most: a shared cockpit has one other seat
   udt::Socket waiting_ = udt::kInvalidSocket;  // the peer's next connection while the session lasts
   int nextConnection_ = 0;                     // connection numbers 0, 1, 2 ... in the order of acceptance
@@ -172,16 +230,26 @@ class StreamAssembler {
   size_t have_ = 0;
 };
 
+// The client end connects on the receive loop's thread, never the simulator's, and tries again every
+// kConnectRetryPeriod while it has no connection: a master started late or started again is found.
 class ClientGame : public LinkEnd {
  public:
-  ClientGame(const LinkAddress& address, double absolute_time);
+  explicit ClientGame(const LinkAddress& address);
   ~ClientGame() override;
-  void sendReliable(int32_t type, double index, double value, double value2) override;
   void update() override;
 
+ protected:
+  udt::Socket StreamSocket() override { return connected_.load(); }
+  bool GreetsOnConnection() const override { return true; }
+
  private:
-  std::unique_ptr<ClientNetwork> network_;
-  std::mutex sendMutex_;
+  void Connecting(double now);
+  // Closes the connection or attempt; the next attempt follows after the retry period.
+  void Drop();
+  std::unique_ptr<ClientNetwork> network_;  // receive loop only
+  std::atomic<udt::Socket> connected_{udt::kInvalidSocket};
+  double attemptStarted_ = -1e9;  // platform seconds
+  bool failureLogged_ = false;    // one line per outage, not one per attempt
   StreamAssembler assembler_;
 };
 
@@ -189,9 +257,11 @@ class ServerGame : public LinkEnd {
  public:
   explicit ServerGame(const LinkAddress& address, const std::string& port_text);
   ~ServerGame() override;
-  void sendReliable(int32_t type, double index, double value, double value2) override;
   void update() override;
   size_t HeldConnections() { return network_ ? network_->HeldConnections() : 0; }
+
+ protected:
+  udt::Socket StreamSocket() override { return network_ ? network_->SessionSocket() : udt::kInvalidSocket; }
 
  private:
   std::unique_ptr<ServerNetwork> network_;

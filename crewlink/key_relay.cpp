@@ -54,7 +54,7 @@ void keyEventRelay(gauge::KeyEventId event, uint32_t data, void*) {
     return;
   }
   if (linkRunning.load() == 1 && FixedCopy(FV_MP_START) != 0) {
-    SendReliableThroughLink(kTypeKeyEvent, 0, static_cast<double>(data), static_cast<double>(id));
+    SendReliableThroughLink(kTypeKeyEvent, 0, static_cast<double>(data), static_cast<double>(id), true);
     writeDetailsLog("SimEvent SENT: " + numbers);
   }
 }

@@ -4,8 +4,9 @@
 // slots, the details log and the number format of its lines.
 //
 // Threads: the simulator's thread (gauge callback, SimConnect dispatch, key-event handler), the receive-loop
-// thread and the sender thread. Every value they share is atomic. Locks: the details log's, the server's
-// connection map and the stream's send lock; each is taken alone, never while another is held.
+// thread and the sender thread. Every value they share is atomic. Locks: the details log's, the link end's
+// (the key relay's way to it), an end's stream record queue and the server's connection map; the end's lock
+// is taken before the record queue's, the others alone, and none is held across a network call.
 #include <atomic>
 #include <cstdint>
 #include <string>

@@ -67,11 +67,8 @@ void SenderLoop(LinkEnd* end, bool server_end) {
     os::Sleep(5);
   }
   writeDetailsLog("thread close start, thread2 wait close");
-  // The receive loop ends within one cycle of the stop flag: its only wait (the MCDU's) ends on the flag.
-  if (!g_receiveThread.Join(static_cast<int64_t>(kStopWaitLimit * 1000))) {
-    writeDetailsLog("Receive loop did not end, channels left open");
-    return;
-  }
+  // The receive loop ends within one cycle of the stop flag: nothing in it waits.
+  g_receiveThread.Join();
   {
     std::lock_guard lock(g_endMutex);
     g_end.reset();
@@ -107,11 +104,11 @@ void ReadSharedConfig() {
 }
 
 void readSharedConfigAndLaunch() {
+  // The threads of the last launch end on their own after a stop; the next launch waits for them.
+  if (g_senderThread.Running() || g_receiveThread.Running()) return;
   ReadSharedConfig();
   WriteFixed(FV_MP_TGL, 0);
   if (linkRunning.load() != 0 || FixedCopy(FV_MP_START) == 0) return;
-  // Threads of an earlier launch that did not stop in time still use their end: no second launch then.
-  if (g_senderThread.Running() || g_receiveThread.Running()) return;
   g_senderThread.Join(0);
   g_receiveThread.Join(0);
   writeDetailsLog("Launch");
@@ -132,7 +129,7 @@ void readSharedConfigAndLaunch() {
       g_end = std::make_unique<ServerGame>(address, g_config.portText);
     } else {
       linkRole.store(1);
-      g_end = std::make_unique<ClientGame>(address, State().own.Get(OWN_ABSOLUTE_TIME));
+      g_end = std::make_unique<ClientGame>(address);
     }
     if (!address.peerValid) linkStatus.store(2);
     end = g_end.get();
@@ -154,24 +151,38 @@ void StopLink() {
   // Logged before the flag is set: the sender's own lines of its end come after it, however the threads run.
   writeDetailsLog("Thread close initiated");
   linkStopFlag.store(1);
+  // The threads wait on nothing, so they end within a cycle or two; should they not, the simulator's frame
+  // goes on and a later frame sees them finished (the link stays marked as running until then).
   const double deadline = os::ClockSeconds() + kStopWaitLimit;
-  while (linkRunning.load() != 0 && linkStopFlag.load() != 2) {
+  while (linkStopFlag.load() != 2) {
     if (os::ClockSeconds() > deadline) {
-      // The link stays marked as running: no new launch or table reload while its threads may still run.
-      writeDetailsLog("Thread close timed out");
+      writeDetailsLog("Thread close goes on after this frame");
       return;
     }
     writeDetailsLog("Waiting for thread close");
     os::Sleep(10);
   }
-  g_senderThread.Join(static_cast<int64_t>(kStopWaitLimit * 1000));
-  writeDetailsLog("Thread Close Process Completed");
-  linkRunning.store(0);
+  FinishStop();
 }
 
-void SendReliableThroughLink(int32_t type, double index, double value, double value2) {
+bool FinishStop() {
+  if (linkRunning.load() == 0 || linkStopFlag.load() != 2 || g_senderThread.Running()) return false;
+  g_senderThread.Join(0);
+  writeDetailsLog("Thread Close Process Completed");
+  linkRunning.store(0);
+  return true;
+}
+
+void StopLinkAndWait() {
+  if (linkRunning.load() == 0) return;
+  if (linkStopFlag.load() == 0) StopLink();
+  g_senderThread.Join();
+  FinishStop();
+}
+
+void SendReliableThroughLink(int32_t type, double index, double value, double value2, bool momentary) {
   std::lock_guard lock(g_endMutex);
-  if (g_end) g_end->sendReliable(type, index, value, value2);
+  if (g_end) g_end->sendReliable(type, index, value, value2, momentary);
 }
 
 bool EntryChanged(float value, float previous, float last_sent) {
@@ -246,7 +257,7 @@ void SenderCycle(LinkEnd& end, bool server_end) {
       if (e.echo.load() == -1)
         e.echo.store(0);  // the key came from the peer: not sent back
       else
-        end.sendReliable(kTypeTableValue, i, value, 0);
+        end.sendReliable(kTypeTableValue, i, value, 0, true);
       setTableVar(e, 0.0f);
       released = true;
       continue;
@@ -283,6 +294,7 @@ void SenderCycle(LinkEnd& end, bool server_end) {
   if (keysClear == 1 && full_pass && released && ReadFixed(FV_MCDU_KeysClear) == keysClear)
     WriteFixed(FV_MCDU_KeysClear, 0);
   if (master) end.sendFlightRecord(OwnFlightRecord());
+  end.FlushStream();
 }
 
 }  // namespace crewlink

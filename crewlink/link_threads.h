@@ -18,12 +18,18 @@ void ReadSharedConfig();
 void readSharedConfigAndLaunch();
 
 // The stop hand-shake of the pre-kill service: sets the stop flag and waits, at most kStopWaitLimit
-// seconds, for the sender thread to finish its clean-up.
+// platform seconds (a part of one frame), for the sender thread to finish its clean-up. When it has not by
+// then, the link stays marked as running and FinishStop, called in every frame, completes the stop later.
 void StopLink();
-constexpr double kStopWaitLimit = 10.0;
+constexpr double kStopWaitLimit = 0.05;
+// Completes a stop whose threads have finished; true when it did.
+bool FinishStop();
+// Module unload: the stop, waiting for the threads however long they take (they wait on nothing).
+void StopLinkAndWait();
 
-// A stream record through whichever end exists (the key relay's way to the peer); nothing without one.
-void SendReliableThroughLink(int32_t type, double index, double value, double value2);
+// A stream record through whichever end exists (the key relay's way to the peer), queued for the sender
+// thread; nothing without an end. A key event is momentary: never merged with another.
+void SendReliableThroughLink(int32_t type, double index, double value, double value2, bool momentary);
 
 // One pass of the sender over the table and the flight state (sender thread).
 void SenderCycle(LinkEnd& end, bool server_end);

@@ -5,6 +5,7 @@
 #include "crewlink/link_threads.h"
 #include "crewlink/lvar_table.h"
 #include "crewlink/smoothing.h"
+#include "crewlink/udt_stream.h"
 
 gauge::ImportTableData ImportTable = {{gauge::IMPORT_ID_PANELS, nullptr}, {0, nullptr}};
 
@@ -36,7 +37,8 @@ void linkModuleInit() {
 void linkModuleDeinit() {
   // The simulator kills the gauge first; should it not have, the threads stop here before anything they
   // use goes away.
-  if (linkRunning.load() != 0) StopLink();
+  StopLinkAndWait();
+  udt::CleanupLibrary();
   if (gauge::PanelServices* p = Panel()) p->unregister_key_event_handler(keyEventRelay, nullptr);
   CloseSimConnection();
   State().vars.Reset();
@@ -51,6 +53,7 @@ void multiSharedCallback(gauge::GaugeHeader*, int32_t service_id, uintptr_t) {
       lookupSharedVars();
       return;
     case gauge::PANEL_SERVICE_PRE_UPDATE:
+      FinishStop();
       readSharedVars();
       loadLVarTable();
       keysClearPass();

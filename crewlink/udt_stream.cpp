@@ -3,7 +3,7 @@
 #include <netinet/in.h>
 #include <udt/udt.h>
 
-#include "platform/os/clock.h"
+#include <mutex>
 
 namespace crewlink::udt {
 namespace {
@@ -16,17 +16,44 @@ sockaddr_in Address(uint32_t address, uint16_t port) {
   return sa;
 }
 
-// How long a send waits for room in a full send buffer before it counts as failed.
-constexpr int kSendRetries = 200;
+template <typename T>
+void SetOption(Socket s, UDT::SOCKOPT option, T value) {
+  UDT::setsockopt(s, 0, option, &value, sizeof value);
+}
+
+std::mutex g_libraryMutex;
+bool g_libraryStarted = false;
 
 }  // namespace
 
-int Startup() { return UDT::startup(); }
-void Cleanup() { UDT::cleanup(); }
+void StartLibrary() {
+  std::lock_guard lock(g_libraryMutex);
+  if (g_libraryStarted) return;
+  UDT::startup();
+  g_libraryStarted = true;
+}
+
+void CleanupLibrary() {
+  std::lock_guard lock(g_libraryMutex);
+  if (!g_libraryStarted) return;
+  UDT::cleanup();
+  g_libraryStarted = false;
+}
 
 Socket CreateStream() {
   const UDTSOCKET s = UDT::socket(AF_INET, SOCK_STREAM, 0);
-  return s == UDT::INVALID_SOCK ? kInvalidSocket : s;
+  if (s == UDT::INVALID_SOCK) return kInvalidSocket;
+  SetOption(s, UDT_SNDSYN, false);
+  SetOption(s, UDT_RCVSYN, false);
+  // Set before bind, listen or connect: an accepted connection takes its listener's.
+  SetOption(s, UDT_FC, kFlightWindowPackets);
+  SetOption(s, UDT_SNDBUF, kBufferBytes);
+  SetOption(s, UDT_RCVBUF, kBufferBytes);
+  SetOption(s, UDP_SNDBUF, kUdpBufferBytes);
+  SetOption(s, UDP_RCVBUF, kUdpBufferBytes);
+  // What a gone peer never acknowledges is kept a second at the most, not the library's three minutes.
+  SetOption(s, UDT_LINGER, linger{1, 1});
+  return s;
 }
 
 bool Bind(Socket s, uint32_t address, uint16_t port) {
@@ -36,16 +63,21 @@ bool Bind(Socket s, uint32_t address, uint16_t port) {
 
 bool Listen(Socket s, int backlog) { return UDT::listen(s, backlog) != UDT::ERROR; }
 
-bool Connect(Socket s, uint32_t address, uint16_t port) {
+bool StartConnect(Socket s, uint32_t address, uint16_t port) {
   const sockaddr_in sa = Address(address, port);
-  os::IdleScope idle;  // a network wait, not the platform clock's
   return UDT::connect(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != UDT::ERROR;
 }
 
-void SetNonBlocking(Socket s) {
-  const bool off = false;
-  UDT::setsockopt(s, 0, UDT_SNDSYN, &off, sizeof off);
-  UDT::setsockopt(s, 0, UDT_RCVSYN, &off, sizeof off);
+ConnectState GetConnectState(Socket s) {
+  switch (UDT::getsockstate(s)) {
+    case CONNECTING:
+    case OPENED:
+      return ConnectState::kConnecting;
+    case CONNECTED:
+      return ConnectState::kConnected;
+    default:
+      return ConnectState::kFailed;
+  }
 }
 
 Socket Accept(Socket listener, uint32_t* peer_address) {
@@ -57,22 +89,10 @@ Socket Accept(Socket listener, uint32_t* peer_address) {
   return s;
 }
 
-int SendAll(Socket s, const void* data, int length) {
-  const char* p = static_cast<const char*>(data);
-  int sent = 0;
-  for (int tries = 0; sent < length;) {
-    const int n = UDT::send(s, p + sent, length - sent, 0);
-    if (n > 0) {
-      sent += n;
-      continue;
-    }
-    if ((n == 0 || UDT::getlasterror_code() == kErrorAsyncSend) && ++tries < kSendRetries) {
-      os::Sleep(1);
-      continue;
-    }
-    return -1;
-  }
-  return sent;
+int Send(Socket s, const void* data, int length) {
+  const int n = UDT::send(s, static_cast<const char*>(data), length, 0);
+  if (n >= 0) return n;
+  return UDT::getlasterror_code() == kErrorAsyncSend ? 0 : -1;
 }
 
 int Receive(Socket s, void* buffer, int capacity) {
@@ -83,12 +103,8 @@ int Receive(Socket s, void* buffer, int capacity) {
 }
 
 void Close(Socket s) {
-  if (s == kInvalidSocket) return;
-  // What a gone peer never acknowledges is kept a second at the most, not the library's three minutes: its
-  // clean-up waits for every closed connection to let go.
-  const linger brief{1, 1};
-  UDT::setsockopt(s, 0, UDT_LINGER, &brief, sizeof brief);
-  UDT::close(s);
+  // Non-blocking sends: the close returns at once, and the library lets the connection go in its own time.
+  if (s != kInvalidSocket) UDT::close(s);
 }
 
 int LastErrorCode() { return UDT::getlasterror_code(); }

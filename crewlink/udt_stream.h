@@ -1,7 +1,9 @@
 #pragma once
-// The reliable stream channel on the UDT 4 library, with its results as this module relies on them. The
-// library's own non-blocking receive says "nothing waiting" with -1 and error 6002; here that is 0, and -1
-// means only a broken, closed or never-connected stream. Addresses are IPv4 in network byte order.
+// The reliable stream channel on the UDT 4 library, with its results as this module relies on them. Every
+// call returns at once: sockets are non-blocking from their creation (a connect goes on in the library and is
+// polled), so no thread of the module ever waits on the network. The library's own non-blocking receive says
+// "nothing waiting" with -1 and error 6002; here that is 0, and -1 means only a broken, closed or
+// never-connected stream. Addresses are IPv4 in network byte order.
 #include <cstdint>
 
 namespace crewlink::udt {
@@ -9,29 +11,38 @@ namespace crewlink::udt {
 using Socket = int;
 constexpr Socket kInvalidSocket = -1;
 
-int Startup();
-void Cleanup();
+// The library is started once, at the first link, and cleaned up at module unload: its clean-up waits for
+// the connections closed last to let go, which a stop must not wait for.
+void StartLibrary();
+void CleanupLibrary();
 
+// A non-blocking stream socket with the module's buffer limits, or kInvalidSocket.
 Socket CreateStream();
 bool Bind(Socket s, uint32_t address, uint16_t port);
 bool Listen(Socket s, int backlog);
-// Blocks until connected or failed (about 3 s against an absent peer).
-bool Connect(Socket s, uint32_t address, uint16_t port);
-// Blocking send and receive off.
-void SetNonBlocking(Socket s);
+// Starts a connect and returns at once; ConnectState tells how it goes.
+bool StartConnect(Socket s, uint32_t address, uint16_t port);
+enum class ConnectState { kConnecting, kConnected, kFailed };
+ConnectState GetConnectState(Socket s);
 // A pending connection with its peer's address, or kInvalidSocket when none is pending.
 Socket Accept(Socket listener, uint32_t* peer_address);
-// Sends all bytes, waiting briefly while the send buffer is full; the byte count, or -1 on failure.
-int SendAll(Socket s, const void* data, int length);
+// Gives the library what it takes now: the bytes taken (0 when its send buffer is full), -1 when the stream
+// is broken.
+int Send(Socket s, const void* data, int length);
 // Bytes read (> 0), 0 when nothing is waiting, -1 when the stream is broken, closed or not connected.
 int Receive(Socket s, void* buffer, int capacity);
 void Close(Socket s);
 int LastErrorCode();
 // The connection is broken, closed or gone (the library's own time-out, or the other end's close).
 bool IsBroken(Socket s);
-// How many acknowledgements of this end's data the other end's library has sent; -1 when unknown. The
-// other end's library acknowledges whatever its program does, so a rising count shows it is alive.
+// How many acknowledgements of this end's data the other end's library has sent; -1 when unknown.
 int64_t AcknowledgementsReceived(Socket s);
+
+// What one connection may hold in the library. The link's records are small: a whole table of 4,096 entries
+// is about 100 KB, and a peer that reads nothing stops the sender after these, not after megabytes.
+constexpr int kFlightWindowPackets = 64;
+constexpr int kBufferBytes = 256 * 1024;
+constexpr int kUdpBufferBytes = 256 * 1024;
 
 // The library's error codes this module meets.
 constexpr int kErrorNoServer = 1001;

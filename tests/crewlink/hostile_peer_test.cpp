@@ -167,6 +167,7 @@ TEST_F(HostilePeer, SilentPeerIsReportedAndARestartedOneTakesItsPlace) {
   // A peer that sends nothing but whose library acknowledges this side's heartbeat is alive.
   os::Sleep(1500);
   server->sendReliable(kTypeGreeting, 0, 0, 0);
+  server->FlushStream();
   ASSERT_TRUE(CyclesUntil(*server, [&] { return server->LastHeard() == os::ClockSeconds(); }));
   os::Sleep(1500);
   server->update();
@@ -225,6 +226,43 @@ TEST_F(HostilePeer, StrayByteAndSlowDripOnTheStream) {
   EXPECT_EQ(linkRole.load(), 0);
   EXPECT_EQ(world_->GetVariable("GEAR HANDLE POSITION", "bool"), 0);
   EXPECT_TRUE(store().TriggeredKeyEvents().empty());
+}
+
+TEST_F(HostilePeer, APeerThatNeverReadsHoldsNeitherTheKeyRelayNorTheStop) {
+  using std::chrono::steady_clock;
+  Launch();
+  TestPeer peer(peer_, port_);
+  ASSERT_TRUE(peer.Connect(self_, true));
+  peer.SendStream(LinkBytes(0, 0, 1, 0));
+  ASSERT_TRUE(FramesUntil([&] { return L("MP_STS") == 1; }));
+  // Key events pressed here, a few each frame, until the peer's library and this side's send buffer are full
+  // and for a while after: the relay on the simulator's thread never waits for the stream.
+  std::chrono::duration<double> in_relay{0};
+  int frames_after = -1;
+  for (int i = 0; i < 6000 && frames_after < 200; ++i) {
+    for (int k = 0; k < 5; ++k) {
+      const auto t0 = steady_clock::now();
+      store().TriggerKeyEvent(65752, static_cast<uint32_t>(i));
+      in_relay += steady_clock::now() - t0;
+    }
+    ASSERT_LT(in_relay.count(), 2.0) << "after " << i << " frames";
+    Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (frames_after >= 0)
+      ++frames_after;
+    else if (i % 50 == 0 && LogHas("The peer takes nothing from the stream"))
+      frames_after = 0;
+  }
+  ASSERT_GE(frames_after, 0) << "the peer's window never filled";
+  // The stop returns within the frame, and the link launches again.
+  const auto t0 = steady_clock::now();
+  Service(gauge::PANEL_SERVICE_PRE_KILL);
+  EXPECT_LT(steady_clock::now() - t0, std::chrono::seconds(1));
+  Install();
+  ASSERT_TRUE(FramesUntil([&] { return linkRunning.load() == 1 && linkStopFlag.load() == 0; }));
+  const std::string log = Log();
+  EXPECT_NE(log.find("Thread Close Process Completed\n"), std::string::npos);
+  EXPECT_NE(log.find("Launch\n"), log.rfind("Launch\n"));
 }
 
 TEST_F(HostilePeer, KeyValuesTheMcduCannotReadAsPressesAreRefused) {
@@ -304,9 +342,8 @@ TEST_F(HostilePeer, FollowerTakesWhatItHoldsAsGivenOnConnection) {
   Install();
   SetL("MP_CONN", 1);
   SetL("MP_START", 1);
-  Frame();
-  ASSERT_EQ(L("MP_STS"), 1);
   ASSERT_TRUE(FramesUntil([&] { return master.TryAccept(); }));
+  ASSERT_TRUE(FramesUntil([&] { return L("MP_STS") == 1; }));
   master.SendStream(LinkBytes(1, 0, 4, 0));  // the master's whole table
   ASSERT_TRUE(FramesUntil([&] { return L("shared") == 4; }));
   // A heartbeat after the connect's greeting: the sender has passed the connection.

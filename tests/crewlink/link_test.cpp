@@ -2,6 +2,7 @@
 // is absent, and a hostile peer. Each test uses addresses of its own and ports the kernel found free.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "crewlink/lvar_table.h"
@@ -126,8 +127,9 @@ TEST_F(LinkTest, ServerEndWithAPeerThatLeavesAndReturns) {
   peer.SendStream(LinkBytes(1, 0, 3, 0));
   ASSERT_TRUE(FramesUntil([&] { return L("shared") == 3; }));
 
+  // The stop returns within the frame; the threads end on their own and a later frame completes it.
   Service(gauge::PANEL_SERVICE_PRE_KILL);
-  EXPECT_EQ(linkRunning.load(), 0);
+  ASSERT_TRUE(FramesUntil([&] { return linkRunning.load() == 0; }));
   const std::string log = Log();
   const size_t initiated = log.find("Thread close initiated\n");
   ASSERT_NE(initiated, std::string::npos);
@@ -147,8 +149,8 @@ TEST_F(LinkTest, ClientEndHandsMcduKeysOverOnce) {
   Frame();
   Launch(self, peer_address, port, false);
   EXPECT_EQ(linkRole.load(), 1);
-  EXPECT_EQ(L("MP_STS"), 1);
   ASSERT_TRUE(FramesUntil([&] { return peer.TryAccept(); }));
+  ASSERT_TRUE(FramesUntil([&] { return L("MP_STS") == 1; }));
   ASSERT_TRUE(FramesUntil([&] {
     peer.PollStream();
     return !peer.stream.empty();
@@ -193,13 +195,36 @@ TEST_F(LinkTest, ClientEndHandsMcduKeysOverOnce) {
   ASSERT_TRUE(FramesUntil([&] { return L("MP_STS") == 2; }));
 }
 
-TEST_F(LinkTest, ClientEndWithAnAbsentPeerReportsFailure) {
+TEST_F(LinkTest, ClientEndConnectsOnItsOwnThreadAndTriesAgainUntilThePeerListens) {
   const std::string self = "127.0.0.41", peer_address = "127.0.0.42";
   const int port = testing::FreePortPair(peer_address);
   ASSERT_GT(port, 0);
-  Launch(self, peer_address, port, false);  // the connect gives up after about 3 s
-  EXPECT_EQ(L("MP_STS"), 2);
-  EXPECT_TRUE(LogHas("Connect failed: 1001\n"));
+  // The launch returns at once: the connect goes on on the link's thread.
+  const auto before = std::chrono::steady_clock::now();
+  Launch(self, peer_address, port, false);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+  ASSERT_TRUE(FramesUntil([&] { return L("MP_STS") == 2; }));
+  // Tried again, quietly: one line for the outage, none for each attempt or each receive cycle.
+  const std::string failed = "Connect failed: 1001, trying again every 2 s\n";
+  EXPECT_TRUE(LogHas(failed));
+  const auto attempts_seen = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  FramesUntil([&] { return std::chrono::steady_clock::now() > attempts_seen; });
+  const std::string log = Log();
+  EXPECT_EQ(log.find(failed), log.rfind(failed));
+  EXPECT_EQ(log.find("Connection closed"), std::string::npos);
+  // The peer comes up: found at the next attempt, greeted first, and the link is up.
+  auto peer = std::make_unique<TestPeer>(peer_address, port);
+  ASSERT_TRUE(peer->Listen());
+  ASSERT_TRUE(FramesUntil([&] { return peer->TryAccept(); }));
+  ASSERT_TRUE(FramesUntil([&] { return L("MP_STS") == 1; }));
+  ASSERT_TRUE(FramesUntil([&] {
+    peer->PollStream();
+    return !peer->stream.empty();
+  }));
+  EXPECT_EQ(peer->stream[0].type, 0);
+  // The peer's program ends: noticed, and the attempts begin again.
+  peer.reset();
+  ASSERT_TRUE(FramesUntil([&] { return L("MP_STS") == 2; }));
 }
 
 TEST_F(LinkTest, HostilePeerChangesNothing) {

@@ -101,8 +101,8 @@ TEST_F(TableSession, ReinstallWhileRunningWaitsForTheStopBeforeReloading) {
   Frame();
   EXPECT_EQ(TableCount(), 2u);  // the running link's table stays
   Service(gauge::PANEL_SERVICE_PRE_KILL);
-  EXPECT_EQ(linkRunning.load(), 0);
   SetL("MP_START", 0);
+  ASSERT_TRUE(FramesUntil([&] { return linkRunning.load() == 0; }));
   Frame();
   EXPECT_EQ(TableCount(), 3u);
 }

@@ -48,8 +48,14 @@ class TestPeer {
   }
 
   // Client side of the stream: connects to the module's server end.
-  bool Connect(const std::string& server) {
+  // small_window: its library takes a few packets and no more while the peer reads nothing.
+  bool Connect(const std::string& server, bool small_window = false) {
     stream_ = UDT::socket(AF_INET, SOCK_STREAM, 0);
+    if (small_window) {
+      const int packets = 32, bytes = 32 * 1024;
+      UDT::setsockopt(stream_, 0, UDT_FC, &packets, sizeof packets);
+      UDT::setsockopt(stream_, 0, UDT_RCVBUF, &bytes, sizeof bytes);
+    }
     const sockaddr_in local = Ipv4(address_, 0), remote = Ipv4(server, port_);
     if (UDT::bind(stream_, reinterpret_cast<const sockaddr*>(&local), sizeof local) == UDT::ERROR)
       return false;
