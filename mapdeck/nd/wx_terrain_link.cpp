@@ -63,13 +63,6 @@ class NdWxServices : public wxterrain::NdServices {
     f.ownLatitude = in.latitude, f.ownLongitude = in.longitude;
     return f;
   }
-  void unprojectFromND(const wxterrain::NdInputs& in, double x, double y, double* lat, double* lon) override {
-    const auto px = [](double v) {
-      return static_cast<int16_t>(std::clamp(std::lround(v), -30000L, 30000L));
-    };
-    const GeoPoint p = mapdeck::unprojectFromND(frameOf(in), px(x), px(y), true);
-    *lat = p.lat, *lon = p.lon;
-  }
   void projectToND(const wxterrain::NdInputs& in, double lat, double lon, double* east,
                    double* south) override {
     const ScreenOffset s = mapdeck::projectToND(frameOf(in), in.latitude, lat, lon, in.longitude, false);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "mapdeck/wxterrain/local_frame.h"
 #include "mapdeck/wxterrain/wx_terrain_system.h"
 
 namespace wxterrain {
@@ -45,8 +46,34 @@ bool WxTerrainSystem::requestInterpolatedWxObservation(uint32_t id, float altitu
 void WxTerrainSystem::calcMetarPos(const CloudScan& c, uint32_t k, double* lon, double* lat) const {
   const uint32_t n = static_cast<uint32_t>(std::sqrt(static_cast<double>(c.maxObservations)));
   const uint32_t row = k / n, column = k % n;
-  *lon = c.boxWest + column * (c.boxEast - c.boxWest) / n;
-  *lat = c.boxSouth + row * (c.boxNorth - c.boxSouth) / n;
+  // From the box's south-west corner in steps of a fifth of its side, along great circles from its centre.
+  const double step = 2 * kScanHalfNm / n;
+  pointAtOffset(c.centreLat, c.centreLon, -kScanHalfNm + column * step, -kScanHalfNm + row * step, lat, lon);
+}
+
+ScanBox scanBoxAbout(double lat, double lon) {
+  const double half = kScanHalfNm / 60;
+  ScanBox b;
+  b.north = std::min(90.0, lat + half), b.south = std::max(-90.0, lat - half);
+  const double cosLat = std::cos(lat * M_PI / 180);
+  // A box that holds a pole holds every longitude; elsewhere the east edge may pass 180 (a box across the
+  // 180-degree line stays one box, its longitudes in order).
+  if (b.north >= 90 || b.south <= -90 || half >= 180 * cosLat) {
+    b.west = -180, b.east = 180;
+  } else {
+    b.west = lon - half / cosLat, b.east = lon + half / cosLat;
+  }
+  return b;
+}
+
+int scanCellAt(const ScanGrid& sg, double lat, double lon) {
+  if (!sg.built) return -1;
+  const LocalOffset o = localOffsetNm(sg.centreLat, sg.centreLon, lat, lon);
+  const double side = 2 * kScanHalfNm, half = 2.5 * side;
+  const double row = std::floor((half - o.northNm) / side), column = std::floor((o.eastNm + half) / side);
+  // NaN fails both tests.
+  if (!(row >= 0 && row < 5 && column >= 0 && column < 5)) return -1;
+  return static_cast<int>(row) * 5 + static_cast<int>(column);
 }
 
 void WxTerrainSystem::startCloudScan(CloudScan& c, int number, double centreLat, double centreLon, float n,
@@ -222,19 +249,19 @@ void WxTerrainSystem::processCloudScan() {
             s_.logInfo(0, fmt("cLS: %.0f, c. a. s.: %.0f, f. a. s.: %.0f", i, scans_[i]->cloudRepliesReceived,
                               scans_[i]->repliesAtCompletion));
       previousGrid_ = grid_;
-      const double cosLat = std::cos(in_.latitude * M_PI / 180);
       grid_.centreLat = in_.latitude, grid_.centreLon = in_.longitude;
-      grid_.latMin = in_.latitude - 1.5833333, grid_.latMax = in_.latitude + 1.5833333;
-      grid_.lonMin = in_.longitude - 1.5833333 / cosLat, grid_.lonMax = in_.longitude + 1.5833333 / cosLat;
+      grid_.built = true;
+      // Five by five boxes of 38 NM about the aircraft, their centres laid along great circles.
       const int n = 5;
-      const double h = 190.0 / (2 * n) / 60;
       for (int i = 0; i < kScans; ++i) {
         if (!scans_[i]) continue;
         const int row = i / n, column = i % n;
-        const double lat = grid_.latMax - row * (grid_.latMax - grid_.latMin) / n - h;
-        const double lon = grid_.lonMin + column * (grid_.lonMax - grid_.lonMin) / n + h / cosLat;
-        startCloudScan(*scans_[i], i, lat, lon, static_cast<float>(lat + h), static_cast<float>(lat - h),
-                       static_cast<float>(lon - h / cosLat), static_cast<float>(lon + h / cosLat));
+        double lat = 0, lon = 0;
+        pointAtOffset(in_.latitude, in_.longitude, (column - 2) * 2 * kScanHalfNm,
+                      (2 - row) * 2 * kScanHalfNm, &lat, &lon);
+        const ScanBox b = scanBoxAbout(lat, lon);
+        startCloudScan(*scans_[i], i, lat, lon, static_cast<float>(b.north), static_cast<float>(b.south),
+                       static_cast<float>(b.west), static_cast<float>(b.east));
       }
       if (in_.radarOn) {
         for (auto& c : scans_)

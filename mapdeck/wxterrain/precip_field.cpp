@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "mapdeck/wxterrain/local_frame.h"
 #include "mapdeck/wxterrain/wx_terrain_system.h"
 #include "platform/os/checked_int.h"
 
@@ -12,11 +13,6 @@ namespace wxterrain {
 namespace {
 constexpr double kRad = M_PI / 180;
 double interp(double h, double a, double p, double b, double q) { return p + (q - p) / (b - a) * (h - a); }
-double distanceNm(double lat1, double lon1, double lat2, double lon2) {
-  const double c = std::sin(lat1 * kRad) * std::sin(lat2 * kRad) +
-                   std::cos(lat1 * kRad) * std::cos(lat2 * kRad) * std::cos((lon2 - lon1) * kRad);
-  return std::acos(std::clamp(c, -1.0, 1.0)) * 3439.6634;
-}
 }  // namespace
 
 double rangeNmFromSelector(int selector) {
@@ -35,23 +31,54 @@ static int pictureIndex(double v) {
   return v >= 0 ? static_cast<int>(std::min(v, static_cast<double>(kPicture - 1))) : 0;
 }
 
-// A cell along one axis: the offset truncated, counted from the centre cell 50 and held within the grid, so
+namespace {
+// The grid's cells per NM: its points are 4.08 display pixels apart at the scale it was made for.
+double cellsPerNm(const PrecipGrid& g) { return g.pxPerNm * (100.0 / 340.0) * 50 / 60; }
+
+// A cell along one axis: the nearest point, counted from the centre cell 50 and held within the grid, so
 // that an offset beyond any int (a position of 1e300) is the edge; NaN is the centre.
-static int cellAlong(double offset) {
+int cellAlong(double offset) {
   if (!(offset == offset)) return 50;
-  return static_cast<int>(std::clamp(std::trunc(offset) + 50.0, 0.0, 99.0));
+  return static_cast<int>(std::clamp(std::floor(offset + 0.5) + 50.0, 0.0, 99.0));
+}
+}  // namespace
+
+int gridCellFromOffset(double eastCells, double northCells) {
+  return cellAlong(-northCells) * 100 + cellAlong(eastCells);
 }
 
 int WxTerrainSystem::gridCellIndexAt(const PrecipGrid& g, double lat, double lon) const {
-  const double f = g.pxPerNm * (100.0 / 340.0) * 50;
-  const int row = cellAlong((g.centreLat - lat) * f);
-  const int column = cellAlong((lon - g.centreLon) * f * std::cos(g.centreLat * kRad));
-  return row * 100 + column;
+  const LocalOffset o = localOffsetNm(g.centreLat, g.centreLon, lat, lon);
+  return gridCellFromOffset(o.eastNm * cellsPerNm(g), o.northNm * cellsPerNm(g));
 }
 
-int WxTerrainSystem::bandAverage(const PrecipGrid& g, double lat, double lon, double lo, double hi,
-                                 bool turbulence) const {
-  const auto& layers = g.cells[gridCellIndexAt(g, lat, lon)].layers;
+RadarFrame::RadarFrame(const NdInputs& in, const PrecipGrid* grid) {
+  const double range = rangeNmFromSelector(in.rangeSelector);
+  nmPerPx = 1 / pixelsPerNm(in.displayMode, range);
+  centreRow = in.displayMode == 3 ? 270 : 170;
+  cosHeading = std::cos(in.headingTrue * kRad), sinHeading = std::sin(in.headingTrue * kRad);
+  if (!grid) return;
+  cellsPerNm = wxterrain::cellsPerNm(*grid);
+  // The aircraft in the grid's frame, and the direction of its north there: from a point 10 NM north.
+  const LocalOffset own = localOffsetNm(grid->centreLat, grid->centreLon, in.latitude, in.longitude);
+  double lat = 0, lon = 0;
+  pointAtOffset(in.latitude, in.longitude, 0, 10, &lat, &lon);
+  const LocalOffset ahead = localOffsetNm(grid->centreLat, grid->centreLon, lat, lon);
+  const double turn = std::atan2(ahead.eastNm - own.eastNm, ahead.northNm - own.northNm);
+  gridEast = own.eastNm, gridNorth = own.northNm;
+  if (std::isfinite(turn)) cosTurn = std::cos(turn), sinTurn = std::sin(turn);
+}
+
+int RadarFrame::cellAt(double right, double up) const {
+  // Heading-up to the aircraft's north-up, then into the grid's frame.
+  const double east = right * cosHeading + up * sinHeading, north = up * cosHeading - right * sinHeading;
+  const double gridE = gridEast + east * cosTurn + north * sinTurn;
+  const double gridN = gridNorth + north * cosTurn - east * sinTurn;
+  return gridCellFromOffset(gridE * cellsPerNm, gridN * cellsPerNm);
+}
+
+int WxTerrainSystem::bandAverage(const PrecipGrid& g, int cell, double lo, double hi, bool turbulence) const {
+  const auto& layers = g.cells[std::clamp(cell, 0, kGridPoints - 1)].layers;
   double sum = 0, cursor = lo;
   int last = 0;
   for (int i = 0; i < kCellLayers; ++i) {
@@ -129,9 +156,10 @@ void WxTerrainSystem::calcAutoTiltBand(const NdInputs& in, double terrainReferen
 int WxTerrainSystem::getPrecipIntens(int x, int y, int pass, int mode, int range, double tilt,
                                      double altitude) {
   const NdInputs& in = work_in_.nd;
-  double lat = 0, lon = 0;
-  s_.unprojectFromND(in, x, y, &lat, &lon);
-  const double d = distanceNm(in.latitude, in.longitude, lat, lon);
+  const double P = pixelsPerNm(mode, range > 0 ? range : 320);
+  // The map is azimuthal equidistant about the aircraft: the pixel's distance is its distance in NM (the
+  // picture is drawn one pixel right of the display's origin).
+  const double d = std::hypot(x + 1 - 170.0, (mode == 3 ? 270.0 : 170.0) - y) / P;
   const bool turb = in.wxMode == 1 || in.wxMode == 2;
   const double dropFt = (d * 1852) * (d * 1852) / 12745595.121712 * 3.2808399;
   const double horizon = std::sqrt(std::max(0.0, 2 * altitude * 0.3048 * 6372797.560856));
@@ -161,7 +189,6 @@ int WxTerrainSystem::getPrecipIntens(int x, int y, int pass, int mode, int range
   };
   if (pass == 1) n = mode == 3 ? pick({9, 9, 8, 7, 6, 5}, 9) : pick({9, 9, 8, 8, 7, 6}, 9);
   if (pass == 2) n = mode == 3 ? pick({7, 7, 6, 6, 5, 5}, 6) : pick({7, 6, 5, 5, 4, 4}, 7);
-  const double P = pixelsPerNm(mode, range > 0 ? range : 320);
   double side = std::min(2.5 * P + 0.25 * d * P, 20 * P);
   if (gainInForce_ > 25) side *= 1 + (boundedGain(gainInForce_) - 25) * 0.025;
   const double L = std::sqrt(2 * (side / 2) * (side / 2));
@@ -169,10 +196,13 @@ int WxTerrainSystem::getPrecipIntens(int x, int y, int pass, int mode, int range
   const double C = std::cos(theta) * L, S = std::sin(theta) * L;
   const double u = (S - C) / n, v = (S + C) / n;
   long sum[6] = {0, 0, 0, 0, 0, 0};
+  // The samples at the middles of the n x n squares of the footprint, rounded to the nearest pixel, so that
+  // the footprint is centred on the pixel (from its corner it lay half a square left of and above it, and
+  // truncated half a pixel more: a storm came out 3 to 5 degrees right of where it is).
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
-      const int col = pictureIndex(x + C + j * u - i * v);
-      const int row = pictureIndex(y - S + j * v + i * u);
+      const int col = pictureIndex(x + C + (j + 0.5) * u - (i + 0.5) * v + 0.5);
+      const int row = pictureIndex(y - S + (j + 0.5) * v + (i + 0.5) * u + 0.5);
       const uint8_t* a = &avg_[(row * kPicture + col) * 6];
       for (int b = 0; b < 6; ++b) sum[b] += a[b];
     }

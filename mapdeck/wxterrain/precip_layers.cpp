@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "mapdeck/wxterrain/wx_terrain_system.h"
-#include "platform/os/checked_int.h"
 
 namespace wxterrain {
 
@@ -129,21 +128,11 @@ void WxTerrainSystem::putMetarToWXPrecipArray(bool count, uint32_t id, const std
     lat = grid.sets[grid.filling].points[k].latitude;
     lon = grid.sets[grid.filling].points[k].longitude;
   }
-  auto cellIn = [](const ScanGrid& sg, double la, double lo) {
-    if (sg.latMax == sg.latMin || sg.lonMax == sg.lonMin) return -1;
-    // A row or column beyond any int (a position or scan grid of 1e300, NaN) lies outside the grid too.
-    int32_t row = 0, column = 0;
-    if (!os::TruncateToInt((sg.latMax - la) * 5 / (sg.latMax - sg.latMin), &row) ||
-        !os::TruncateToInt((lo - sg.lonMin) * 5 / (sg.lonMax - sg.lonMin), &column))
-      return -1;
-    const int64_t cell = int64_t{row} * 5 + column;
-    return cell >= 0 && cell < kScans ? static_cast<int>(cell) : -1;
-  };
-  int cell = cellIn(grid_, lat, lon);
+  int cell = scanCellAt(grid_, lat, lon);
   if (cell < 0) cell = 12;
   bool usePrevious = scans_[cell] && scans_[cell]->completions > 0;
   if (!usePrevious) {
-    const int c2 = cellIn(previousGrid_, lat, lon);
+    const int c2 = scanCellAt(previousGrid_, lat, lon);
     cell = c2 >= 0 && scans_[c2] && scans_[c2]->olderLayerCount != 0 ? c2 : 12;
   }
   int skipped = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "mapdeck/wxterrain/local_frame.h"
 #include "mapdeck/wxterrain/wx_terrain_system.h"
 #include "platform/os/checked_int.h"
 #include "platform/os/clock.h"
@@ -176,17 +177,18 @@ void WxTerrainSystem::fillAvg(bool turbulence, bool multiscan) {
   const double tilts[2] = {multiscan ? autoTilt_[0] : in.tilt, multiscan ? autoTilt_[1] : in.tilt};
   const int bytes[2] = {multiscan ? 1 : 0, multiscan ? 2 : 0};
   const int tcount = multiscan ? 2 : 1;
+  const double tanTop[2] = {std::tan((tilts[0] + 1.75) * kRad), std::tan((tilts[1] + 1.75) * kRad)};
+  const double tanBase[2] = {std::tan((tilts[0] - 1.75) * kRad), std::tan((tilts[1] - 1.75) * kRad)};
+  const RadarFrame frame(in, &g);
   for (int y = 0; y < kPicture; y += 3) {
     int prevX = -1;
+    const double up = frame.upNm(y);
     for (int x = 0;; x += 3) {
       if (x > kPicture - 1) break;
-      double lat = 0, lon = 0;
-      s_.unprojectFromND(in, x, y, &lat, &lon);
-      const double dlat = (lat - in.latitude) * kRad, dlon = (lon - in.longitude) * kRad;
-      const double a = std::sin(dlat / 2) * std::sin(dlat / 2) + std::cos(in.latitude * kRad) *
-                                                                     std::cos(lat * kRad) *
-                                                                     std::sin(dlon / 2) * std::sin(dlon / 2);
-      const double d = 2 * std::asin(std::min(1.0, std::sqrt(a))) * 3439.6634;
+      // The map is azimuthal equidistant about the aircraft: the pixel's distance is its distance in NM.
+      const double right = frame.rightNm(x);
+      const double d = std::hypot(right, up);
+      const int gridCell = frame.cellAt(right, up);
       const double dft = d * 6076.1154855643;
       const double c = (1852 * d) * (1852 * d) * 2.57409706152e-07;
       const bool widen = ditherPattern(x, 1) == 1;
@@ -194,18 +196,18 @@ void WxTerrainSystem::fillAvg(bool turbulence, bool multiscan) {
         uint8_t* cell = &avg_[(y * kPicture + x) * 6];
         // A beam no int holds (an altitude, tilt or position of NaN or 1e300) meets no weather.
         int32_t beamTop = 0, beamBase = 0;
-        if (!os::TruncateToInt(in.altitudeFt + dft * std::tan((tilts[t] + 1.75) * kRad) + c, &beamTop) ||
-            !os::TruncateToInt(in.altitudeFt + dft * std::tan((tilts[t] - 1.75) * kRad) + c, &beamBase)) {
+        if (!os::TruncateToInt(in.altitudeFt + dft * tanTop[t] + c, &beamTop) ||
+            !os::TruncateToInt(in.altitudeFt + dft * tanBase[t] + c, &beamBase)) {
           cell[bytes[t]] = 0;
           if (turbulence) cell[bytes[t] + 3] = 0;
           continue;
         }
         double top = beamTop, base = beamBase;
         if (widen) top += 200, base -= 200;
-        cell[bytes[t]] = static_cast<uint8_t>(std::clamp(bandAverage(g, lat, lon, base, top, false), 0, 255));
+        cell[bytes[t]] = static_cast<uint8_t>(std::clamp(bandAverage(g, gridCell, base, top, false), 0, 255));
         if (turbulence)
           cell[bytes[t] + 3] =
-              static_cast<uint8_t>(std::clamp(bandAverage(g, lat, lon, base, top, true), 0, 255));
+              static_cast<uint8_t>(std::clamp(bandAverage(g, gridCell, base, top, true), 0, 255));
       }
       if (prevX >= 0)
         for (int b = 0; b < 6; ++b) {
@@ -328,11 +330,15 @@ void WxTerrainSystem::buildSet(ObservationGrid& g) {
   std::lock_guard<std::mutex> lock(setsLock_);
   ObservationSet& s = g.sets[g.filling];
   s.originLat = in_.latitude, s.originLon = in_.longitude, s.scale = g.scale;
-  const double k = 1 / (0.29411764705882354 * 50 * g.scale);
-  const double cosLat = std::cos(s.originLat * kRad);
+  // Points 4.08 display pixels apart, laid east and north of the aircraft along great circles (flat steps
+  // of latitude and longitude do not hold across a pole or the 180-degree line).
+  const double spacingNm = 60 / (0.29411764705882354 * 50 * g.scale);
   for (int i = 0; i < kGridPoints; ++i) {
-    s.points[i].latitude = static_cast<float>(s.originLat - (i / 100 - 50) * k);
-    s.points[i].longitude = static_cast<float>(s.originLon + (i % 100 - 50) * k / cosLat);
+    double lat = 0, lon = 0;
+    pointAtOffset(s.originLat, s.originLon, (i % 100 - 50) * spacingNm, -(i / 100 - 50) * spacingNm, &lat,
+                  &lon);
+    s.points[i].latitude = static_cast<float>(lat);
+    s.points[i].longitude = static_cast<float>(lon);
   }
   g.rebuild = false;
 }

@@ -65,11 +65,9 @@ class NdServices {
   virtual bool requestObservation(uint32_t requestId, float altitude, float latitude, float longitude) = 0;
   // Sets an L:var by name (the ND resolves and keeps the ids).
   virtual void setLVar(const char* name, double value) = 0;
-  // Display pixel to position for the mode, range, own position and heading of the given inputs; position
-  // to pixel offsets east and south of the aircraft, north-up (no heading rotation). Called from the radar
-  // worker too: the answer depends only on the arguments.
-  virtual void unprojectFromND(const NdInputs& in, double x, double y, double* latitude,
-                               double* longitude) = 0;
+  // Position to pixel offsets east and south of the aircraft, north-up (no heading rotation), for the mode,
+  // range and own position of the given inputs: the ND's map, azimuthal equidistant about the aircraft, so
+  // that a display pixel's offset from the centre is its distance and bearing at the display's scale.
   virtual void projectToND(const NdInputs& in, double latitude, double longitude, double* east,
                            double* south) = 0;
   // Platform clock, milliseconds.

@@ -60,9 +60,19 @@ struct CloudScan {
   uint32_t waitFrames = 0;
 };
 
+// The 5 x 5 cloud-scan boxes about the aircraft: each box 2 x kScanHalfNm on a side.
+constexpr double kScanHalfNm = 19;
 struct ScanGrid {
-  double centreLat = 0, centreLon = 0, latMin = 0, latMax = 0, lonMin = 0, lonMax = 0;
+  double centreLat = 0, centreLon = 0;
+  bool built = false;
 };
+// A scan's box in degrees about its centre: the poles within it take every longitude.
+struct ScanBox {
+  double north = 0, south = 0, west = 0, east = 0;
+};
+ScanBox scanBoxAbout(double latitude, double longitude);
+// The scan (0..24, row-major from the north-west) whose box holds a position, or -1 outside the grid.
+int scanCellAt(const ScanGrid& grid, double latitude, double longitude);
 
 struct ObservationPoint {
   float latitude = 0, longitude = 0;
@@ -101,6 +111,29 @@ struct PrecipGrid {
   std::vector<PrecipCell> cells = std::vector<PrecipCell>(kGridPoints);
   double centreLon = 0, centreLat = 0, pxPerNm = 0;
 };
+
+// The display's geometry for one worker cycle: a picture pixel as an offset from the aircraft (the ND's map
+// is azimuthal equidistant about it: a pixel's distance from the centre is its distance in NM at the
+// display's scale), and that offset as a cell of the precipitation grid, whose centre the aircraft has
+// since left: there the offset is laid in the grid's own frame about its centre (turned by the angle
+// between north at the aircraft and north of that frame, which is large near a pole).
+struct RadarFrame {
+  RadarFrame(const NdInputs& in, const PrecipGrid* grid);
+  // Offset of picture pixel (x, y) right of and above the aircraft in NM (the picture is drawn one pixel
+  // right of the display's origin).
+  double rightNm(double x) const { return (x + 1 - 170) * nmPerPx; }
+  double upNm(double y) const { return (centreRow - y) * nmPerPx; }
+  // The grid cell (0..9,999) of an offset right of and above the aircraft in NM.
+  int cellAt(double rightNm, double upNm) const;
+  double nmPerPx = 0, centreRow = 170;
+
+ private:
+  double cosHeading = 1, sinHeading = 0;
+  double gridEast = 0, gridNorth = 0, cosTurn = 1, sinTurn = 0, cellsPerNm = 0;
+};
+// A cell of the grid from an offset east and north of its centre in cells: the nearest point of the grid,
+// held within it; NaN is the centre cell.
+int gridCellFromOffset(double eastCells, double northCells);
 
 // What the worker reads of one request, copied under inputLock_.
 struct WorkerInputs {
@@ -171,7 +204,7 @@ class WxTerrainSystem {
   void publishPrecipGrid(std::shared_ptr<PrecipGrid> grid);
   void loadPrecipGrid(int set);
   void fillWXArrayInterpolViaDownscale(int rangeNm, double pxPerNm);
-  int bandAverage(const PrecipGrid& g, double lat, double lon, double lo, double hi, bool turbulence) const;
+  int bandAverage(const PrecipGrid& g, int cell, double lo, double hi, bool turbulence) const;
   int gridCellIndexAt(const PrecipGrid& g, double lat, double lon) const;
   void calcAutoTiltBand(const NdInputs& in, double terrainReference);
   double autoTiltLower() const { return autoTilt_[0]; }

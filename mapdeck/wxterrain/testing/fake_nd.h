@@ -59,15 +59,6 @@ class FakeNd : public NdServices {
     return it == lvars.end() ? 0 : it->second;
   }
   // Flat earth about the aircraft: 60 NM per degree of latitude.
-  void unprojectFromND(const NdInputs& in, double x, double y, double* lat, double* lon) override {
-    const double p = pixelsPerNm(in.displayMode, rangeNmFromSelector(in.rangeSelector));
-    const double cy = in.displayMode <= 2 ? 170 : 270;
-    const double dx = (x - 170) / p, dy = (cy - y) / p;
-    const double h = in.headingTrue * M_PI / 180;
-    const double north = dy * std::cos(h) - dx * std::sin(h), east = dy * std::sin(h) + dx * std::cos(h);
-    *lat = in.latitude + north / 60;
-    *lon = in.longitude + east / (60 * std::cos(in.latitude * M_PI / 180));
-  }
   void projectToND(const NdInputs& in, double lat, double lon, double* east, double* south) override {
     const double p = pixelsPerNm(in.displayMode, rangeNmFromSelector(in.rangeSelector));
     *east = (lon - in.longitude) * 60 * std::cos(in.latitude * M_PI / 180) * p;

@@ -28,9 +28,15 @@ struct Sky {
     for (int i = 0; i < n; ++i) sum += densityAt(loFt + (hiFt - loFt) * (i + 0.5) / n);
     return std::round(sum / n);
   }
+  // Great-circle distance in NM (minutes of arc): the sky holds at the poles and across 180 degrees.
+  static double distanceNm(double lat1, double lon1, double lat2, double lon2) {
+    const double r = M_PI / 180, a = std::sin((lat2 - lat1) * r / 2), b = std::sin((lon2 - lon1) * r / 2);
+    const double h = a * a + std::cos(lat1 * r) * std::cos(lat2 * r) * b * b;
+    return 2 * std::asin(std::min(1.0, std::sqrt(h))) / r * 60;
+  }
   std::string metar(double lat, double lon) const {
-    const double dn = (lat - stormLat) * 60, de = (lon - stormLon) * 60 * std::cos(lat * M_PI / 180);
-    if (std::hypot(dn, de) < stormRadiusNm) return "METAR XXXX BKN030&CB0400HHR030 FEW250&CI0000NNN000 ";
+    if (distanceNm(lat, lon, stormLat, stormLon) < stormRadiusNm)
+      return "METAR XXXX BKN030&CB0400HHR030 FEW250&CI0000NNN000 ";
     return "METAR XXXX BKN030&CU0400LNN000 FEW250&CI0000NNN000 ";
   }
   // Answers every request made so far.
@@ -171,9 +177,12 @@ TEST(PrecipField, TiltBandAndBandAverage) {
   cell[0] = {1000, 3000, 100, 10, 0};
   cell[1] = {5000, 6000, 200, 20, 0};
   cell[2] = {};
-  EXPECT_EQ(sys.bandAverage(g, 50, 8.5, 0, 6000, false), (2000 * 100 + 1000 * 200) / 6000);
-  EXPECT_EQ(sys.bandAverage(g, 50, 8.5, 2000, 2000, false), 100);  // hi = lo: the last byte read
-  EXPECT_EQ(sys.bandAverage(g, 50, 8.5, 0, 6000, true), (2000 * 10 + 1000 * 20) / 6000);
+  EXPECT_EQ(sys.bandAverage(g, sys.gridCellIndexAt(g, 50, 8.5), 0, 6000, false),
+            (2000 * 100 + 1000 * 200) / 6000);
+  EXPECT_EQ(sys.bandAverage(g, sys.gridCellIndexAt(g, 50, 8.5), 2000, 2000, false),
+            100);  // hi = lo: the last byte read
+  EXPECT_EQ(sys.bandAverage(g, sys.gridCellIndexAt(g, 50, 8.5), 0, 6000, true),
+            (2000 * 10 + 1000 * 20) / 6000);
 }
 
 TEST(PrecipField, DownscaleIgnoresUnlistedRange) {
@@ -273,6 +282,61 @@ TEST(Radar, StateMachineAndStormPicture) {
   sys.setInputs(in);
   sys.doProcessWxRadar();
   EXPECT_EQ(sys.radarState(), 0);
+}
+
+// The position at a distance (NM) and true bearing from a point, along the great circle.
+void PointAt(double lat, double lon, double distanceNm, double bearing, double* outLat, double* outLon) {
+  const double r = M_PI / 180, d = distanceNm / 60 * r, c = bearing * r, p = lat * r;
+  const double sinLat = std::sin(p) * std::cos(d) + std::cos(p) * std::sin(d) * std::cos(c);
+  *outLat = std::asin(sinLat) / r;
+  *outLon = lon + std::atan2(std::sin(c) * std::sin(d) * std::cos(p), std::cos(d) - std::sin(p) * sinLat) / r;
+  if (*outLon > 180) *outLon -= 360;
+  if (*outLon < -180) *outLon += 360;
+}
+
+// Storms ahead, left, right, beyond the North Pole and across the 180-degree line, at both ends of the
+// earth and on the equator: each is painted where it is, the centre of its red core at the storm's true
+// bearing from the aircraft within a degree and its distance within a NM and a half (ARC 40 NM,
+// heading-up; the core's far side returns stronger, lifted by the range compensation).
+TEST(Radar, StormsArePaintedWhereTheyAre) {
+  const struct {
+    double lat, lon, heading, distanceNm, relative;
+  } cases[] = {
+      {50, 8.5, 0, 25, 0},        {50, 8.5, 0, 25, 30},     {50, 8.5, 0, 25, -30},
+      {89.99, 40, 0, 30, 0},      {89.99, 40, 0, 30, 30},   {89.99, 40, 0, 15, 0},
+      {82, 179.99, 90, 25, 0},    {82, 179.99, 270, 25, 0}, {82, -179.99, 90, 25, -20},
+      {-89.95, -120, 180, 25, 0}, {-60, 20, 200, 25, -30},  {0, 0, 45, 25, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.lat << " " << c.lon << " heading " << c.heading << ", "
+                                      << c.distanceNm << " NM at " << c.relative);
+    FakeNd nd;
+    WxTerrainSystem sys(nd);
+    sys.createCloudScans();
+    Sky sky;
+    sky.stormRadiusNm = 6;
+    PointAt(c.lat, c.lon, c.distanceNm, c.heading + c.relative, &sky.stormLat, &sky.stormLon);
+    NdInputs in = cruise();
+    in.latitude = c.lat, in.longitude = c.lon, in.headingTrue = c.heading;
+    in.displayMode = 3;
+    in.wxBackgroundScan = 0;
+    sys.setInputs(in);
+    for (int f = 0; f < 800 && sys.precipGrid()->pxPerNm == 0; ++f) runFrames(sys, nd, sky, 1, false);
+    ASSERT_GT(sys.precipGrid()->pxPerNm, 0);
+    // One sweep from left to right over the whole picture.
+    for (int f = 0; f < 300 && sys.sweepAngle() < 90; ++f) runFrames(sys, nd, sky, 1, true);
+    std::vector<uint32_t> pic(kPicturePixels);
+    sys.copyDisplayPicture(pic.data());
+    double sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < 340; ++y)
+      for (int x = 0; x < 340; ++x)
+        if (pic[y * 340 + x] == 0xFFFF0000) sx += x, sy += y, ++n;
+    ASSERT_GT(n, 50);
+    // The picture is drawn one pixel right of the display's origin.
+    const double right = sx / n + 1 - 170, up = 270 - sy / n;
+    EXPECT_NEAR(std::atan2(right, up) * 180 / M_PI, c.relative, 1.0) << right << " " << up;
+    EXPECT_NEAR(std::hypot(right, up) / 5.275, c.distanceNm, 1.5) << right << " " << up;
+  }
 }
 
 TEST(Radar, WorkerStopsRestartsAndSurvivesAFailedCycle) {
