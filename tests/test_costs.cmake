@@ -32,6 +32,7 @@ set(_test_costs
   NdFieldsModule.ChronometerOnTheSimulatorClock 12
   DocumentsPath.ABackslashInTheFolderNameIsNoSeparator 12
   e2e.fly_nav 11
+  e2e.fly_offset 11
   NavLineIndex.IndexedAnswersEqualScans 11
   e2e.fly_loc 10
   HostilePeer.MemoryAfterConnectCloseCyclesReturnsToWhereItStarted 10

@@ -102,12 +102,11 @@ void cFPRevision::DropActiveSide() {
   std::lock_guard lock(hub_->fpLock);
   // An alternate temporary without the active one would have no TMPY prompts to commit or erase it.
   DropAltnSide();
-  // An offset prepared but never inserted goes with its temporary; an inserted one is flown on, and the
-  // offset's slot then holds the plan it is built from.
+  // An offset prepared but never inserted goes with its temporary; an inserted one is flown on.
   const bool offsetRevision = hub_->planInUse == hub_->offsetPlan();
   if (offsetRevision || (OffsetActive() && !OffsetInserted())) ClearOffset(0);
   hub_->tmpyPlan()->Clear();
-  if (offsetRevision || !OffsetInserted()) hub_->offsetPlan()->Clear();
+  hub_->offsetPlan()->Clear();
   hub_->revState = cFMGC_Data::kActivePlan;
   hub_->planInUse = hub_->activePlan();
   hub_->tmpyOpen = 0;
@@ -156,32 +155,16 @@ bool cFPRevision::Insert(const std::function<void()>& redraw) {
     altn->revMark = kRevAltnCommitted;
   }
   cFlightPlan* dest = hub_->activePlan();
-  // Only an offset revision swaps plans; an ordinary temporary committed while an offset is flown is copied.
-  if (OffsetActive() && inUse == hub_->offsetPlan()) {
-    // The active plan and the offset copy trade places: the old active plan stays as the plan in use.
-    cFlightPlan* tmpy = hub_->tmpyPlan();
-    ReplacePlan(tmpy, hub_->activePlan());
-    ReplacePlan(dest, inUse);
-    ReplacePlan(inUse, tmpy);
-    tmpy->Clear();
-    RebuildOffset();
-  } else {
-    if (dest->revMark == kRevSecondaryShown) {
-      dest = hub_->secPlan();
-      cNamedVar("MCDUFlightPlanSecActive").SetBool(true);
-    }
-    ReplacePlan(dest, inUse);
-    hub_->tmpyPlan()->Clear();
-    if (dest == hub_->activePlan() && OffsetActive()) {
-      // An offset is flown (or was entered with this temporary open): it goes on along the committed plan,
-      // which becomes the offset's source, so that the offset path is built from it and nothing of it is
-      // lost to the source of before.
-      ReplacePlan(hub_->offsetPlan(), dest);
-      RebuildOffset();
-    } else {
-      hub_->offsetPlan()->Clear();
-    }
+  if (dest->revMark == kRevSecondaryShown && inUse != hub_->offsetPlan()) {
+    dest = hub_->secPlan();
+    cNamedVar("MCDUFlightPlanSecActive").SetBool(true);
   }
+  ReplacePlan(dest, inUse);
+  hub_->tmpyPlan()->Clear();
+  hub_->offsetPlan()->Clear();
+  // An offset flown, prepared or entered with this temporary open goes on along the committed plan: the
+  // path builder shifts whatever the active plan holds.
+  if (dest == hub_->activePlan() && OffsetActive()) RebuildOffset();
   hub_->revState = cFMGC_Data::kActivePlan;
   hub_->planInUse = hub_->activePlan();
   hub_->tmpyOpen = 0;

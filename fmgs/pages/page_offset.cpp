@@ -102,7 +102,6 @@ void cMCDUPage_Offset::ClearOffset(int how) {
       LogLine(g_fmgsLog, "FP change: OFFSET cleared, %d.\n", how);
     }
     if (cLNav* lnav = LNavOf(fmgc)) {
-      lnav->offsetCountdown = 0;
       lnav->offsetLastIndex = -1;
       lnav->offsetLastList = nullptr;
       lnav->offsetLastCourse = 999.0;
@@ -134,7 +133,7 @@ void cMCDUPage_Offset::AfterInsert() {
   startSel = endSel = -1;
   PublishOffset();
   SetReference();
-  if (cLNav* lnav = LNavOf(fmgc)) lnav->offsetCountdown = 1;
+  if (cLNav* lnav = LNavOf(fmgc)) lnav->rebuildRequest = kRestartAfresh;
 }
 
 void cMCDUPage_Offset::SetOffsetDistance(int distance) {
@@ -303,16 +302,10 @@ void cMCDUPage_Offset::Insert() {
   if (offsetDist != 0 && offsetDist >= -50 && offsetDist <= 50) {
     LogLine(g_fmgsLog, "FP change: OFFSET inserted from: [%s] to: [%s].\n", IdentOr(startId, "N/A"),
             IdentOr(endId, "N/A"));
-    // The active plan takes the offset copy; the original stays in the offset slot as the builder's source.
-    cFlightPlan* tmpy = fmgc->tmpyPlan();
-    cFlightPlan* inUse = fmgc->planInUse;
-    tmpy->Clear();
-    tmpy->CopyFrom(*active);
-    active->Clear();
-    active->CopyFrom(*inUse);
-    inUse->Clear();
-    inUse->CopyFrom(*tmpy);
-    tmpy->Clear();
+    // The offset's temporary becomes the active plan; the offset is flown on it from now on, so the slot
+    // keeps nothing.
+    ReplacePlan(active, fmgc->planInUse);
+    fmgc->offsetPlan()->Clear();
     AfterInsert();
   }
   fmgc->revState = cFMGC_Data::kActivePlan;

@@ -1,8 +1,10 @@
 #include "fmgs/path/fpl_export.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -10,17 +12,17 @@
 #include <iterator>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
-#include "fmgs/hub/fmgc_data.h"
-#include "fmgs/plan/flight_plan.h"
+#include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/log.h"
 #include "fmgs/core/named_var.h"
+#include "fmgs/hub/fmgc_data.h"
 #include "fmgs/navdata/nav_records.h"
 #include "fmgs/path/lnav.h"
 #include "fmgs/path/profile_source.h"
 #include "fmgs/path/pseudo_position.h"
+#include "fmgs/plan/flight_plan.h"
 #include "platform/os/paths.h"
 
 namespace {
@@ -538,6 +540,33 @@ void WritePlan(std::string* out, cFMGC_Data& hub, cFlightPlan* plan, bool second
 
 }  // namespace
 
+namespace {
+
+// The route an inserted offset is flown beside, for the display to draw: the active plan with the pieces its
+// path had before the offset moved them.
+void AppendRouteBesideOffset(std::string* out, cFMGC_Data& hub, const cFlightPlan& active,
+                             cLNavServices* svc) {
+  cLNav* nav = hub.root ? hub.root->lnav : nullptr;
+  if (!nav) return;
+  const std::vector<cLNav::PerPlan::OffsetPieces>& pieces = nav->StateOf(&active).offsetPieces;
+  if (pieces.empty()) return;
+  cFlightPlan route(&hub, false);
+  route.CopyFrom(active);
+  for (const cLNav::PerPlan::OffsetPieces& p : pieces) {
+    cFPWaypoint* w = route.WptOfId(p.id);
+    if (!w) continue;
+    w->segs.Clear();
+    for (const cPathSegment& s : p.segs) w->segs.Add(s);
+    w->transition.segs.Clear();
+    for (const cPathSegment& s : p.transSegs) w->transition.segs.Add(s);
+    w->flags &= ~kFlagOffsetEnd;
+  }
+  EndLine(out);
+  WritePlan(out, hub, &route, false, 3, svc);
+}
+
+}  // namespace
+
 void WriteFplData(cFMGC_Data& hub, cFlightPlan* plan, bool redraw, cLNavServices* svc) {
   if (!plan || !hub.offsetPlan()) return;
   if (!plan->mainPlan) return;
@@ -576,11 +605,9 @@ void WriteFplData(cFMGC_Data& hub, cFlightPlan* plan, bool redraw, cLNavServices
       EndLine(&text);
       WritePlan(&text, hub, hub.secPlan(), true, 0, svc);
     }
-    if (!hub.tmpyOpen && plan == hub.activePlan() && hub.offsetPlan()->predicted &&
-        hub.offsetPlan()->WptCount() > 4 && offsetActive && off.sideFlag) {
-      EndLine(&text);
-      WritePlan(&text, hub, hub.offsetPlan(), false, 3, svc);
-    }
+    if (!hub.tmpyOpen && plan == hub.activePlan() && plan->predicted && plan->WptCount() > 4 &&
+        offsetActive && off.sideFlag)
+      AppendRouteBesideOffset(&text, hub, *plan, svc);
   }
 
   const std::string modulePath = std::string(hub.documentsFolder) + "MCDUFPLData.txt";

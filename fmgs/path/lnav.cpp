@@ -113,7 +113,6 @@ bool cLNav::Reset() {
   ppos = 0;
   nearestPoint = nullptr;
   offsetLastList = nullptr;
-  offsetCountdown = 0;
   armedOverfly = 0;
   longStraightLength = 0.0;
   offsetLastCourse = 999.0;
@@ -121,6 +120,7 @@ bool cLNav::Reset() {
   offsetLastIndex = -1;
   overflyWpt = -1;
   overshootWpt = -1;
+  for (auto& [plan, state] : perPlan_) state.offsetPieces.clear();
   return true;
 }
 

@@ -29,7 +29,7 @@ class cFMGC_Data;
 struct cOffsetSettings {
   int distance = 0;        // NM, positive right
   int interceptAngle = 0;  // degrees
-  bool sideFlag = false;   // the offset is being prepared on the second temporary plan
+  bool sideFlag = false;   // inserted: flown on the active plan; else prepared on the temporary in use
   int startId = -1;
   int endId = -1;
 };
@@ -120,7 +120,17 @@ class cLNav {
 
   // Builds the path of a plan; false when refused (no airports, no offset plan, a plan error).
   bool FPUpdate(cFlightPlan* plan, bool quiet);
-  bool BuildOffsetPath(cFlightPlan* plan, int offset, int mode);
+  // The plan the OFFSET page's offset is flown on: the active plan once inserted, the temporary in use while
+  // it is prepared; null without an active offset.
+  const cFlightPlan* OffsetPlanOf(const cOffsetSettings& off) const;
+  // Shifts the path just built for `plan` onto the offset, in place; no other plan is read. `kept` are the
+  // waypoints whose pieces the build left as they were (the leg being flown).
+  void BuildOffsetPath(cFlightPlan* plan, const cOffsetSettings& off, const std::vector<int32_t>& kept);
+  // Puts back the unshifted pieces of a plan the offset no longer applies to.
+  void DropOffsetPath(cFlightPlan* plan);
+  // The four pieces from the waypoint before the start onto the offset track, abeam the start's fix.
+  void BuildJoin(cFlightPlan* plan, cFPWaypoint* start, const cFPWaypoint* origin,
+                 const cOffsetSettings& page);
   void SetPPOS(bool on);
 
   void SetServices(cLNavServices* services) { services_ = services ? services : &none_; }
@@ -139,7 +149,6 @@ class cLNav {
   int32_t offsetLastIndex = -1;
   cList<cPathSegment>* offsetLastList = nullptr;
   double offsetLastCourse = 999.0;
-  int32_t offsetCountdown = 0;
   double distanceAhead = 0.0;
   int32_t armedOverfly = 0;
   int32_t overshootWpt = -1;
@@ -173,6 +182,14 @@ class cLNav {
     cLatLon ciRememberedPoint = {kUnsetPosition, kUnsetPosition};
     // Waypoints already logged as built without pieces: said once, not on every build.
     std::vector<int32_t> noPiecesLogged;
+    // The waypoints whose pieces the offset moved: the pieces as built and as shifted. The export draws the
+    // route beside the offset from the first; a leg the next build keeps is known shifted by the second.
+    struct OffsetPieces {
+      int32_t id = -1;
+      std::vector<cPathSegment> segs, transSegs;
+      std::vector<cPathSegment> shiftedSegs, shiftedTransSegs;
+    };
+    std::vector<OffsetPieces> offsetPieces;
   };
   PerPlan& StateOf(const cFlightPlan* plan) { return perPlan_[plan]; }
 

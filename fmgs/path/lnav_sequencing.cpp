@@ -99,18 +99,6 @@ bool cLNav::ErasePassedWaypoint(cFlightPlan* plan, int toIndex, bool force) {
         sec->fromWpt->CopyFrom(*theirs);
       plan->DeleteIfSame(0, sec);
     }
-    cOffsetSettings offset;
-    cFlightPlan* second = hub.offsetPlan();
-    if (Services()->OffsetPage(&offset) && offset.interceptAngle >= 10 && offset.interceptAngle <= 50 &&
-        offset.distance >= -50 && offset.distance <= 50 && offset.sideFlag && second &&
-        second->WptCount() > 0) {
-      const cFPWaypoint* theirs = second->WptAt(0);
-      if (theirs && plan->WptAt(0) && std::strcmp(plan->WptAt(0)->ident, theirs->ident) == 0) {
-        second->fromWpt->CopyFrom(*theirs);
-        second->DeleteWpt(0, true);
-      }
-      offsetCountdown = 1;
-    }
   }
 
   cFPWaypoint* first = plan->WptAt(0);

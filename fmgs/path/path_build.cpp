@@ -76,16 +76,11 @@ bool cPathBuild::FindTo() {
 bool cPathBuild::Run() {
   if (!plan->HasAirports()) return false;
 
-  // A lateral offset is built on its own copy of the plan.
+  // The offset is shifted onto the path of the plan it is flown on, once that path is built; a plan it no
+  // longer applies to gets its own pieces back.
   cOffsetSettings off;
-  if (svc.OffsetPage(&off) && off.interceptAngle >= 10 && off.interceptAngle <= 50 && off.distance != 0 &&
-      off.distance >= -50 && off.distance <= 50) {
-    if (!hub->offsetPlan()) return false;
-    if (!off.sideFlag && hub->tmpyOpen && plan == hub->offsetPlan())
-      return nav.BuildOffsetPath(plan, off.distance, 0);
-    if (off.sideFlag && !hub->tmpyOpen && plan != hub->offsetPlan())
-      return nav.BuildOffsetPath(plan, off.distance, 1);
-  }
+  const cFlightPlan* offsetOn = svc.OffsetPage(&off) ? nav.OffsetPlanOf(off) : nullptr;
+  if (offsetOn != plan) nav.DropOffsetPath(plan);
 
   phase = hub->FlightPhase();
   navarm = static_cast<int>(cNamedVar("MCDU_DIR_RDL_NAVARM").Get());
@@ -164,6 +159,7 @@ bool cPathBuild::Run() {
   total = 0.0;
   destIndex = plan->IndexOfDestination();
   if (!Walk()) return false;
+  if (offsetOn == plan) nav.BuildOffsetPath(plan, off, kept);
 
   if (nav.armedOverfly == armedAtStart) nav.armedOverfly = 0;
   if (nav.leadCountdown > 0) {
@@ -208,7 +204,10 @@ bool cPathBuild::Walk() {
     prev = realPrev;
 
     if (ordinal == 0 && !(cur->legType == kLegIF && std::strcmp(cur->ident, "IN-BND") != 0)) continue;
-    if (ordinal > 0 && cur->interceptCount > 0 && navarm == 0 && !tmpyBlocks) continue;
+    if (ordinal > 0 && cur->interceptCount > 0 && navarm == 0 && !tmpyBlocks) {
+      kept.push_back(cur->id);
+      continue;
+    }
 
     if (!prev) prev = plan->fromWpt;
     if (prev && (prev->legType == kLegNone || prev->legType == kLegVM)) {
@@ -566,15 +565,7 @@ void cPathBuild::DeletePassedAbeamPoint() {
   const double along = std::acos(ClampUnit(std::cos(central) / std::cos(xtk))) * kNmPerRadian;
   if (along < Distance(tp->fix, abeam->fix)) return;
   LogLine(g_fmgsLog, "[fly_lnav] Abeam passed: %s (DIR TO: %s).\n", abeam->ident, toWpt->ident);
-  const int id = abeam->id;
   plan->DeleteWpt(ai, true);
-  cOffsetSettings off;
-  if (plan == hub->offsetPlan() && svc.OffsetPage(&off) && off.distance != 0 && off.distance >= -50 &&
-      off.distance <= 50) {
-    cFlightPlan* active = hub->activePlan();
-    const int at = active->IndexOfId(id);
-    active->DeleteWpt(at >= 0 ? at : ai, true);
-  }
   toIndex = std::max(1, toIndex - 1);
   plan->toIndex = std::max(1, plan->toIndex - 1);
   toWpt = plan->WptAt(toIndex);

@@ -1,11 +1,12 @@
 #pragma once
 // One run of cLNav::FPUpdate: the walk over a plan's waypoints and the leg, transition and distance steps
 // it calls. Internal to the path builder.
-#include "fmgs/path/lnav.h"
-#include "fmgs/path/path_geometry.h"
-
 #include <cmath>
 #include <initializer_list>
+#include <vector>
+
+#include "fmgs/path/lnav.h"
+#include "fmgs/path/path_geometry.h"
 
 inline bool In(int value, std::initializer_list<int> set) {
   for (int s : set)
@@ -132,4 +133,6 @@ struct cPathBuild {
   int nextIndex = 0;
   double spdA = 0.0, spdB = 0.0, spdC = 0.0;
   bool transitionBuilt = false;
+  // The legs the walk left as they were (the leg being flown).
+  std::vector<int32_t> kept;
 };

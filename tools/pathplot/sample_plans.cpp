@@ -223,8 +223,10 @@ cFlightPlan* SampleWorld::Build(Sample s) {
     services.offsetOn = true;
     services.offset = {2, 30, false, p->WptAt(2)->id, p->WptAt(9)->id};
     hub_->tmpyOpen = 1;
+    hub_->planInUse = off;
     nav_->FPUpdate(off, false);
     hub_->tmpyOpen = 0;
+    hub_->planInUse = p;
     services.offsetOn = false;
     return off;
   }

@@ -188,14 +188,14 @@ TEST_F(RevisionTest, OffsetSwapOnlyForTheOffsetPlan) {
   rev_.offsetInserted = [] { return true; };
   rev_.rebuildOffset = [&] { ++rebuilt; };
   rev_.clearOffset = [&](int) { ++cleared; };
-  // An ordinary temporary while an offset is flown is copied in, not swapped; it becomes the offset's
-  // source too, so that the offset path is built from it (the source of before would lose it).
+  // An ordinary temporary while an offset is flown is copied in; the offset goes on along it. No plan is kept
+  // in the offset's slot to be copied back later.
   Fill(rev_.OpenTemporary(), {"TMP"});
   ASSERT_TRUE(rev_.Insert());
   EXPECT_EQ(rebuilt, 1);
   EXPECT_EQ(Idents(hub_->activePlan()), "TMP,,");
-  EXPECT_EQ(Idents(hub_->offsetPlan()), "TMP,,");
-  // The offset revision: the offset copy becomes active and the old active plan lands in the offset slot.
+  EXPECT_FALSE(hub_->offsetPlan()->HasAirports());
+  // The offset revision: the offset's temporary becomes active, its slot is emptied.
   Fill(hub_->offsetPlan(), {"OFS"});
   hub_->planInUse = hub_->offsetPlan();
   hub_->revState = cFMGC_Data::kOffsetPlan;
@@ -203,7 +203,7 @@ TEST_F(RevisionTest, OffsetSwapOnlyForTheOffsetPlan) {
   ASSERT_TRUE(rev_.Insert());
   EXPECT_EQ(rebuilt, 2);
   EXPECT_EQ(Idents(hub_->activePlan()), "OFS,,");
-  EXPECT_EQ(Idents(hub_->offsetPlan()), "TMP,,");
+  EXPECT_FALSE(hub_->offsetPlan()->HasAirports());
   EXPECT_EQ(hub_->planInUse, hub_->activePlan());
   // ERASE of an unrelated temporary leaves the flown offset alone; the offset revision's own goes with it.
   rev_.OpenTemporary();

@@ -78,11 +78,12 @@ TEST_F(OffsetPageTest, PrepareInsertDelete) {
   EXPECT_EQ(hub_->planInUse, hub_->activePlan());
   EXPECT_TRUE(Page().offsetInserted);
   EXPECT_EQ(Get("MCDU_PathOfst"), -12.0);
-  // The countdown let the one inserted-offset build run: the start leg joins the offset as a DF.
-  EXPECT_EQ(root_.lnav->offsetCountdown, 0);
+  // The active plan holds the route as it was, the start leg joining the offset; the offset's slot keeps
+  // nothing to be copied back.
+  EXPECT_EQ(Idents(hub_->activePlan()), original);
   EXPECT_EQ(hub_->activePlan()->WptAt(1)->legType, kLegDF);
-  // The original route stays in the offset slot as the builder's source.
-  EXPECT_EQ(Idents(hub_->offsetPlan()), original);
+  EXPECT_EQ(hub_->activePlan()->WptAt(1)->segs.Count(), 4);
+  EXPECT_FALSE(hub_->offsetPlan()->HasAirports());
   EXPECT_EQ(Text(12), "<RETURN          *DELETE");
   EXPECT_EQ(folders_.Log("FP change: OFFSET inserted from: [ABC] to: [DEF].").size(), 1u);
   // *DELETE clears it and returns twice.
@@ -90,7 +91,6 @@ TEST_F(OffsetPageTest, PrepareInsertDelete) {
   Press(kKeyLsk1R + 5);
   EXPECT_EQ(Page().offsetDist, 0);
   EXPECT_EQ(Get("MCDU_PathOfst"), 0.0);
-  EXPECT_EQ(root_.lnav->offsetCountdown, 0);
   EXPECT_EQ(device_->historyIndex, below);
 }
 

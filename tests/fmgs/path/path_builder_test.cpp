@@ -791,22 +791,69 @@ TEST_F(PathFixture, OffsetPathLiesAtTheOffset) {
   off->CopyFrom(*plan());
   svc_.offsetOn = true;
   svc_.offset = {2, 30, false, W(2)->id, W(8)->id};
+  // Prepared: the offset is built on the temporary in use, and on no other plan.
   hub_->tmpyOpen = 1;
+  hub_->planInUse = off;
   ASSERT_TRUE(nav_->FPUpdate(off, true));
+  ASSERT_TRUE(nav_->FPUpdate(plan(), true));
   ASSERT_GE(off->WptCount(), 8);
   // The join: arc, intercept straight, arc, straight on the offset track, abeam the start fix.
   const cFPWaypoint* start = off->WptAt(2);
   EXPECT_EQ(start->legType, kLegDF);
   ASSERT_EQ(start->segs.Count(), 4);
   EXPECT_NEAR(CrossTrack(start->segs.Last()->end, W(1)->fix, Bearing(W(1)->fix, W(2)->fix)), 2.0, 0.01);
-  // Every shifted straight lies 2 NM right of its source.
-  for (int i = 3; i < 7; ++i) {
-    const cPathSegment* src = W(i)->segs.At(0);
-    const cPathSegment* moved = off->WptAt(i)->segs.At(0);
-    const cLatLon mid = Move(moved->start, moved->course, moved->length / 2.0);
-    EXPECT_NEAR(CrossTrack(mid, src->start, src->course), 2.0, 0.01) << i;
+  // Every shifted straight lies 2 NM right of its source, however often the plan is built.
+  for (int build = 0; build < 3; ++build) {
+    for (int i = 3; i < 7; ++i) {
+      const cPathSegment* src = W(i)->segs.At(0);
+      const cPathSegment* moved = off->WptAt(i)->segs.At(0);
+      const cLatLon mid = Move(moved->start, moved->course, moved->length / 2.0);
+      EXPECT_NEAR(CrossTrack(mid, src->start, src->course), 2.0, 0.01) << i;
+    }
+    ASSERT_TRUE(nav_->FPUpdate(off, true));
   }
   EXPECT_NE(off->WptAt(8)->flags & kFlagOffsetEnd, 0u);
+  EXPECT_EQ(W(8)->flags & kFlagOffsetEnd, 0u);
+  // Dropped: the temporary gets its own path back.
+  svc_.offsetOn = false;
+  ASSERT_TRUE(nav_->FPUpdate(off, true));
+  for (int i = 3; i < 7; ++i)
+    EXPECT_LT(Distance(off->WptAt(i)->segs.At(0)->start, W(i)->segs.At(0)->start), 1e-6) << i;
+  EXPECT_EQ(off->WptAt(8)->flags & kFlagOffsetEnd, 0u);
+}
+
+// Inserted, the offset is flown on the active plan and built from it: an edit of the active plan is flown
+// (nothing comes back from a copy), a leg being flown is shifted once, and once the start is passed the
+// legs from the TO waypoint on stay shifted.
+TEST_F(PathFixture, InsertedOffsetIsBuiltFromTheActivePlan) {
+  MakePlan(Route({0.0, 0.0, 30.0, 30.0, 30.0, 30.0, 30.0, 30.0}));
+  SetAircraft(At(kOrigin, 0.0, 5.0).lat, kOrigin.lon);
+  nav_->FPUpdate(plan(), true);
+  const int32_t startId = W(2)->id;
+  svc_.offsetOn = true;
+  svc_.offset = {-3, 30, true, startId, W(8)->id};
+  ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+  ASSERT_EQ(W(2)->segs.Count(), 4);
+  // An edit of the active plan: the waypoint after the start deleted. It stays deleted.
+  const std::string gone = W(3)->ident;
+  plan()->DeleteWpt(3, true);
+  ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+  for (int i = 0; i < plan()->WptCount(); ++i) EXPECT_NE(gone, W(i)->ident);
+  // The leg after the start, flown (kept by the build): shifted once however often the plan is built.
+  W(3)->interceptCount = 1;
+  const cPathSegment before = *W(3)->segs.At(0);
+  for (int build = 0; build < 3; ++build) ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+  EXPECT_LT(Distance(W(3)->segs.At(0)->end, before.end), 1e-6);
+  // The start passed: it leaves the plan, and the legs after it are still 3 NM left of the route.
+  W(3)->interceptCount = 0;
+  plan()->DeleteWpt(2, true);
+  ASSERT_EQ(plan()->IndexOfId(startId), -1);
+  ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+  for (int i = 2; i < 6; ++i) {
+    const cPathSegment* moved = W(i)->segs.At(0);
+    const cLatLon mid = Move(moved->start, moved->course, moved->length / 2.0);
+    EXPECT_NEAR(CrossTrack(mid, W(i - 1)->fix, Bearing(W(i - 1)->fix, W(i)->fix)), -3.0, 0.05) << i;
+  }
 }
 
 }  // namespace
