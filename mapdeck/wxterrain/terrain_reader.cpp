@@ -146,13 +146,16 @@ bool WxTerrainSystem::readTerrOnNDFromFile() {
 }
 
 int WxTerrainSystem::terrainAtDisplayPixel(int a, int b) const {
-  // The worker reads the published copy of the map grid; the gauge thread its own.
+  // The worker reads the published copy of the map grid and its own inputs; the gauge thread its own grid
+  // and the frame's inputs, which it alone writes (setInputs).
   const std::vector<int16_t>* grid = &map_;
-  double heading = in_.headingTrue;
-  int mode = in_.displayMode;
+  double heading = 0;
+  int mode = 0;
   if (t_radarWorker) {
     if (!cycleTerrain_) return -32768;
     grid = cycleTerrain_.get(), heading = cycleHeading_, mode = work_in_.nd.displayMode;
+  } else {
+    heading = in_.headingTrue, mode = in_.displayMode;
   }
   if (a > 482 || b > 482 || a < 0 || b < 0) return 0;
   double dx = b - 170;
