@@ -351,7 +351,9 @@ void WxTerrainSystem::resolveSkipped(int gi) {
     const uint32_t id = g.idBase + static_cast<uint32_t>(g.batchFirst + j);
     const std::string& left = g.slots[slot.left].text;
     const std::string& right = g.slots[slot.right].text;
-    if (!left.empty() && left == right) {
+    // Between two equal answers of dry air the point is dry too; next to precipitation it is asked, so that
+    // a small storm's core between two points of its rim is not taken for the rim.
+    if (!left.empty() && left == right && !reportsPrecipitation(left)) {
       putMetarToWXPrecipArray(false, id, left);
     } else {
       float lat = 0, lon = 0;

@@ -249,6 +249,12 @@ std::vector<CloudGroup> findCloudGroups(std::string_view metar, int* skipped) {
   return groups;
 }
 
+bool reportsPrecipitation(std::string_view metar) {
+  for (const CloudGroup& g : findCloudGroups(metar, nullptr))
+    if (g.type != 'N') return true;
+  return false;
+}
+
 std::vector<int> findNonCloudEdges(std::string_view metar) {
   std::vector<int> edges;
   size_t from = 1;

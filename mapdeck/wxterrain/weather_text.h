@@ -12,6 +12,8 @@ namespace wxterrain {
 // Feet: the altitude between a cloud base and top at which its precipitation ends (50 % .. 65 % of the way).
 double precipTopPoint(double lowerFt, double upperFt);
 uint8_t precipIntensityFromLetters(char rate, char type);
+// Whether a METAR names a cloud layer with precipitation (a type letter other than "N").
+bool reportsPrecipitation(std::string_view metar);
 uint8_t turbulenceFromLetter(char letter);
 // Antenna tilt in degrees (-15 .. +15) for a tilt-knob position.
 double wxTiltFromKnob(int knob);

@@ -439,7 +439,7 @@ TEST(Radar, LastPartialBatchSettlesItsOwnPoints) {
   nd.observations.clear();
   sys.doProcessWxRadar();
   for (const auto& r : nd.observations) {
-    const std::string m = "M BKN030&CU0400LMR030 ";
+    const std::string m = "M BKN030&CU0400NNN030 ";
     sys.putMetarToWXPrecipArray(true, r.id, m);
     sys.storeSkippedText(r.id, m);
   }
@@ -448,6 +448,36 @@ TEST(Radar, LastPartialBatchSettlesItsOwnPoints) {
   EXPECT_EQ(g.sets[set].points[9940].layerText, "keep");
   for (int k = 9960; k < kGridPoints; ++k) EXPECT_FALSE(g.sets[set].points[k].layerText.empty()) << k;
   EXPECT_NE(g.filling, set);
+}
+
+// The points of a batch that grid 1 skips take the answer of their asked neighbours only where both said
+// the same dry air: between two answers with precipitation (a small storm's rim, its core between them)
+// each skipped point is asked after all.
+TEST(Radar, SkippedPointsNextToPrecipitationAreAsked) {
+  for (bool wet : {false, true}) {
+    FakeNd nd;
+    WxTerrainSystem sys(nd);
+    NdInputs in = cruise();
+    in.wxBackgroundScan = 0;
+    sys.setInputs(in);
+    for (int f = 0; f < 4 && nd.observations.empty(); ++f) sys.doProcessWxRadar();
+    ObservationGrid& g = sys.observationGrid(0);
+    ASSERT_EQ(g.stride, 4);  // 40 NM: every fourth point of a batch asked, and its last
+    size_t asked = 0;        // of grid 1
+    for (const auto& r : nd.observations) asked += r.id - 1000000000u < 60;
+    ASSERT_EQ(asked, 16u);
+    const std::string m = wet ? "M BKN030&CB0400MMR030 " : "M BKN030&CU0400NNN030 ";
+    for (const auto& r : nd.observations) {
+      sys.putMetarToWXPrecipArray(true, r.id, m);
+      sys.storeSkippedText(r.id, m);
+    }
+    nd.observations.clear();
+    sys.doProcessWxRadar();
+    // The next batch's asked points come after the settling's: count the settling's alone.
+    size_t settled = 0;
+    for (const auto& r : nd.observations) settled += r.id - 1000000000u < 60;
+    EXPECT_EQ(settled, wet ? 60 - asked : 0u) << wet;
+  }
 }
 
 }  // namespace
