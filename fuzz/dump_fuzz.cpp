@@ -18,9 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   if (DecodeDump(data, size, &content, &error)) {
     cFlightPlan plan(nullptr, true);
-    ApplyDump(&content, &plan);
+    cFlightPlan altn(nullptr, false);
+    ApplyDump(&content, &plan, &altn);
+    cDumpExtras extras = content.extras;
+    extras.altn = &altn;
     int items = 0;
-    const std::vector<uint8_t> again = EncodeDump(plan, content.extras, &items);
+    const std::vector<uint8_t> again = EncodeDump(plan, extras, &items);
     cDumpContent back;
     if (!DecodeDump(again.data(), again.size(), &back, &error)) std::abort();
   }

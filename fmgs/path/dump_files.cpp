@@ -144,6 +144,14 @@ bool ReadWholeFile(FILE* f, std::vector<uint8_t>* out) {
   return !std::ferror(f);
 }
 
+// The alternate that goes with a plan: the secondary's own, the alternate in use with the plan in use, else
+// the active plan's.
+cFlightPlan* AlternateOf(const cFMGC_Data& hub, const cFlightPlan* plan) {
+  if (plan == hub.secPlan()) return hub.secAltnPlan();
+  if (plan == hub.planInUse && hub.altnPlanInUse) return hub.altnPlanInUse;
+  return hub.altnPlan();
+}
+
 }  // namespace
 
 int32_t DumpCounter() { return g_dumpCounter.load(); }
@@ -181,6 +189,7 @@ void WriteDump(cFMGC_Data& hub, cFlightPlan* plan, const char* name, cLNavServic
     extras.dirRadial = services->DirRadial();
   }
   extras.hasEntryMarks = true;  // the pilot's values stay the pilot's across save and load
+  extras.altn = AlternateOf(hub, plan);
   int items = 0;
   const std::vector<uint8_t> bytes = EncodeDump(*plan, extras, &items);
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -235,7 +244,7 @@ bool ReadDump(cFMGC_Data& hub, cFlightPlan* plan, const char* name, cLNavService
 
     // The plan in use is taken under the lock: a revision on a key thread may change it.
     if (!plan) plan = hub.planInUse;
-    ApplyDump(&content, plan);
+    ApplyDump(&content, plan, AlternateOf(hub, plan));
     cRadioSet* radios = hub.root ? hub.root->radioSet : nullptr;
     if (radios && content.extras.hasRadios) TuneRadios(*radios, content.extras.radios);
     if (services && services->DirPageExists())

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fmgs/core/log.h"
+#include "fmgs/core/nav_math.h"
 #include "fmgs/navdata/nav_records.h"
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/plan_owner.h"
@@ -175,12 +176,20 @@ int cFlightPlan::DeleteRole(int role) {
   return 0;
 }
 
+namespace {
+constexpr double kSameFixNm = 0.01;
+}  // namespace
+
 int cFlightPlan::DeleteIfSame(int index, cFlightPlan* other) {
   if (!other || !other->HasAirports()) return -1;
   const cFPWaypoint* mine = WptAt(index);
   const cFPWaypoint* theirs = other->WptAt(index);
   if (!mine || !theirs) return -1;
-  if (std::strcmp(mine->ident, theirs->ident) != 0 && mine->id != theirs->id) return -1;
+  // Ids are counters of each plan (COPY ACTIVE copies them, later edits reuse them), so an equal id names
+  // another waypoint as often as not: only the same ident at the same place is the waypoint passed.
+  if (std::strcmp(mine->ident, theirs->ident) != 0 ||
+      GreatCircleDistance(mine->fix, theirs->fix) > kSameFixNm)
+    return -1;
   other->DeleteWpt(index, false);
   return index;
 }

@@ -443,9 +443,10 @@ void RadioLayout(Io& io, R& r) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeDump(const cFlightPlan& plan, const cDumpExtras& extras, int* items) {
-  Writer w;
-  w.Field(kDumpVersion);
+namespace {
+
+// From the airport blocks to the constraint lists: the part of the file a plan is, the alternate's too.
+void EncodeBody(Writer& w, const cFlightPlan& plan) {
   AirportLayout(w, *plan.origin);
   AirportLayout(w, *plan.destination);
   w.Field(plan.approachType);
@@ -473,6 +474,14 @@ std::vector<uint8_t> EncodeDump(const cFlightPlan& plan, const cDumpExtras& extr
     w.Field(static_cast<int32_t>(lists[k]->Count()));
     for (const cCstrEntry& c : *lists[k]) CstrLayout(w, c);
   }
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeDump(const cFlightPlan& plan, const cDumpExtras& extras, int* items) {
+  Writer w;
+  w.Field(kDumpVersion);
+  EncodeBody(w, plan);
 
   const cDumpPerf perf = PerfValues(*plan.perf);
   PerfLayout(w, perf);
@@ -482,17 +491,18 @@ std::vector<uint8_t> EncodeDump(const cFlightPlan& plan, const cDumpExtras& extr
     w.Field(kDumpEntryMarksTag);
     cDumpEntryMarks marks = EntryMarks(*plan.perf);
     EntryMarksLayout(w, marks);
+    if (extras.altn && extras.altn->HasAirports()) {
+      w.Field(kDumpAltnTag);
+      EncodeBody(w, *extras.altn);
+    }
   }
   if (items) *items = w.items;
   return std::move(w.bytes);
 }
 
-bool DecodeDump(const uint8_t* data, size_t size, cDumpContent* out, std::string* error) {
-  Reader r(data, size);
-  if (!r.Has(4)) return *error = "file of " + std::to_string(size) + " bytes", false;
-  r.Field(out->version);
-  if (out->version != kDumpVersion) return *error = "version " + std::to_string(out->version), false;
+namespace {
 
+bool DecodeBody(Reader& r, cDumpPlanBody* out, std::string* error) {
   if (!r.Has(2 * kDumpAirportBlockSize + 4 + 1 + 8 + 4)) return *error = "truncated header", false;
   if (!ReadAirport(r, &out->origin) || !ReadAirport(r, &out->destination))
     return *error = "unterminated airport text", false;
@@ -542,6 +552,18 @@ bool DecodeDump(const uint8_t* data, size_t size, cDumpContent* out, std::string
     }
   }
 
+  return true;
+}
+
+}  // namespace
+
+bool DecodeDump(const uint8_t* data, size_t size, cDumpContent* out, std::string* error) {
+  Reader r(data, size);
+  if (!r.Has(4)) return *error = "file of " + std::to_string(size) + " bytes", false;
+  r.Field(out->version);
+  if (out->version != kDumpVersion) return *error = "version " + std::to_string(out->version), false;
+  if (!DecodeBody(r, out, error)) return false;
+
   if (!r.Has(kDumpPerfBlockSize)) return *error = "truncated performance block", false;
   PerfLayout(r, out->perf);
   if (r.unterminated) return *error = "unterminated flight number", false;
@@ -554,10 +576,16 @@ bool DecodeDump(const uint8_t* data, size_t size, cDumpContent* out, std::string
       r.Field(out->extras.dirRadial);
       out->extras.hasDirRadial = true;
     }
-    if (r.Left() == kDumpEntryMarksSize) {
+    // The blocks of this module's dumps: the entry marks, then the alternate (older dumps end before).
+    if (r.Left() >= kDumpEntryMarksSize) {
       if (r.Get<int32_t>() != kDumpEntryMarksTag) return *error = "unknown block after the radial", false;
       EntryMarksLayout(r, out->marks);
       out->extras.hasEntryMarks = true;
+      if (r.Left() >= 4) {
+        if (r.Get<int32_t>() != kDumpAltnTag) return *error = "unknown block after the entry marks", false;
+        out->altn = std::make_unique<cDumpPlanBody>();
+        if (!DecodeBody(r, out->altn.get(), error)) return *error = "alternate: " + *error, false;
+      }
     }
   }
   if (r.Left() != 0) return *error = std::to_string(r.Left()) + " bytes left over", false;
@@ -565,7 +593,9 @@ bool DecodeDump(const uint8_t* data, size_t size, cDumpContent* out, std::string
   return true;
 }
 
-void ApplyDump(cDumpContent* content, cFlightPlan* plan) {
+namespace {
+
+void ApplyBody(cDumpPlanBody* content, cFlightPlan* plan) {
   plan->origin->CopyFrom(content->origin);
   plan->destination->CopyFrom(content->destination);
   plan->approachType = content->approachType;
@@ -598,6 +628,13 @@ void ApplyDump(cDumpContent* content, cFlightPlan* plan) {
     for (const cCstrEntry& c : content->cstrs[k]) lists[k]->Add(c);
   }
   plan->lastId = content->maxId > content->fileWptCount ? content->maxId : content->fileWptCount;
+}
+
+}  // namespace
+
+void ApplyDump(cDumpContent* content, cFlightPlan* plan, cFlightPlan* altn) {
+  ApplyBody(content, plan);
+  if (altn && content->altn) ApplyBody(content->altn.get(), altn);
 
   cPerfInitData& perf = *plan->perf;
   const cDumpPerf& p = content->perf;

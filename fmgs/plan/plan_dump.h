@@ -35,6 +35,9 @@ constexpr int kDumpPerfDoubles = 6;
 // the final time (int32 s, set, computed) and the route reserve in percent (double, set, computed).
 constexpr int32_t kDumpEntryMarksTag = 0x31544C50;
 constexpr size_t kDumpEntryMarksSize = 4 + kDumpPerfInts + kDumpPerfDoubles + 6 + 10;
+// The alternate plan after the entry marks: the tag "ALT1", then the alternate laid out as the plan is from
+// its airport blocks to its constraint lists. Only with the entry marks; older dumps end before it.
+constexpr int32_t kDumpAltnTag = 0x31544C41;
 // Bounds a reader puts on the counts: far beyond any plan the pages can build.
 constexpr int32_t kDumpMaxWpts = 5000;
 constexpr int32_t kDumpMaxSegments = 1000;
@@ -61,6 +64,8 @@ struct cDumpExtras {
   int32_t dirRadial = -1;  // degrees; negative: none
   // The pilot's entry marks (written after the radial, so only with the radios and the radial).
   bool hasEntryMarks = false;
+  // The plan's alternate, written after the entry marks when it has both airports.
+  const cFlightPlan* altn = nullptr;
 };
 
 // Which performance values the pilot entered, and the two values that the performance block leaves out.
@@ -83,9 +88,8 @@ struct cDumpPerf {
   double doubles[kDumpPerfDoubles] = {};  // THS (index 1) is 999.0 for a set THS of 0
 };
 
-// A parsed and checked dump: the scratch plan.
-struct cDumpContent {
-  int32_t version = 0;
+// A plan as the file holds it, from the airport blocks to the constraint lists.
+struct cDumpPlanBody {
   cPlanAirport origin;
   cPlanAirport destination;
   int32_t approachType = 0;
@@ -96,9 +100,15 @@ struct cDumpContent {
   std::vector<int> itemsAfterWpt;  // the running item count after each waypoint, for the log
   int32_t maxId = -1;
   std::vector<cCstrEntry> cstrs[3];  // altitude, speed, time
+};
+
+// A parsed and checked dump: the scratch plan.
+struct cDumpContent : cDumpPlanBody {
+  int32_t version = 0;
   cDumpPerf perf;
   cDumpExtras extras;
   cDumpEntryMarks marks;  // when extras.hasEntryMarks
+  std::unique_ptr<cDumpPlanBody> altn;  // the alternate, when the file holds it
   int items = 0;  // fields read
 };
 
@@ -112,6 +122,7 @@ bool DecodeDump(const uint8_t* data, size_t size, cDumpContent* out, std::string
 
 // Fills a plan from a checked dump: airports, plan fields, the plan's transition cleared, the waypoints
 // (taken from the content), the constraint lists appended, the last id, and the performance slots (a value
-// of 0 unset, any other set, computed unless the entry marks say the pilot entered it; THS 999.0 a set 0).
-// Logs "[DMPr] ..." lines as it goes.
-void ApplyDump(cDumpContent* content, cFlightPlan* plan);
+// of 0 unset, any other set, computed unless the entry marks say the pilot entered it; THS 999.0 a set 0),
+// and the alternate's airports, waypoints and constraints into `altn` when the file holds them. Logs
+// "[DMPr] ..." lines as it goes.
+void ApplyDump(cDumpContent* content, cFlightPlan* plan, cFlightPlan* altn = nullptr);

@@ -149,6 +149,51 @@ TEST_F(DumpFilesTest, SaveAndRestoreGiveTheSameFileAndState) {
   EXPECT_EQ(ReadBytes(folders_.tessaro() / "again.fms"), saved);
 }
 
+// The alternate a crew saved comes back with its plan; a dump of before, which ends at the entry marks, still
+// loads (without an alternate).
+TEST_F(DumpFilesTest, TheAlternateComesBackAndOlderDumpsStillLoad) {
+  Prepare();
+  const size_t withoutAltn = 913u + 6 * 526 + 3 * 104 + 5 * 32 + kDumpEntryMarksSize;
+  {
+    std::lock_guard<os::CriticalSection> lock(hub_->fpLock);
+    cFlightPlan* altn = hub_->altnPlan();
+    altn->ClearWpts();
+    altn->origin->CopyFrom(*Plan()->destination);
+    CopyText(altn->destination->ident, 20, "LOWS");
+    altn->destination->airportSet = 1;
+    altn->NewMarkerWpt(0, kRoleOrigin);
+    altn->AddLegWpt("SBG", {47.97, 12.89}, 1, kLegTF, kRoleEnRoute, 0, 0.0);
+    altn->AddLegWpt("LOWS", {47.79, 13.0}, 2, kLegTF, kRoleDestination, 0, 0.0);
+    WriteDump(*hub_, Plan(), "altn.fms", Services());
+  }
+  const std::vector<uint8_t> saved = ReadBytes(folders_.tessaro() / "altn.fms");
+  ASSERT_GT(saved.size(), withoutAltn);
+  hub_->ResetAllData(false);
+  ASSERT_FALSE(hub_->altnPlan()->HasAirports());
+  ASSERT_TRUE(ReadDump(*hub_, nullptr, "altn.fms", Services()));
+  {
+    std::lock_guard<os::CriticalSection> lock(hub_->fpLock);
+    const cFlightPlan* altn = hub_->altnPlan();
+    EXPECT_TRUE(altn->HasAirports());
+    EXPECT_STREQ(altn->destination->ident, "LOWS");
+    ASSERT_EQ(altn->WptCount(), 3);
+    EXPECT_STREQ(altn->WptAt(1)->ident, "SBG");
+    EXPECT_STREQ(Plan()->destination->ident, "LOWW");
+    // Saved again, the same bytes.
+    WriteDump(*hub_, Plan(), "again.fms", Services());
+  }
+  EXPECT_EQ(ReadBytes(folders_.tessaro() / "again.fms"), saved);
+
+  // The same file as a dump of before wrote it: the plan loads, the alternate is none.
+  WriteBytes(folders_.tessaro() / "old.fms",
+             std::vector<uint8_t>(saved.begin(), saved.begin() + withoutAltn));
+  ASSERT_TRUE(ReadDump(*hub_, nullptr, "old.fms", Services()));
+  std::lock_guard<os::CriticalSection> lock(hub_->fpLock);
+  EXPECT_FALSE(hub_->altnPlan()->HasAirports());
+  EXPECT_STREQ(Plan()->destination->ident, "LOWW");
+  EXPECT_STREQ(Plan()->WptAt(2)->ident, "TOBAK");
+}
+
 TEST_F(DumpFilesTest, ABadFileLeavesEverythingAsItWas) {
   Prepare();
   {

@@ -259,7 +259,7 @@ TEST_F(PlanEdits, DirectToHoldAndClimbLegsAreCopiesOrNewLegs) {
   EXPECT_EQ(plan_->InsertWpt(0, &orphan), -1);  // id -1: refused
 }
 
-TEST_F(PlanEdits, DeleteIfSameDeletesTheOtherPlansMatchingWaypoint) {
+TEST_F(PlanEdits, DeleteIfSameDeletesOnlyTheSameWaypointOfTheOtherPlan) {
   cFlightPlan* other = hub_.tmpyPlan();
   other->CopyFrom(*plan_);
   AddLeg(plan_, "A");
@@ -269,9 +269,16 @@ TEST_F(PlanEdits, DeleteIfSameDeletesTheOtherPlansMatchingWaypoint) {
   EXPECT_EQ(plan_->DeleteIfSame(9, other), -1);
   EXPECT_EQ(plan_->DeleteIfSame(4, other), 4);
   EXPECT_EQ(other->WptCount(), 4);
+  // Another waypoint that took the same id (ids are counters of each plan): kept.
   AddLeg(other, "B");
-  other->WptAt(4)->id = plan_->WptAt(4)->id;  // another ident, the same id
-  EXPECT_EQ(plan_->DeleteIfSame(4, other), 4);
+  other->WptAt(4)->id = plan_->WptAt(4)->id;
+  EXPECT_EQ(plan_->DeleteIfSame(4, other), -1);
+  // The same ident at another place: another waypoint too.
+  other->DeleteWpt(4, false);
+  AddLeg(other, "A", kRoleEnRoute, 15, 50.5, 8.0);
+  EXPECT_EQ(plan_->DeleteIfSame(4, other), -1);
+  EXPECT_EQ(other->WptCount(), 5);
+  other->DeleteWpt(4, false);
   AddLeg(other, "C");  // another ident and id
   EXPECT_EQ(plan_->DeleteIfSame(4, other), -1);
   EXPECT_EQ(other->WptCount(), 5);
