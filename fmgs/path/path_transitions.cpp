@@ -41,6 +41,12 @@ bool EndsInItsTurn(const cFPWaypoint* w) {
   return (w->legType == kLegCR || w->legType == kLegVR) && w->segs.Count() == 1 &&
          w->segs.Last()->kind == cPathSegment::kArc;
 }
+// Length of the straight that ends the leg into the fix: where a turn at the fix can begin at the earliest.
+double StraightIntoFix(const cFPWaypoint* w) {
+  if (w->segs.Count() == 0) return std::max(w->legDist, 0.0);
+  const cPathSegment& last = *w->segs.Last();
+  return last.kind == cPathSegment::kStraight ? Distance(last.start, w->fix) : 0.0;
+}
 void ClearTransition(cFPWaypoint* w) {
   w->transition.segs.Clear();
   w->transition.kind = 0;
@@ -294,6 +300,19 @@ void cPathBuild::BuildTransitionGeometry(int type, double radius, int dir, doubl
         out.Add(arc);
         break;
       }
+      // A fly-by whose turn begins before the straight into the fix does (a short leg after an arc or a
+      // turn) cannot be flown as one arc: the turn begins where the straight does and joins the next leg's
+      // line beyond the fix.
+      const double room = StraightIntoFix(cur);
+      if (cur->transition.values[2] > room + 0.05) {
+        JoinCourseLine(&out, Move(cur->fix, Wrap360(inbound + 180.0), room), inbound, radius, dir, cur->fix,
+                       outbound);
+        cur->transition.values[2] = room;
+        double len = 0.0;
+        for (const cPathSegment& s : out) len += s.length;
+        cur->transition.values[3] = len;
+        break;
+      }
       const cLatLon centre = FlyByTurnCentre(dir, cur->fix, radius, cur->transition.values[2], inbound);
       out.Add(FlyByArc(centre, radius, inbound, outbound, dir));
       break;
@@ -399,8 +418,10 @@ bool cPathBuild::CfCapture() {
        ((prev->legType == kLegIF || prev->legType == kLegTF) &&
         (std::strcmp(prev->ident, "IN-BND") == 0 || std::strcmp(prev->ident, "OUT-BND") == 0))))
     k = 0;
-  const double ant = std::min(TurnAnticipationDistance(inbound, outbound, radius),
-                              cur->legDist > 0.01 ? cur->legDist : 1e9);
+  // The capture begins on the straight into the fix at the earliest: where a turn or arc before it ends.
+  const double straight = cur->segs.Count() > 0 ? StraightIntoFix(cur) : cur->legDist;
+  const double ant =
+      std::min(TurnAnticipationDistance(inbound, outbound, radius), straight > 0.01 ? straight : 1e9);
   ClearTransition(cur);
   const cLatLon entry = Move(cur->fix, Wrap360(inbound + 180.0), ant);
   double aimed = outbound;

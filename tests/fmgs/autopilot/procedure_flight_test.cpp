@@ -1,10 +1,10 @@
 // Every terminal procedure of the sample navigation data flown in NAV by the closed loop, in a wind from four
-// directions: the departures from the runway, the arrivals and approaches from their first fix. Each flight
-// must sequence every waypoint in order and none short of abeam its fix (the runway at its threshold), finish
-// every piece and stay within 0.3 NM of the path from 20 s after each roll-out, and on the DME arc of SPES2A
-// and the RF leg of R07C from 20 s after the arc begins. A hold is entered, flown once round and left on the
-// way in: within 0.3 NM of its path from 20 s after each roll-out onto a straight of it, within 0.5 NM in its
-// turns.
+// directions (some also at 160 to 250 kt): the departures from the runway, the arrivals and approaches from
+// their first fix. Each flight must sequence every waypoint in order, none short of abeam its fix (the runway
+// at its threshold) nor more than 0.3 NM past it, finish every piece and stay within 0.3 NM of the path from
+// 20 s after each roll-out, and on the DME arc of SPES2A and the RF leg of R07C from 20 s after the arc
+// begins. A hold is entered, flown once round and left on the way in: within 0.3 NM of its path from 20 s
+// after each roll-out onto a straight of it, within 0.5 NM in its turns.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +37,7 @@ struct ProcCase {
   const char* from = nullptr;       // an arrival flown from this fix rather than from the approach's first
   bool goAround = false;            // a go-around at the threshold, the missed approach and its hold flown
   int holdInbound = -1;             // the first hold's inbound course as the chart gives it (magnetic)
+  bool speeds = false;              // flown at 160, 190, 220 and 250 kt, not only at the table's own speed
 };
 
 const cLatLon kOriginForPieces = {50.0, 8.5};
@@ -48,10 +49,12 @@ const ProcCase kCases[] = {
     {"EDDF_OBOK1S_18_TOBAK", true, "EDDF", "18", "OBOK1S", "18", "OBOK1S", "TOBAK"},
     {"EDDF_TOBA1T_25R", true, "EDDF", "25R", "TOBA1T", "25R"},
     {"EDDN_MANU1N_28", true, "EDDN", "28", "MANU1N", "28"},
-    {"EDDS_ROLI1G_25", true, "EDDS", "25", "ROLI1G", "25"},
+    {"EDDS_ROLI1G_25", true, "EDDS", "25", "ROLI1G", "25", nullptr, nullptr, nullptr, nullptr, nullptr, false,
+     -1, true},
     {"EDDS_ROLI1G_07", true, "EDDS", "07", "ROLI1G", "07"},
     {"EDDF_SPES2A_I25C_KERAX", false, "EDDF", "25C", "I25C", "25C", "SPES2A", "ALL", nullptr, "KERAX"},
-    {"EDDF_I25C_TOBAK", false, "EDDF", "25C", "I25C", "25C", nullptr, nullptr, nullptr, "TOBAK", nullptr, false, 150},
+    {"EDDF_I25C_TOBAK", false, "EDDF", "25C", "I25C", "25C", nullptr, nullptr, nullptr, "TOBAK", nullptr,
+     false, 150},
     {"EDDF_SPES2A_25C_I25C", false, "EDDF", "25C", "I25C", "25C", "SPES2A", "ALL", "25C"},
     {"EDDF_R07C", false, "EDDF", "07C", "R07C", "07C"},
     {"EDDF_I25L", false, "EDDF", "25L", "I25L", "25L"},
@@ -62,6 +65,9 @@ const ProcCase kCases[] = {
      "ETARU", true, 100},
     {"EDDN_R10", false, "EDDN", "10", "R10", "10"},
     {"EDDS_LBU1A_I25", false, "EDDS", "25", "I25", "25", "LBU1A", "ALL"},
+    // A 108-degree turn onto the final 2.3 NM after the end of a DME arc.
+    {"EDDF_SPES2A_I25L", false, "EDDF", "25L", "I25L", "25L", "SPES2A", "ALL", nullptr, nullptr, nullptr,
+     false, -1, true},
 };
 
 // Flights that do not pass yet, with what they show; each is skipped with its reason so that it stays in view.
@@ -75,6 +81,7 @@ const std::vector<Known> kKnown = {};
 struct Flown {
   const ProcCase* c;
   double windFrom;
+  double kt = 0.0;  // 0: the table's own speed
 };
 
 class ProcedureFlight : public LoopFixture, public ::testing::WithParamInterface<Flown> {
@@ -182,7 +189,7 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
   if (HasFatalFailure()) return;
   const bool dep = c.departure;
   phase_ = dep ? 1 : 5;
-  a_.kt = dep ? 160.0 : 180.0;
+  a_.kt = GetParam().kt > 0.0 ? GetParam().kt : dep ? 160.0 : 180.0;
   a_.windFrom = GetParam().windFrom;
   a_.windKt = 25.0;
   const cFPWaypoint* first = plan()->WptAt(0);
@@ -238,15 +245,15 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
     int legType = kLegNone;
     int piece = 0, pieces = 0;
   } leaving;
-  double earliest = 0.0;
-  std::string earliestAt, unfinished;
+  double earliest = 0.0, latest = 0.0;
+  std::string earliestAt, latestAt, unfinished;
   double arcSince = -1.0;
   std::string wrongPieces;
   const bool done = FlyUntil(3600.0, [&] {
     if (dep || wentAround) {
       altitude = std::min(altitude + 2000.0 / 600.0, elevation + 4000.0);  // 2000 ft/min at 0.1-s passes
       if (dep && altitude > 1500.0 + elevation) phase_ = 2;
-      if (dep && a_.kt < 220.0) a_.kt += 0.05;
+      if (dep && a_.kt < 220.0 && GetParam().kt == 0.0) a_.kt += 0.05;
     } else {
       altitude = std::min(5000.0, elevation + 50.0 + 318.0 * plan()->distToDest);  // a 3-degree final
     }
@@ -290,6 +297,10 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
       if (along < earliest) {
         earliest = along;
         earliestAt = prevTo;
+      }
+      if (along > latest && leaving.legType != kLegHF && leaving.legType != kLegHM) {
+        latest = along;
+        latestAt = prevTo;
       }
       if (!IsRacetrackHold(leaving.legType) && leaving.piece < leaving.pieces - 1)
         unfinished += prevTo + " after piece " + std::to_string(leaving.piece) + " of " +
@@ -355,6 +366,7 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
   EXPECT_LT(holdWatch.rolledOut, 0.3);
   EXPECT_LT(holdWatch.anyTime, 0.5);
   EXPECT_GT(earliest, -0.3) << earliestAt << " sequenced short of abeam its fix";
+  EXPECT_LT(latest, 0.3) << latestAt << " sequenced past abeam its fix";
   EXPECT_EQ(unfinished, "") << "sequenced with leg pieces left";
   EXPECT_EQ(wrongPieces, "");
   if (!dep) {
@@ -372,14 +384,22 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
 std::vector<Flown> AllFlights() {
   std::vector<Flown> out;
   for (const ProcCase& c : kCases)
-    for (double wind : {0.0, 90.0, 180.0, 270.0}) out.push_back({&c, wind});
+    for (double wind : {0.0, 90.0, 180.0, 270.0}) {
+      if (!c.speeds)
+        out.push_back({&c, wind});
+      else
+        for (double kt : {160.0, 190.0, 220.0, 250.0}) out.push_back({&c, wind, kt});
+    }
   return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleData, ProcedureFlight, ::testing::ValuesIn(AllFlights()),
                          [](const ::testing::TestParamInfo<Flown>& info) {
                            return std::string(info.param.c->name) + "_wind" +
-                                  std::to_string(static_cast<int>(info.param.windFrom));
+                                  std::to_string(static_cast<int>(info.param.windFrom)) +
+                                  (info.param.kt > 0.0
+                                       ? "_" + std::to_string(static_cast<int>(info.param.kt)) + "kt"
+                                       : std::string());
                          });
 
 }  // namespace
