@@ -114,7 +114,7 @@ void KinematicAircraft::Step(double dt, RollInput input, double value) {
   }
   if (ground) rate = -s_.bank / dt;
   const double before = s_.bank;
-  s_.bank = std::clamp(s_.bank + rate * dt, -bank_limit_ - 3.0, bank_limit_ + 3.0);
+  s_.bank = std::clamp(s_.bank + rate * dt, -bank_limit_, bank_limit_);
   s_.roll_rate = (s_.bank - before) / dt;
 
   // Coordinated turn: psi' = g tan(phi) / V, the heading decreasing in a left (positive) bank.

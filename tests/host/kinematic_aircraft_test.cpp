@@ -57,6 +57,11 @@ TEST(KinematicAircraft, TurnsAtTheCoordinatedRateOfItsBank) {
   EXPECT_NEAR(a.state().bank, bank + 4.0, 1e-9);
   a.Step(1.0, host::KinematicAircraft::RollInput::RollRate, NAN);
   EXPECT_NEAR(a.state().bank, bank + 4.0, 1e-9);
+  // The fly-by-wire's roll command stops at the same limit as the flight director's bank (it went to 33).
+  for (double command : {20.0, -20.0}) {
+    for (int i = 0; i < 100; ++i) a.Step(0.05, host::KinematicAircraft::RollInput::RollRate, command);
+    EXPECT_NEAR(std::fabs(a.state().bank), 30.0, 1e-9) << command;
+  }
 }
 
 TEST(KinematicAircraft, ClimbsAndDescendsToItsTargetAndStopsAtTheGround) {
