@@ -205,7 +205,7 @@ bool WxTerrainSystem::projectTerrainGrid() {
         }
       }
       projectionColumn_ = j1 >= kTerrainGrid ? 0 : j1;
-      if (s_.nowMs() - start >= 5) {
+      if (s_.nowMs() - start >= kTerrainSliceMs) {
         outOfTime = true;
         break;
       }
@@ -228,24 +228,34 @@ void WxTerrainSystem::classifyTerrain(double alt, double vs) {
   std::fill(image_.begin(), image_.end(), -32768);
   const Region r = regionFor(in.displayMode);
   int mx = 0, mn = 32767;
-  for (int y = r.rowMin; y <= r.rowMax; ++y)
+  // The map grid turned heading-up, as terrainAtDisplayPixel reads it, without its per-pixel call.
+  const double h = os::TruncateToInt(in.headingTrue * 10 + 0.5) / 10.0 * kRad;
+  const double cosH = std::cos(h), sinH = std::sin(h);
+  const int centreRow = in.displayMode <= 2 ? 170 : 270;
+  for (int y = r.rowMin; y <= r.rowMax; ++y) {
+    const double dy = centreRow - y == 0 ? 1e-17 : centreRow - y;
     for (int x = r.colMin; x <= r.colMax; ++x) {
+      const int dxi = x - 170, dyi = y - centreRow;
+      const int r2 = dxi * dxi + dyi * dyi;
       bool outside = false;
       if (in.displayMode <= 2) {
-        outside = y < 50 && std::hypot(x - 170.0, y - 170.0) >= 134;
+        outside = y < 50 && r2 >= 134 * 134;
       } else {
-        outside = std::hypot(x - 170.0, y - 270.0) >= 214 || (x > 284 && y > 238) ||
-                  (y >= 239 && y <= 270 && x > 523 - y);
+        outside = r2 >= 214 * 214 || (x > 284 && y > 238) || (y >= 239 && y <= 270 && x > 523 - y);
       }
       if (outside) {
         image_[y * kPicture + x] = -50;
         continue;
       }
-      const int e = terrainAtDisplayPixel(y, x);
+      const double dx = dxi == 0 ? 1e-17 : dxi;
+      const int u = static_cast<int>(242 + dx * cosH + dy * sinH);
+      const int v = static_cast<int>(242 + dx * sinH - dy * cosH);
+      const int e = u < 0 || u > 482 || v < 0 || v > 482 ? -32768 : map_[u * kTerrainGrid + v];
       image_[y * kPicture + x] = e;
       if (e != -9999 && e != -32768 && e != 32767) mx = std::max(mx, e);
       if (e != -32768 && e != 32767) mn = std::min(mn, e == -9999 ? 0 : e);
     }
+  }
   if (mn == 32767) mn = 0;
   maxElev_ = mx, minElev_ = mn;
   midElev_ = static_cast<int>((mx - mn) * 0.5 + mn);
@@ -366,9 +376,12 @@ void WxTerrainSystem::smoothTerrainCategories() {
       for (int x = r.colMin + 1; x < r.colMax; ++x) {
         const int c = image_[y * kPicture + x];
         const int left = image_[y * kPicture + x - 1], right = image_[y * kPicture + x + 1];
-        for (int k : cats)
-          if (c == k && left == k && right == k) stampTerrainSquare(x, y, k - 1, 3);
-        if (water && c == 2 && left == 3 && right == 3) stampTerrainSquare(x, y, 1, 1);
+        if (c == left && c == right) {
+          for (int k : cats)
+            if (c == k) stampTerrainSquare(x, y, k - 1, 3);
+        } else if (water && c == 2 && left == 3 && right == 3) {
+          stampTerrainSquare(x, y, 1, 1);
+        }
       }
   };
   pass({8, 10, 12, 14, 16}, true);

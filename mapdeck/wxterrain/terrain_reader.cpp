@@ -123,7 +123,7 @@ bool WxTerrainSystem::readTerrOnNDFromFile() {
         }
         nextWindowColumn_ = c1 < cn ? c1 : 0;
         if (nextWindowColumn_ == 0) ++nextWindowRow_;
-        outOfTime = s_.nowMs() - start >= 5;
+        outOfTime = s_.nowMs() - start >= kTerrainSliceMs;
       }
       std::fclose(f);
     }

@@ -28,6 +28,9 @@ constexpr int kPicturePixels = kPicture * kPicture;
 constexpr int kTerrainGrid = 483;
 constexpr int kGridPoints = 10000;
 constexpr int kCellLayers = 50;
+// Milliseconds of a gauge frame the terrain reader and the terrain projection may take before they go on in
+// the next frame: a picture takes a few more frames, and no frame stalls the simulator.
+constexpr double kTerrainSliceMs = 1;
 
 // Set on the radar worker while it runs a cycle: its reads of the terrain go to the published copy.
 extern thread_local bool t_radarWorker;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +19,14 @@ namespace {
 using wxterrain::NdInputs;
 using wxterrain::WxTerrainSystem;
 using wxterrain::testing::FakeNd;
+
+// The calling thread's CPU time in milliseconds: the work of a frame, without the time the thread waited
+// for a core on a loaded machine (the wall clock's maxima there are the scheduler's).
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 const std::string& database() {
   static const std::string path = [] {
@@ -83,19 +92,23 @@ void BM_TerrainFrame(benchmark::State& state) {
   sys.setInputs(in);
   double sum[9] = {};
   int count[9] = {};
+  double worst[9] = {};
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = threadCpuMs();
     sys.setTerrainStateIfIdle();
     const int s = sys.terrainState();
     sys.processTerrOnND();
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    if (s >= 0 && s < 9) sum[s] += ms, ++count[s];
+    const double ms = threadCpuMs() - t0;
+    if (s >= 0 && s < 9) sum[s] += ms, ++count[s], worst[s] = std::max(worst[s], ms);
     nd.advance(40);
   }
-  // The mean frame of each state (each state is one frame's work; the reader and projection stop at 5 ms).
+  // The mean and the longest frame of each state in CPU time (each state is one frame's work; the reader
+  // and the projection stop after a millisecond of the wall clock).
   for (int s = 1; s < 9; ++s)
-    if (count[s]) state.counters["state" + std::to_string(s) + "_ms"] = sum[s] / count[s];
+    if (count[s]) {
+      state.counters["state" + std::to_string(s) + "_ms"] = sum[s] / count[s];
+      state.counters["state" + std::to_string(s) + "_max_ms"] = worst[s];
+    }
 }
 BENCHMARK(BM_TerrainFrame)->Args({3, 2})->Args({1, 5})->Unit(benchmark::kMillisecond);
 
@@ -111,26 +124,45 @@ void BM_NdFrameCalls(benchmark::State& state) {
   nd.realClock = true;
   sys.startWorkerThreads();
   const double pos[2] = {in.longitude, in.latitude};
-  std::vector<double> times;
+  std::vector<double> times, cpu;
+  double partMax[4] = {};
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = threadCpuMs();
+    auto lap = [&, last = c0](int i) mutable {
+      const double now = threadCpuMs();
+      partMax[i] = std::max(partMax[i], now - last);
+      last = now;
+    };
     sys.processCloudScan();
     sys.updatePirroEffect(pos);
+    lap(0);
     sys.setTerrainStateIfIdle();
     sys.processTerrOnND();
+    lap(1);
     sys.doProcessWxRadar();
+    lap(2);
     sys.drawTerrainAhead();
     sys.drawWxTexts();
+    lap(3);
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    cpu.push_back(threadCpuMs() - c0);
     nd.texts.clear();
     nd.cloudRequests.clear();
     nd.observations.clear();
     nd.advance(40);
   }
+  // Wall clock, and the gauge thread's CPU time with the longest of each call in it.
   std::sort(times.begin(), times.end());
+  std::sort(cpu.begin(), cpu.end());
+  state.counters["median_frame_ms"] = times[times.size() / 2];
   state.counters["p99_frame_ms"] = times[times.size() * 99 / 100];
-  state.counters["p999_frame_ms"] = times[times.size() * 999 / 1000];
   state.counters["max_frame_ms"] = times.back();
+  state.counters["cpu_median_ms"] = cpu[cpu.size() / 2];
+  state.counters["cpu_p99_ms"] = cpu[cpu.size() * 99 / 100];
+  state.counters["cpu_max_ms"] = cpu.back();
+  state.counters["cpu_max_scans_ms"] = partMax[0], state.counters["cpu_max_terrain_ms"] = partMax[1];
+  state.counters["cpu_max_radar_ms"] = partMax[2], state.counters["cpu_max_texts_ms"] = partMax[3];
   sys.stopWorkerThreads();
 }
 BENCHMARK(BM_NdFrameCalls)->Unit(benchmark::kMillisecond);
