@@ -50,6 +50,15 @@ bool AbeamOnArc(const cPathSegment& s, const cLatLon& aircraft, const cLatLon& f
   return d < kAbeamRad;
 }
 
+// The aircraft is abeam the fix on the arc or has flown past it on the arc: a turn that begins at its fix
+// is sequenced there even when the first pass over the arc finds the aircraft already a little way round.
+bool AbeamOrPastOnArc(const cPathSegment& s, const cLatLon& aircraft, const cLatLon& fix) {
+  if (AbeamOnArc(s, aircraft, fix)) return true;
+  const double fixBearing = Bearing(s.centre, fix);
+  const double flown = TurnAngle(fixBearing, Bearing(s.centre, aircraft), s.direction);
+  return flown <= TurnAngle(fixBearing, s.endBearing, s.direction) && flown < 180.0;
+}
+
 bool TrackPiece(const cPathSegment& s, cLNav& nav, double* xtk) {
   return s.kind == cPathSegment::kArc ? TrackArcSegment(s, nav, xtk) : TrackStraightSegment(s, nav, xtk);
 }
@@ -321,7 +330,8 @@ bool fly_lnav(cLNav& nav, cFlightPlan* plan) {
         const bool overflown = to->overfly || (to->flags & kFlagOverfly);
         // A capture onto a CF leg, like any turn, is sequenced once abeam its fix: at the start of its turn
         // the fix still lay a mile and more ahead.
-        if (ti == 0 && (overflown || s.kind == cPathSegment::kStraight || AbeamOnArc(s, aircraft, to->fix))) {
+        if (ti == 0 &&
+            (overflown || s.kind == cPathSegment::kStraight || AbeamOrPastOnArc(s, aircraft, to->fix))) {
           if (to->transition.code >= 50 && transCount == 1)
             LogLine(g_fmgsLog, "[fly_lnav] Segment trans selected in bAlternate mode.\n");
           if (TrackPiece(s, nav, &xtk)) {

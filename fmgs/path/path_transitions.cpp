@@ -276,7 +276,12 @@ bool cPathBuild::TransitionAtTo() {
     nav.leadCountdown = 2;
   }
   if ((type == 1 || type == 2 || type == 3) && OverflyForms(radius, dir, inbound, outbound)) return true;
-  if (reAim && TurnAtFixToNextFix(radius, dir, inbound)) return true;
+  // A direct leg is flown from wherever the turn before it ends: a turn at the fix onto it rolls out heading
+  // for its fix, not onto the line from this fix (a reversal then turned 45 degrees past the fix's bearing
+  // and S-turned back onto that line).
+  if ((reAim || ((type == 2 || type == 3) && next->legType == kLegDF)) &&
+      TurnAtFixToNextFix(radius, dir, inbound))
+    return true;
   BuildTransitionGeometry(type, radius, dir, inbound, outbound);
   return cur->transition.segs.Count() > 0;
 }

@@ -23,6 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A waypoint of the sample data flown after a departure's last fix.
+struct Then {
+  const char* ident;
+  double lat, lon;
+};
+const Then kSpesa = {"SPESA", 49.8625, 9.548611};
+
 struct ProcCase {
   const char* name;
   bool departure;
@@ -38,6 +45,7 @@ struct ProcCase {
   bool goAround = false;            // a go-around at the threshold, the missed approach and its hold flown
   int holdInbound = -1;             // the first hold's inbound course as the chart gives it (magnetic)
   bool speeds = false;              // flown at 160, 190, 220 and 250 kt, not only at the table's own speed
+  const Then* then = nullptr;       // flown on to this waypoint after the departure's last fix
 };
 
 const cLatLon kOriginForPieces = {50.0, 8.5};
@@ -51,6 +59,9 @@ const ProcCase kCases[] = {
     {"EDDN_MANU1N_28", true, "EDDN", "28", "MANU1N", "28"},
     {"EDDS_ROLI1G_25", true, "EDDS", "25", "ROLI1G", "25", nullptr, nullptr, nullptr, nullptr, nullptr, false,
      -1, true},
+    // Its turn onto the direct leg to ROLIS is flown heading for the fix; ROLIS is turned by abeam it.
+    {"EDDS_ROLI1G_25_SPESA", true, "EDDS", "25", "ROLI1G", "25", nullptr, nullptr, nullptr, nullptr, nullptr,
+     false, -1, true, &kSpesa},
     {"EDDS_ROLI1G_07", true, "EDDS", "07", "ROLI1G", "07"},
     {"EDDF_SPES2A_I25C_KERAX", false, "EDDF", "25C", "I25C", "25C", "SPES2A", "ALL", nullptr, "KERAX"},
     {"EDDF_I25C_TOBAK", false, "EDDF", "25C", "I25C", "25C", nullptr, nullptr, nullptr, "TOBAK", nullptr,
@@ -139,6 +150,9 @@ class ProcedureFlight : public LoopFixture, public ::testing::WithParamInterface
     if (dep) {
       ASSERT_TRUE(p->InsertSid(p, ProcIndex(c.icao, c.proc, c.procField),
                                c.trans ? ProcIndex(c.icao, c.trans, c.transField) : -1));
+      if (c.then)
+        p->AddLegWpt(c.then->ident, {c.then->lat, c.then->lon}, p->IndexOfRole(kRoleDiscontinuity, false),
+                     kLegTF, kRoleEnRoute, 0, 0.0);
     } else {
       const std::string text = std::string(c.proc[0] == 'I' ? "ILS" : "RNV") + c.runway;
       ASSERT_TRUE(p->InsertArrivalProc(p, ProcIndex(c.icao, c.proc, c.procField), kRoleApproach, text.c_str()));
@@ -339,7 +353,7 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
     if (to) leaving = {to->fix, to->legType, to->interceptCount, to->segs.Count()};
     prevTo = ident;
     if (!to || to->role == kRoleDiscontinuity || to->role == kRoleEndOfPlan) return true;
-    if (dep) return to->role != kRoleSid && to->role != kRoleSidTrans;
+    if (dep) return to->role != kRoleSid && to->role != kRoleSidTrans && !(c.then && ident != c.then->ident);
     if (c.goAround && runwayDistance >= 0.0 && !wentAround) {
       // The go-around at the threshold: the missed approach becomes the route, as the flight-phase manager
       // makes it.

@@ -230,17 +230,14 @@ TEST_F(PathFixture, ReversalOntoACfBesideTheFixJoinsItsCourse) {
   EXPECT_NEAR(W(1)->distToGo, turnLength + Distance(end, cf) + Distance(cf, dest), 0.05);
 }
 
-// A departure DF turning back 150 degrees onto another DF: the first build joins the line from the fix, the
-// next re-aims the turn so that it rolls out heading for the next fix, and stays so.
+// A departure DF turning back 150 degrees onto another DF: from the first build on, the turn from the fix
+// rolls out heading for the next fix (a direct leg), and stays so.
 TEST_F(PathFixture, DepartureTurnBackBetweenDirectLegsIsReaimedAtTheNextFix) {
   const cLatLon d1 = At(kOrigin, 0.0, 6.0), d2 = At(d1, 150.0, 12.0);
   MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("D1", d1, kLegDF, kRoleSid), L("D2", d2, kLegDF, kRoleSid),
             L("DEST", At(d2, 150.0, 20.0), kLegTF, kRoleDestination)});
   SetAircraft(At(kOrigin, 0.0, 1.0).lat, kOrigin.lon);
-  ASSERT_TRUE(nav_->FPUpdate(plan(), true));
-  ASSERT_EQ(W(1)->transition.code, 2);
-  EXPECT_GT(W(1)->transition.segs.Count(), 1);
-  for (int build = 0; build < 2; ++build) {
+  for (int build = 0; build < 3; ++build) {
     ASSERT_TRUE(nav_->FPUpdate(plan(), true));
     const cFPWaypoint* w = W(1);
     EXPECT_EQ(w->transition.code, 2);
