@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/os/checked_int.h"
+
 void cLatLon::Set(cLatLon* position, double latitude, double longitude) {
   position->lat = latitude;
   position->lon = longitude;
@@ -14,12 +16,13 @@ bool cLatLon::Equals(const cLatLon* position, double latitude, double longitude)
 
 bool cLatLon::IsSet(const cLatLon* position) { return position->lat > -200.0; }
 
-int RoundToInt(double x) { return static_cast<int>(std::floor(x + 0.5)); }
+// A value no int holds (an outside NaN or 1e300) rounds to 0 rather than invoke undefined behaviour.
+int RoundToInt(double x) { return os::TruncateToInt(std::floor(x + 0.5)); }
 
-int RoundToMultiple(int step, double x) { return static_cast<int>(std::floor(x / step + 0.5) * step); }
+int RoundToMultiple(int step, double x) { return os::TruncateToInt(std::floor(x / step + 0.5) * step); }
 
 int SecondsToHHMM(double seconds) {
-  const int s = static_cast<int>(seconds);
+  const int s = os::TruncateToInt(seconds);
   const int hours = (s / 3600) % 24;
   const int minutes = (s / 60) % 60;
   return hours * 100 + minutes;

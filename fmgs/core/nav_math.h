@@ -22,8 +22,8 @@ struct cLatLon {
 };
 
 // Rounding and time.
-int RoundToInt(double x);                 // floor(x + 0.5)
-int RoundToMultiple(int step, double x);  // floor(x / step + 0.5) x step
+int RoundToInt(double x);                 // floor(x + 0.5); 0 for what no int holds (NaN, inf, 1e300)
+int RoundToMultiple(int step, double x);  // floor(x / step + 0.5) x step; 0 likewise
 int SecondsToHHMM(double seconds);        // time of day as HHMM; the day wraps at 24 h
 double DegToRad(double degrees);
 double RadToDeg(double radians);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "fmgs/core/named_var.h"
+#include "fmgs/core/nav_math.h"
 
 namespace {
 gauge::UnitsEnum HertzUnits() {
@@ -11,7 +12,7 @@ gauge::UnitsEnum HertzUnits() {
 }
 }  // namespace
 
-int AdfHzToInternal(double hz) { return static_cast<int>(std::floor(hz * 10.0 + 0.5)); }
+int AdfHzToInternal(double hz) { return RoundToInt(hz * 10.0); }
 
 double AdfInternalToKhz(int internal) { return internal / 10000.0; }
 

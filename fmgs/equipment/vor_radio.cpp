@@ -8,11 +8,9 @@
 #include "fmgs/equipment/equipment_link.h"
 
 namespace {
-double Fold180(double a) {
-  while (a > 180.0) a -= 360.0;
-  while (a < -180.0) a += 360.0;
-  return a;
-}
+// Into [-180, 180] in one step: a loop of 360-degree steps never ends on an angle of 1e300 (a magnetic
+// variation or a course the simulator gave as garbage).
+double Fold180(double a) { return std::remainder(a, 360.0); }
 }  // namespace
 
 CVorRadio::CVorRadio(int radioNumber) { number = radioNumber; }

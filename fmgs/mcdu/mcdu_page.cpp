@@ -72,9 +72,10 @@ void ToDegMinTenths(cDegMinTenths* out, double x) {
   const double degrees = std::floor(a + 5e-7);
   const double m = (a - degrees) * 60.0;
   const double minutes = std::floor(m + 5e-7);
-  out->degrees = static_cast<int32_t>(degrees);
-  out->minutes = static_cast<int32_t>(minutes);
-  out->tenths = static_cast<int32_t>(std::floor((m - minutes) * 10.0 + 5e-7));
+  // A position from outside may be garbage (1e300, NaN): its fields read 0, never an undefined conversion.
+  out->degrees = os::TruncateToInt(degrees);
+  out->minutes = os::TruncateToInt(minutes);
+  out->tenths = os::TruncateToInt(std::floor((m - minutes) * 10.0 + 5e-7));
 }
 
 void CMCDUPage::OnKey(int key, uint32_t) {

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,8 +81,11 @@ class ExtremeValues : public host_modules::ModulesTest {
 
 };
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const double kValues[] = {1e300, -1e300, 3e9, -3e9, 1e-300, 0.0, -1.0, std::numeric_limits<double>::quiet_NaN(),
+                          kInf, -kInf};
+
 TEST_F(ExtremeValues, EveryInputOfTheFourModules) {
-  const double kValues[] = {1e300, -1e300, 3e9, -3e9, 1e-300, 0.0, -1.0, std::numeric_limits<double>::quiet_NaN()};
   host::SimHost* started = Start();
   ASSERT_NE(started, nullptr);
   host::SimHost& sim = *started;
@@ -119,6 +124,80 @@ TEST_F(ExtremeValues, EveryInputOfTheFourModules) {
 
   // Sane values again: every display draws again.
   sim.Run(1.0);
+  for (const char* name : {"mcdu", "nd", "ecamu", "ecaml"}) {
+    host::GaugeInstanceHost* g = sim.FindGauge(name);
+    ASSERT_NE(g, nullptr) << name;
+    const int before = g->pictures_taken;
+    sim.Run(0.5);
+    EXPECT_GT(g->pictures_taken, before) << name << " no longer draws";
+  }
+}
+
+// A plan entered, the radar and then the terrain on, while every input jumps between the extremes each frame
+// for minutes: the state the modules carry from frame to frame (filters, the radar's sweep, the predictions)
+// meets every value in every order, and still comes back once the values are sane.
+TEST_F(ExtremeValues, EveryInputChangingEveryFrameWithAPlanTheRadarAndTheTerrain) {
+  // A simulator folder of the test's own, so that the terrain database it generates is not written into the
+  // sample data: the sample's folders linked, the terrain folder left to the generator.
+  const std::filesystem::path simulator = root_ / "simulator";
+  std::filesystem::create_directories(simulator);
+  for (const auto& entry : std::filesystem::directory_iterator(TEST_DATA_DIR))
+    std::filesystem::create_symlink(entry.path(), simulator / entry.path().filename());
+  os::SetSimulatorFolder(simulator.string());
+  host::SimHost* started = Start();
+  ASSERT_NE(started, nullptr);
+  host::SimHost& sim = *started;
+  ASSERT_EQ(player_->PlayText("terrain generate 49.3 50.3 7.9 9.1\n"
+                              "weather cell CB1 49.6 8.38 10 38000 3 base=2000\n"
+                              "press MCDU1_INIT_key\n"
+                              "press MCDU_E MCDU_D MCDU_D MCDU_F MCDU_SL MCDU_E MCDU_D MCDU_D MCDU_N MCDU_LSK1R\n"
+                              "press MCDU_LSK6L\n"
+                              "press MCDU_2 MCDU_0 MCDU_0 MCDU_LSK6L\n"
+                              "press MCDU1_FPLN_key\n"
+                              "lvar TS_WX_GAIN 25\n"
+                              "lvar TS_WX_SYS 0\n"
+                              "lvar TS_MPL_ND_TERR 0\n"
+                              "run 2\n"
+                              "check log FMGS.log \"DEP/ARR: EDDF/EDDN\"\n",
+                              "plan and radar"),
+            0);
+
+  // The displays stay selected and powered, so that what they draw goes on meeting the values.
+  const auto kept = [](const Input& in) {
+    for (const char* name : {"DC_ESS_Avail", "Pause_code", "TS_WX_SYS", "TS_MPL_ND_TERR", "TS_MPL_ND_Power",
+                             "TS_MPL_ECAMU_Power", "TS_MPL_ECAML_Power"})
+      if (in.kind == Input::kLVar && in.name == name) return true;
+    return false;
+  };
+  std::vector<Input> inputs;
+  for (const Input& in : Inventory(sim))
+    if (!kept(in)) inputs.push_back(in);
+  ASSERT_GT(inputs.size(), 100u);
+
+  // Shared with the hook, which the host keeps until the fixture ends it.
+  struct Churn {
+    std::vector<Input> inputs;
+    size_t frame = 0;
+    bool on = true;
+  };
+  auto churn = std::make_shared<Churn>();
+  churn->inputs = std::move(inputs);
+  sim.AddFrameHook([churn, &sim] {
+    if (!churn->on) return;
+    constexpr size_t kCount = sizeof(kValues) / sizeof(kValues[0]);
+    // Each input walks the values at its own stride, so neighbours never hold the same value for long.
+    for (size_t i = 0; i < churn->inputs.size(); ++i)
+      Set(sim, churn->inputs[i], kValues[(churn->frame * (1 + i % 7) + i) % kCount]);
+    ++churn->frame;
+  });
+  sim.Run(60.0);
+  ASSERT_EQ(player_->PlayText("lvar TS_WX_SYS 1\nlvar TS_MPL_ND_TERR 1\n", "terrain"), 0);
+  sim.Run(60.0);
+  churn->on = false;
+  for (const Input& in : churn->inputs) Set(sim, in, in.baseline);
+  std::printf("%zu inputs changed in each of %zu frames\n", churn->inputs.size(), churn->frame);
+
+  sim.Run(2.0);
   for (const char* name : {"mcdu", "nd", "ecamu", "ecaml"}) {
     host::GaugeInstanceHost* g = sim.FindGauge(name);
     ASSERT_NE(g, nullptr) << name;

@@ -193,6 +193,11 @@ TEST(NavMath, EdgeCasesOfTheFormulas) {
   EXPECT_EQ(RoundToInt(2.5), 3);
   EXPECT_EQ(RoundToInt(-2.5), -2);
   EXPECT_EQ(RoundToMultiple(20, 2571.87), 2580);
+  for (double garbage : {std::nan(""), 1e300, -1e300, HUGE_VAL}) {
+    EXPECT_EQ(RoundToInt(garbage), 0) << garbage;
+    EXPECT_EQ(RoundToMultiple(20, garbage), 0) << garbage;
+    EXPECT_EQ(SecondsToHHMM(garbage), 0) << garbage;
+  }
   EXPECT_NEAR(GreatCircleCourse({10.0, 5.003}, {10.0, 5.0}, 999), 0.011, 1e-15);
   EXPECT_NEAR(GreatCircleCourse({10.0, 5.003}, {10.0, 5.0}, 90), kPi / 2, 1e-15);
   EXPECT_NEAR(GreatCircleCourse({10.0, 5.003}, {10.0, 5.0}, 360), 0.011, 1e-15);
