@@ -387,7 +387,7 @@ void cMCDUPage_Dir::SelectEntered() {
   if (const cFPWaypoint* w = plan->WptAt(i0)) {
     savedFromWpt.kind = cLookupCandidate::kWaypoint;
     savedFromWpt.key = w->dbKey;
-    std::snprintf(savedFromWpt.name, sizeof savedFromWpt.name, "%s", w->ident);
+    CopyText(savedFromWpt.name, sizeof savedFromWpt.name, w->ident);
     savedFromWpt.latitude = w->fix.lat;
     savedFromWpt.longitude = w->fix.lon;
   }
