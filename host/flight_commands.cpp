@@ -565,6 +565,9 @@ void AddFlightCommands(ScenarioPlayer& player) {
         return (*e = "for= is 0 to 3600 s", false);
       const char* mode = Knobs().at(a[1]).mode;
       panel.SetLVar(mode, a[0] == "push" ? 1.0 : -1.0);
+      // The FCU's heading window: dashes once the lateral guidance is managed (pushed), the selected heading
+      // once it is pulled; the ND shows the selected heading index and the track line only with the latter.
+      if (a[1] == "hdg") panel.SetLVar("TS_AP_HDGmode_setDisp", a[0] == "push" ? 1.0 : -1.0);
       if (hold > 0) f->releases.push_back({mode, player.sim().SimTime() + hold});
       return true;
     }
