@@ -129,11 +129,18 @@ std::string TakeoffReportText(const cFlightPlan& plan, const char* aircraftType,
   return text;
 }
 
-bool WriteTakeoffReport(const cFMGC_Data& hub, const cFlightPlan& plan) {
+bool WriteTakeoffReport(cFMGC_Data& hub, const cFlightPlan& plan) {
   std::string printTime;
   const std::string text = TakeoffReportText(plan, hub.stored.aircraftType, &printTime);
   if (text.empty()) return false;
-  if (!os::WriteFileAtomically(std::string(hub.documentsFolder) + "performance.prt", text)) return false;
+  const std::string path = std::string(hub.documentsFolder) + "performance.prt";
+  os::WriteFailure failure;
+  if (!os::WriteFileAtomically(path, text, &failure)) {
+    LogLine(g_fmgsLog, "File writing error: %s [%d;%s]!\n", path.c_str(), failure.error,
+            std::strerror(failure.error));
+    if (hub.hooks.showMessage) hub.hooks.showMessage(hub, 0, "NOT ALLOWED");
+    return false;
+  }
   LogLine(g_fmgsLog, "ACARS2Printer: %s.\n", printTime.c_str());
   return true;
 }

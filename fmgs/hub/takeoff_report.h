@@ -17,5 +17,6 @@ void AppendRightAligned(std::string* line, const char* text);
 std::string TakeoffReportText(const cFlightPlan& plan, const char* aircraftType, std::string* printTime);
 
 // Writes the report of the plan (the caller holds the flight-plan lock) and logs "ACARS2Printer: <time>.";
-// false, without a word, when there is nothing to report or the file cannot be written.
-bool WriteTakeoffReport(const cFMGC_Data& hub, const cFlightPlan& plan);
+// false, without a word, when there is nothing to report. A file that cannot be written is logged and told to
+// the pilot ("NOT ALLOWED"); the report of before stays as it was.
+bool WriteTakeoffReport(cFMGC_Data& hub, const cFlightPlan& plan);

@@ -165,10 +165,13 @@ void WriteDump(cFMGC_Data& hub, cFlightPlan* plan, const char* name, cLNavServic
   }
   const std::string file =
       std::string(hub.documentsFolder) + (name ? name : "FMGS" + std::to_string(number) + ".dmp");
-  FILE* f = os::OpenFile(file, "wb");
-  if (!f) {
-    const int err = errno;
+  // Written beside the file and renamed into place: a failed save (a full disk) leaves the save of before.
+  os::AtomicFile out(os::MapPath(file));
+  os::WriteFailure failure;
+  if (!out.Open(&failure)) {
+    const int err = failure.error;
     LogLine(g_fmgsLog, "[DMPw] Failed to open file [%d;%d;%s].\n", err, err, std::strerror(err));
+    if (name && hub.hooks.showMessage) hub.hooks.showMessage(hub, 0, "NOT ALLOWED");
     return;
   }
   if (name) {
@@ -192,13 +195,12 @@ void WriteDump(cFMGC_Data& hub, cFlightPlan* plan, const char* name, cLNavServic
   extras.altn = AlternateOf(hub, plan);
   int items = 0;
   const std::vector<uint8_t> bytes = EncodeDump(*plan, extras, &items);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const int err = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    // A short file would be refused when read back: said here rather than counted as written.
+  if (!out.Commit(bytes.data(), bytes.size(), &failure)) {
+    const int err = failure.error;
     LogLine(g_fmgsLog, "[DMPw] Write error [%d;%s].\n", err, std::strerror(err));
     items = 0;
+    // A save the crew asked for is told to fail; the automatic snapshots only in the log.
+    if (name && hub.hooks.showMessage) hub.hooks.showMessage(hub, 0, "NOT ALLOWED");
   }
   LogLine(g_fmgsLog, "[DMPw] Total %d items written, rev: %d.\n", items, kDumpVersion);
 }

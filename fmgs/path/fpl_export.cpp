@@ -630,21 +630,13 @@ void WriteFplData(cFMGC_Data& hub, cFlightPlan* plan, bool redraw, cLNavServices
     EndLine(&head);
     text.insert(0, head);
   }
-  const std::string temp = path + ".tmp";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  bool ok = f != nullptr;
-  if (ok) {
-    ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = (std::fclose(f) == 0) && ok;
-  }
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    const int err = errno;
+  os::WriteFailure failure;
+  if (!os::WriteHostFileAtomically(path, text.data(), text.size(), &failure)) {
+    const int err = failure.error;
     g_last.body.clear();
     g_last.modulePath.clear();
     g_last.path.clear();
     LogLine(g_fmgsLog, "File writing error: %s [%d;%s]!\n", path.c_str(), err, std::strerror(err));
-    std::remove(temp.c_str());
     return;
   }
   if (count > 0) {

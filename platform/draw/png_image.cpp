@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/os/paths.h"
+
 namespace draw {
 
 RgbaImage SurfaceToRgba(const gauge::Surface& s) {
@@ -52,26 +54,15 @@ void SurfaceToRgba(const gauge::Surface& s, RgbaImage* out_image) {
 
 namespace {
 
-// Writes under a temporary name and renames, so that a reader never sees half a file.
+// Writes under a temporary name and renames, so that a reader never sees half a file and a failed write
+// leaves the picture of before.
 bool WriteReplacing(const std::string& host_path, const std::vector<uint8_t>& bytes, std::string* error) {
-  const std::string temp = host_path + ".part";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    if (error) *error = "cannot open " + temp;
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !written) {
-    if (error) *error = "write failed";
-    std::remove(temp.c_str());
-    return false;
-  }
-  if (std::rename(temp.c_str(), host_path.c_str()) != 0) {
-    if (error) *error = "rename failed";
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  os::WriteFailure failure;
+  if (os::WriteHostFileAtomically(host_path, bytes.data(), bytes.size(), &failure)) return true;
+  if (error)
+    *error =
+        (failure.opened ? "write failed: " : "cannot open: ") + std::string(std::strerror(failure.error));
+  return false;
 }
 
 size_t BytesPerPixel(gauge::PixelFormat format) { return format == gauge::PixelFormat::Rgb555 ? 2 : 4; }

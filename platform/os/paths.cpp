@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace os {
@@ -176,18 +179,54 @@ bool MakeFolders(const std::string& host_path) {
   return ::stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool WriteFileAtomically(const std::string& module_path, const std::string& content) {
-  const std::string target = MapPath(module_path);
-  const std::string temp = target + ".tmp" + std::to_string(::getpid());
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(content.data(), 1, content.size(), f) == content.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed || std::rename(temp.c_str(), target.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+namespace {
+std::atomic<bool> g_fullDisk{false};
+}  // namespace
+
+void SimulateFullDisk(bool on) { g_fullDisk = on; }
+
+AtomicFile::AtomicFile(std::string host_path)
+    : path_(std::move(host_path)), temp_(path_ + ".tmp" + std::to_string(::getpid())) {}
+
+AtomicFile::~AtomicFile() {
+  if (!file_) return;
+  std::fclose(file_);
+  std::remove(temp_.c_str());
+}
+
+bool AtomicFile::Open(WriteFailure* failure) {
+  if (file_) return true;
+  file_ = std::fopen(temp_.c_str(), "wb");
+  if (file_) return true;
+  if (failure) *failure = {errno, false};
+  return false;
+}
+
+bool AtomicFile::Commit(const void* data, size_t size, WriteFailure* failure) {
+  if (!Open(failure)) return false;
+  int error = 0;
+  if (g_fullDisk)
+    error = ENOSPC;
+  else if (std::fwrite(data, 1, size, file_) != size)
+    error = errno;
+  // Buffered bytes meet a full disk only when they are flushed.
+  if (std::fclose(file_) != 0 && error == 0) error = errno;
+  file_ = nullptr;
+  if (error == 0 && std::rename(temp_.c_str(), path_.c_str()) != 0) error = errno;
+  if (error == 0) return true;
+  std::remove(temp_.c_str());
+  if (failure) *failure = {error, true};
+  return false;
+}
+
+bool WriteHostFileAtomically(const std::string& host_path, const void* data, size_t size,
+                             WriteFailure* failure) {
+  AtomicFile file(host_path);
+  return file.Commit(data, size, failure);
+}
+
+bool WriteFileAtomically(const std::string& module_path, const std::string& content, WriteFailure* failure) {
+  return WriteHostFileAtomically(MapPath(module_path), content.data(), content.size(), failure);
 }
 
 }  // namespace os

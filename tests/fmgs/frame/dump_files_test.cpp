@@ -16,18 +16,18 @@
 #include <string>
 #include <vector>
 
+#include "fmgs/autopilot/guidance_hooks.h"
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/equipment/radio_set.h"
 #include "fmgs/frame/save_load_triggers.h"
-#include "fmgs/autopilot/guidance_hooks.h"
-#include "fmgs/path/lnav.h"
 #include "fmgs/hub/fmgc_data.h"
 #include "fmgs/hub/fmgc_mcdu_link.h"
 #include "fmgs/mcdu/mcdu_device.h"
-#include "fmgs/plan/plan_dump.h"
+#include "fmgs/path/lnav.h"
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/perf_init_data.h"
 #include "fmgs/plan/plan_dump.h"
+#include "platform/os/paths.h"
 #include "tests/fmgs/plan/dump_sample.h"
 #include "tests/fmgs/plan/plan_fixture.h"
 
@@ -191,6 +191,38 @@ TEST_F(DumpFilesTest, TheAlternateComesBackAndOlderDumpsStillLoad) {
   std::lock_guard<os::CriticalSection> lock(hub_->fpLock);
   EXPECT_FALSE(hub_->altnPlan()->HasAirports());
   EXPECT_STREQ(Plan()->destination->ident, "LOWW");
+  EXPECT_STREQ(Plan()->WptAt(2)->ident, "TOBAK");
+}
+
+// A save on a full disk: the save of before stays whole and loads, the crew is told, the log says why, and no
+// temporary is left behind. The automatic snapshots fail only in the log.
+TEST_F(DumpFilesTest, ASaveOnAFullDiskKeepsTheSaveOfBefore) {
+  std::vector<std::string> shown;
+  hub_->hooks.showMessage = [&](cFMGC_Data&, int, const char* text) { shown.push_back(text); };
+  Prepare();
+  {
+    std::lock_guard<os::CriticalSection> lock(hub_->fpLock);
+    WriteDump(*hub_, Plan(), "myflight.fms", Services());
+  }
+  const std::vector<uint8_t> saved = ReadBytes(folders_.tessaro() / "myflight.fms");
+  ASSERT_FALSE(saved.empty());
+  os::SimulateFullDisk(true);
+  {
+    std::lock_guard<os::CriticalSection> lock(hub_->fpLock);
+    Plan()->ClearWpts();
+    WriteDump(*hub_, Plan(), "myflight.fms", Services());
+    WriteDump(*hub_, Plan(), nullptr, Services());
+  }
+  os::SimulateFullDisk(false);
+  EXPECT_EQ(ReadBytes(folders_.tessaro() / "myflight.fms"), saved);
+  EXPECT_EQ(shown, std::vector<std::string>{"NOT ALLOWED"});
+  const std::vector<std::string> log = folders_.Log("[DMPw] ");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "[DMPw] Write error [28;No space left on device]."), 2);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "[DMPw] Total 0 items written, rev: 150310."), 2);
+  for (const auto& e : fs::directory_iterator(folders_.tessaro()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  ASSERT_TRUE(ReadDump(*hub_, nullptr, "myflight.fms", Services()));
+  std::lock_guard<os::CriticalSection> lock(hub_->fpLock);
   EXPECT_STREQ(Plan()->WptAt(2)->ident, "TOBAK");
 }
 

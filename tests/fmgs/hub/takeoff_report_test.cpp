@@ -15,6 +15,7 @@
 
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/perf_init_data.h"
+#include "platform/os/paths.h"
 #include "tests/fmgs/hub/hub_fixture.h"
 
 namespace {
@@ -80,6 +81,23 @@ TEST_F(TakeoffReportTest, GoldenReport) {
   for (const auto& e : fs::directory_iterator(folders_.tessaro()))
     files += e.path().filename().string().rfind("performance.prt", 0) == 0;
   EXPECT_EQ(files, 1);
+}
+
+TEST_F(TakeoffReportTest, APrintOnAFullDiskKeepsTheReportOfBeforeAndSaysSo) {
+  std::vector<std::string> shown;
+  hub_->hooks.showMessage = [&](cFMGC_Data&, int, const char* text) { shown.push_back(text); };
+  ASSERT_TRUE(WriteTakeoffReport(*hub_, *hub_->planInUse));
+  const std::string before = ReadFile(folders_.tessaro() / "performance.prt");
+  folders_.Log();
+  hub_->planInUse->perf->v1 = {1, 0, 123};
+  os::SimulateFullDisk(true);
+  EXPECT_FALSE(WriteTakeoffReport(*hub_, *hub_->planInUse));
+  os::SimulateFullDisk(false);
+  EXPECT_EQ(ReadFile(folders_.tessaro() / "performance.prt"), before);
+  EXPECT_EQ(shown, std::vector<std::string>{"NOT ALLOWED"});
+  const std::vector<std::string> log = folders_.Log("File writing error");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("performance.prt [28;No space left on device]!"), std::string::npos) << log[0];
 }
 
 TEST_F(TakeoffReportTest, ValuesThatChangeTheLines) {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,11 +21,12 @@
 
 #include "fmgs/core/log.h"
 #include "fmgs/core/named_var.h"
-#include "fmgs/path/fpl_export.h"
 #include "fmgs/hub/fmgc_data.h"
+#include "fmgs/path/fpl_export.h"
 #include "fmgs/path/path_geometry.h"
-#include "fmgs/predictions/perf_context.h"
 #include "fmgs/plan/flight_plan.h"
+#include "fmgs/predictions/perf_context.h"
+#include "platform/os/paths.h"
 #include "tools/pathplot/sample_plans.h"
 
 namespace {
@@ -188,6 +189,27 @@ TEST_F(ExportFixture, WrittenOnlyWhenItsContentChanges) {
   WriteFplData(*hub, plan, false, nullptr);
   EXPECT_EQ(FplDataRevision(), revision + 2);
   EXPECT_EQ(ReadAsDisplay(ReadFile(File())).revision, revision + 2);
+}
+
+TEST_F(ExportFixture, AWriteOnAFullDiskKeepsTheFileOfBefore) {
+  // The display goes on drawing the plan of before; the next write after the disk has room brings it up to
+  // date. The failure is logged and leaves no temporary behind.
+  path_samples::SampleWorld world(root_.string());
+  cFlightPlan* plan = world.Build(path_samples::Sample::kRoute);
+  cFMGC_Data* hub = world.hub();
+  WriteFplData(*hub, plan, false, nullptr);
+  const std::string text = ReadFile(File());
+  plan->WptAt(2)->fix.lat += 0.1;
+  os::SimulateFullDisk(true);
+  WriteFplData(*hub, plan, false, nullptr);
+  os::SimulateFullDisk(false);
+  EXPECT_EQ(ReadFile(File()), text);
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(File().parent_path()))
+    files += e.path().filename() != "FMGS.log";
+  EXPECT_EQ(files, 1);
+  WriteFplData(*hub, plan, false, nullptr);
+  EXPECT_NE(ReadFile(File()), text);
 }
 
 TEST_F(ExportFixture, KeptWaypointTextsFollowEveryChangeOfWhatTheyAreMadeOf) {

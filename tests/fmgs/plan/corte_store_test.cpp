@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/os/paths.h"
 #include "tests/fmgs/plan/plan_fixture.h"
 
 namespace {
@@ -110,6 +111,22 @@ TEST_F(CoRteStoreTest, NothingIsWrittenWithoutAirportsOrUnderANameThatIsNoFileNa
   EXPECT_FALSE(store.Save());
   EXPECT_FALSE(store.Exists());
   EXPECT_EQ(folders_.Log("CoRte [").back(), "CoRte [NOAIRPORT], exists: [0].");
+}
+
+TEST_F(CoRteStoreTest, ASaveOnAFullDiskKeepsTheRouteOfBefore) {
+  cCoRte_Store store(false, &plan_, docs_.c_str());
+  store.SetName("FULLDISK");
+  ASSERT_TRUE(store.Save());
+  const std::string before = ReadRoute("FULLDISK");
+  CopyText(plan_.destination->ident, sizeof plan_.destination->ident, "EDDM");
+  os::SimulateFullDisk(true);
+  EXPECT_FALSE(store.Save());
+  os::SimulateFullDisk(false);
+  EXPECT_EQ(ReadRoute("FULLDISK"), before);
+  EXPECT_EQ(folders_.Log("CoRte saved").back(), "CoRte saved: [0, FULLDISK].");
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(RouteFolder())) files += !e.is_directory();
+  EXPECT_EQ(files, 1);
 }
 
 TEST_F(CoRteStoreTest, ListingIsByNameAndSkipsFilesThatAreNoRoutes) {

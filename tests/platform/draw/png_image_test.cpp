@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/paths.h"
+
 namespace draw {
 namespace {
 
@@ -17,6 +19,35 @@ namespace fs = std::filesystem;
 std::vector<uint8_t> FileBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The screen image on a full disk: the picture of before stays whole for its reader, and the writer says why.
+TEST(SurfacePngWriter, AWriteOnAFullDiskKeepsThePictureOfBefore) {
+  const fs::path dir = fs::temp_directory_path() / ("png_full_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path file = dir / "MCDU_Dspl.png";
+  std::vector<uint8_t> pixels(4 * 3 * 2, 0x40);
+  gauge::Surface s;
+  s.width = 3;
+  s.height = 2;
+  s.row_pitch = 12;
+  s.format = gauge::PixelFormat::Argb32;
+  s.pixels = pixels.data();
+  SurfacePngWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Write(file.string(), s, &error)) << error;
+  RgbaImage before;
+  ASSERT_TRUE(ReadPng(file.string(), &before));
+  pixels[0] = 0xFF;
+  os::SimulateFullDisk(true);
+  EXPECT_FALSE(writer.Write(file.string(), s, &error));
+  os::SimulateFullDisk(false);
+  EXPECT_EQ(error, "write failed: No space left on device");
+  RgbaImage after;
+  ASSERT_TRUE(ReadPng(file.string(), &after));
+  EXPECT_EQ(after.pixels, before.pixels);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  fs::remove_all(dir);
 }
 
 // A screen image rewritten every frame: an unchanged surface keeps its encoding, any changed pixel (and no
