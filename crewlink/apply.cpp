@@ -49,14 +49,14 @@ void HandOverKey(const PendingKey& k) {
   writeDetailsLog("LvarsSet: " + entry.name + " Value: " + formatDouble(k.value));
 }
 
-void ApplyTableValue(const LinkRecord& r, bool from_datagram) {
+bool ApplyTableValue(const LinkRecord& r, bool from_datagram) {
   if (r.index < 0 || static_cast<uint32_t>(r.index) >= TableCount()) {
     LogRefused("table index " + std::to_string(r.index));
-    return;
+    return false;
   }
   if (!std::isfinite(r.value) || std::fabs(r.value) > FLT_MAX) {
     LogRefused("table value " + formatDouble(r.value) + " for index " + std::to_string(r.index));
-    return;
+    return false;
   }
   LVarEntry& entry = TableEntry(static_cast<uint32_t>(r.index));
   const float v = static_cast<float>(r.value);
@@ -64,31 +64,32 @@ void ApplyTableValue(const LinkRecord& r, bool from_datagram) {
     // Handed over as the press the MCDU reads; a value it would not take would hold every key behind it.
     if (!ReadsAsKeyPress(r.value)) {
       LogRefused("key value " + formatDouble(r.value) + " for " + entry.name);
-      return;
+      return false;
     }
     if (g_keys.size() >= kMaxPendingKeys) {
       LogRefused("key beyond the " + std::to_string(kMaxPendingKeys) +
                  " waiting for the MCDU: " + entry.name);
-      return;
+      return false;
     }
     if (g_keys.empty()) g_keyHeadSince = os::ClockSeconds();
     g_keys.push_back({static_cast<uint32_t>(r.index), 1.0f, from_datagram});
     DeliverPendingKeys();
-    return;
+    return true;
   }
   setTableVar(entry, v);
   writeDetailsLog("LvarsSet: " + entry.name + " Value: " + formatDouble(v));
+  return true;
 }
 
-void ApplyKeyEvent(const LinkRecord& r) {
+bool ApplyKeyEvent(const LinkRecord& r) {
   const double id = r.value2;
   if (!(id > 65536 && id < 66860) || id != std::trunc(id) || !IsKnownRelayId(static_cast<uint32_t>(id))) {
     LogRefused("key event " + formatDouble(id));
-    return;
+    return false;
   }
   if (!std::isfinite(r.value) || r.value < 0 || r.value > 4294967295.0) {
     LogRefused("key event data " + formatDouble(r.value));
-    return;
+    return false;
   }
   const auto event = static_cast<uint32_t>(id);
   const auto data = static_cast<uint32_t>(r.value);
@@ -100,6 +101,7 @@ void ApplyKeyEvent(const LinkRecord& r) {
   }
   writeDetailsLog("SimEvent RCVD: " + formatDouble(static_cast<double>(event) - 65536) +
                   " Value: " + formatDouble(static_cast<float>(r.value)));
+  return true;
 }
 
 }  // namespace
@@ -136,31 +138,30 @@ void DeliverPendingKeys() {
 size_t PendingKeyCount() { return g_keys.size(); }
 void ClearPendingKeys() { g_keys.clear(); }
 
-void ApplyRecord(const LinkRecord& r, bool from_datagram) {
+bool ApplyRecord(const LinkRecord& r, bool from_datagram) {
   switch (r.type) {
     case kTypeTableValue:
-      ApplyTableValue(r, from_datagram);
-      return;
+      return ApplyTableValue(r, from_datagram);
     case kTypeGreeting:
-      return;
+      return !from_datagram && IsGreeting(r);
     case kTypeRole:
       if (from_datagram || r.index != 0 || (r.value != 0 && r.value != 1)) break;
       linkRole.store(r.value == 0 ? 1 : 0);
       WriteFixed(FV_MP_CONN, linkRole.load());
-      return;
+      return true;
     case kTypeGear:
       if (from_datagram || r.index != 0 || !(r.value >= 0 && r.value <= 1)) break;
       writeSimValue(kDefGearHandle, r.value);
-      return;
+      return true;
     case kTypeKeyEvent:
       if (from_datagram || r.index != 0) break;
-      ApplyKeyEvent(r);
-      return;
+      return ApplyKeyEvent(r);
     default:
       break;
   }
   LogRefused("record type " + std::to_string(r.type) + " index " + std::to_string(r.index) + " value " +
              formatDouble(r.value));
+  return false;
 }
 
 void ApplyFlightRecord(const FlightRecord& r) {

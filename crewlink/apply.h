@@ -10,8 +10,8 @@
 
 namespace crewlink {
 
-// One LinkRecord from the stream or from a datagram.
-void ApplyRecord(const LinkRecord& record, bool from_datagram);
+// One LinkRecord from the stream or from a datagram; true when it was valid (applied, or a greeting).
+bool ApplyRecord(const LinkRecord& record, bool from_datagram);
 // One datagram: records from its start while whole ones remain; parsing ends at an unknown type.
 void ApplyDatagram(const uint8_t* data, int length);
 // A flight record with flag 0 sets the follower's smoothing targets, each value only when it lies in the

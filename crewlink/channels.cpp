@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -210,24 +211,34 @@ bool LinkEnd::HeartbeatDue() {
 
 void LinkEnd::Heard() { lastHeard_.store(os::ClockSeconds()); }
 
-void LinkEnd::StreamReceived(int bytes) {
+bool LinkEnd::StreamReceived(StreamAssembler& assembler, int bytes) {
   streamBytes_ += static_cast<uint64_t>(bytes);
-  Heard();
+  bool parses = true;
+  assembler.Feed(buffer_.get(), static_cast<size_t>(bytes), [&](const uint8_t* bytes_of_record) {
+    if (!parses) return;
+    const LinkRecord r = DecodeLinkRecord(bytes_of_record);
+    if (!StreamRecordParses(r)) {
+      parses = false;
+      writeDetailsLog("Records from the peer no longer parse (type " + std::to_string(r.type) + ", index " +
+                      std::to_string(r.index) + "), connection closed");
+      return;
+    }
+    if (ApplyRecord(r, false)) Heard();
+  });
+  if (!parses) {
+    assembler.Clear();
+    linkStatus.store(2);
+  }
+  return parses;
 }
 
 void LinkEnd::ConnectionMade() {
   Heard();
-  acknowledgements_ = -1;
   silent_ = false;
   ++connection_;
 }
 
-void LinkEnd::CheckSilence(udt::Socket s) {
-  const int64_t acks = udt::AcknowledgementsReceived(s);
-  if (acks > acknowledgements_) {
-    if (acknowledgements_ >= 0) Heard();
-    acknowledgements_ = acks;
-  }
+void LinkEnd::CheckSilence() {
   const bool quiet = os::ClockSeconds() - lastHeard_.load() > kSilenceLimit;
   if (quiet && !silent_) {
     silent_ = true;
@@ -325,22 +336,17 @@ void ClientGame::update() {
   if (connected_.load() == udt::kInvalidSocket) Connecting(os::ClockSeconds());
   if (const udt::Socket s = connected_.load(); s != udt::kInvalidSocket) {
     const int n = udt::Receive(s, buffer_.get(), kReceiveCapacity);
-    if (n < 0) {
-      writeDetailsLog("Connection closed");
+    if (n < 0) writeDetailsLog("Connection closed");
+    // A connection that broke, went out of step or fell silent is given up and made again at once: a master
+    // started again listens for a new one.
+    bool lost = n < 0 || (n > 0 && !StreamReceived(assembler_, n));
+    if (!lost) {
+      CheckSilence();
+      lost = PeerSilent();
+    }
+    if (lost) {
       Drop();
-      attemptStarted_ = -1e9;  // a lost connection is tried again at once
-    } else {
-      if (n > 0) {
-        StreamReceived(n);
-        assembler_.Feed(buffer_.get(), static_cast<size_t>(n),
-                        [](const uint8_t* r) { ApplyRecord(DecodeLinkRecord(r), false); });
-      }
-      CheckSilence(s);
-      // A silent connection is given up: a master started again listens for a new one.
-      if (PeerSilent()) {
-        Drop();
-        attemptStarted_ = -1e9;
-      }
+      attemptStarted_ = -1e9;
     }
   }
   ReceiveDatagrams();
@@ -357,117 +363,118 @@ ServerNetwork::ServerNetwork(const LinkAddress& address) {
     linkStatus.store(2);
     return;
   }
-  lastResult = udt::Listen(listenSocket, SOMAXCONN) ? 0 : -1;
+  lastResult = udt::Listen(listenSocket, kListenBacklog) ? 0 : -1;
 }
 
 ServerNetwork::~ServerNetwork() {
-  std::lock_guard lock(mutex_);
-  for (auto& [number, s] : sessions_) udt::Close(s);
-  sessions_.clear();
-  udt::Close(waiting_);
-  waiting_ = udt::kInvalidSocket;
+  CloseSession();
+  for (const Candidate& c : candidates_) udt::Close(c.socket);
+  candidates_.clear();
   udt::Close(listenSocket);
 }
 
-bool ServerNetwork::PromoteWaiting() {
-  if (waiting_ == udt::kInvalidSocket) return false;
-  const udt::Socket s = std::exchange(waiting_, udt::kInvalidSocket);
-  if (udt::IsBroken(s)) {
-    udt::Close(s);
-    return false;
+void ServerNetwork::AcceptPending(uint32_t peer, double now) {
+  if (listenSocket == udt::kInvalidSocket) return;
+  if (now - acceptWindow_ >= 1.0) {
+    acceptWindow_ = now;
+    acceptsInWindow_ = 0;
   }
-  const int number = nextConnection_++;
-  sessions_[number] = s;
-  linkStatus.store(1);
-  std::printf("client %d has been connected to the server\n", number);
-  return true;
+  if (acceptsInWindow_ >= kAcceptsPerSecond) return;
+  uint32_t from = 0;
+  const udt::Socket s = udt::Accept(listenSocket, &from);
+  if (s == udt::kInvalidSocket) return;
+  ++acceptsInWindow_;
+  if (from != peer) {
+    udt::Close(s);
+    LogRefused("stream connection from " + net::FormatIpv4(from));
+    return;
+  }
+  if (candidates_.size() >= kMaxCandidates) {
+    udt::Close(candidates_.front().socket);
+    candidates_.erase(candidates_.begin());
+    LogRefused("stream connection from the peer that had not greeted, for a newer one");
+  }
+  candidates_.push_back({s, now});
 }
 
-bool ServerNetwork::AcceptPending(uint32_t peer) {
-  if (listenSocket == udt::kInvalidSocket) return false;
-  // A bounded number per cycle: a flood of connections cannot hold the receive loop.
-  constexpr int kMaxAcceptsPerCycle = 16;
-  bool began = false;
-  for (int i = 0; i < kMaxAcceptsPerCycle; ++i) {
-    uint32_t from = 0;
-    const udt::Socket s = udt::Accept(listenSocket, &from);
-    if (s == udt::kInvalidSocket) break;
-    if (from != peer) {
-      udt::Close(s);
-      LogRefused("stream connection from " + net::FormatIpv4(from));
+void ServerNetwork::ReadCandidates(double now) {
+  for (size_t i = 0; i < candidates_.size();) {
+    Candidate& c = candidates_[i];
+    std::string refused;
+    if (!c.greeted) {
+      // Only the first record: what follows it waits in the library until the connection is the session.
+      const int n = udt::Receive(c.socket, c.first + c.have, static_cast<int>(kLinkRecordSize - c.have));
+      if (n < 0)
+        refused = "stream connection from the peer closed before it greeted";
+      else
+        c.have += static_cast<size_t>(n);
+      if (refused.empty() && c.have == kLinkRecordSize) {
+        const LinkRecord r = DecodeLinkRecord(c.first);
+        c.greeted = IsGreeting(r);
+        if (!c.greeted)
+          refused = "stream connection from the peer whose first record is no greeting (type " +
+                    std::to_string(r.type) + ")";
+      }
+      if (refused.empty() && !c.greeted && now - c.since > kGreetingLimit)
+        refused =
+            "stream connection from the peer that sent no greeting in " + formatDouble(kGreetingLimit) + " s";
+    } else if (udt::IsBroken(c.socket)) {
+      refused = "stream connection from the peer closed before it was taken";
+    }
+    if (refused.empty()) {
+      ++i;
       continue;
     }
-    bool refused = false, waits = false;
-    {
-      std::lock_guard lock(mutex_);
-      if (sessions_.empty()) {
-        waiting_ = s;
-        began = PromoteWaiting();
-      } else if (waiting_ == udt::kInvalidSocket || udt::IsBroken(waiting_)) {
-        udt::Close(waiting_);
-        waiting_ = s;
-        waits = true;
-      } else {
-        udt::Close(s);
-        refused = true;
-      }
-    }
-    if (waits) writeDetailsLog("A new stream connection from the peer waits until the one held ends");
-    if (refused) LogRefused("stream connection from the peer beyond the one it holds");
+    udt::Close(c.socket);
+    candidates_.erase(candidates_.begin() + static_cast<std::ptrdiff_t>(i));
+    LogRefused(refused);
   }
-  return began;
 }
 
-std::vector<int> ServerNetwork::ConnectionNumbers() {
-  std::lock_guard lock(mutex_);
-  std::vector<int> numbers;
-  for (const auto& [number, s] : sessions_) numbers.push_back(number);
-  return numbers;
+bool ServerNetwork::HasGreetedCandidate() const {
+  for (const Candidate& c : candidates_)
+    if (c.greeted) return true;
+  return false;
 }
 
-bool ServerNetwork::ReplaceSession(int connection) {
+int ServerNetwork::PromoteGreeted() {
+  // The newest greeted candidate; an older greeted one is the peer's earlier attempt.
+  auto it = candidates_.end();
+  for (auto c = candidates_.begin(); c != candidates_.end(); ++c)
+    if (c->greeted) it = c;
+  if (it == candidates_.end()) return -1;
+  const udt::Socket s = it->socket;
+  candidates_.erase(it);
   std::lock_guard lock(mutex_);
-  auto it = sessions_.find(connection);
-  if (it != sessions_.end()) {
-    udt::Close(it->second);
-    sessions_.erase(it);
-  }
-  return PromoteWaiting();
+  udt::Close(session_);
+  session_ = s;
+  sessionNumber_ = nextConnection_++;
+  return sessionNumber_;
 }
 
-bool ServerNetwork::HasWaiting() {
+void ServerNetwork::CloseSession() {
   std::lock_guard lock(mutex_);
-  return waiting_ != udt::kInvalidSocket;
+  udt::Close(session_);
+  session_ = udt::kInvalidSocket;
+  sessionNumber_ = -1;
 }
 
 udt::Socket ServerNetwork::SessionSocket() {
   std::lock_guard lock(mutex_);
-  return sessions_.empty() ? udt::kInvalidSocket : sessions_.begin()->second;
+  return session_;
 }
 
-size_t ServerNetwork::HeldConnections() {
-  std::lock_guard lock(mutex_);
-  return sessions_.size() + (waiting_ != udt::kInvalidSocket ? 1 : 0);
-}
+size_t ServerNetwork::HeldConnections() { return candidates_.size() + (sessionNumber_ >= 0 ? 1 : 0); }
 
 int ServerNetwork::receiveData(int connection, uint8_t* buffer, int capacity) {
-  udt::Socket s;
-  {
-    std::lock_guard lock(mutex_);
-    auto it = sessions_.find(connection);
-    if (it == sessions_.end()) return 0;
-    s = it->second;
-  }
-  // Only this thread removes connections, so the socket stays valid while it reads.
-  const int n = udt::Receive(s, buffer, capacity);
+  if (connection < 0 || connection != sessionNumber_) return 0;
+  // Only this thread closes the session, so the socket stays valid while it reads.
+  const int n = udt::Receive(session_, buffer, capacity);
   lastResult = n;
   if (n >= 0) return n;
   writeDetailsLog("Connection forcefully closed and session ID removed, now listening again.");
-  std::lock_guard lock(mutex_);
-  udt::Close(s);
-  sessions_.erase(connection);
-  // A peer that came back before its old connection was seen to break is connected: not a loss.
-  if (!PromoteWaiting()) linkStatus.store(2);
+  linkStatus.store(2);
+  CloseSession();
   return kConnectionRemoved;
 }
 
@@ -493,26 +500,28 @@ ServerGame::~ServerGame() {
 
 void ServerGame::update() {
   if (!network_) return;
-  if (network_->AcceptPending(address_.peer)) ConnectionMade();
-  for (int number : network_->ConnectionNumbers()) {
-    const int n = network_->receiveData(number, buffer_.get(), kReceiveCapacity);
+  const double now = os::ClockSeconds();
+  network_->AcceptPending(address_.peer, now);
+  network_->ReadCandidates(now);
+  if (const int session = network_->SessionNumber(); session >= 0) {
+    const int n = network_->receiveData(session, buffer_.get(), kReceiveCapacity);
     if (n == ServerNetwork::kConnectionRemoved) {
-      assemblers_.erase(number);
-      if (network_->SessionSocket() != udt::kInvalidSocket) ConnectionMade();
-      return;
+      assembler_.Clear();
+    } else if (n > 0 && !StreamReceived(assembler_, n)) {
+      network_->CloseSession();
+    } else {
+      CheckSilence();
     }
-    if (n > 0) {
-      StreamReceived(n);
-      assemblers_[number].Feed(buffer_.get(), static_cast<size_t>(n),
-                               [](const uint8_t* r) { ApplyRecord(DecodeLinkRecord(r), false); });
-    }
-    CheckSilence(network_->SessionSocket());
-    // A silent session gives way to the peer's next connection, which a restarted peer has made.
-    if (PeerSilent() && network_->HasWaiting()) {
-      writeDetailsLog("Silent connection closed, the peer's new one taken");
-      assemblers_.erase(number);
-      if (network_->ReplaceSession(number)) ConnectionMade();
-    }
+  }
+  // A peer that greets on a new connection while the session is gone or silent has come back (a restart,
+  // or its old connection lost): the new connection is the session from now on.
+  if (network_->HasGreetedCandidate() && (network_->SessionNumber() < 0 || PeerSilent())) {
+    if (network_->SessionNumber() >= 0) writeDetailsLog("Silent connection closed, the peer's new one taken");
+    assembler_.Clear();
+    ConnectionMade();  // counted before the sender can see the socket
+    const int number = network_->PromoteGreeted();
+    linkStatus.store(1);
+    writeDetailsLog("client " + std::to_string(number) + " has been connected to the server");
   }
   ReceiveDatagrams();
 }

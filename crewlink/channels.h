@@ -46,6 +46,28 @@ int ParsePortText(const std::string& text);
 // Parses the texts; logs what cannot be used.
 LinkAddress ResolveLinkAddress(const SharedConfig& config);
 
+// A record assembler for the stream: whole 24-byte records in order, a partial tail kept for the next read.
+class StreamAssembler {
+ public:
+  template <typename F>
+  void Feed(const uint8_t* data, size_t length, F&& on_record) {
+    size_t i = 0;
+    if (have_ > 0) {
+      while (have_ < kLinkRecordSize && i < length) partial_[have_++] = data[i++];
+      if (have_ < kLinkRecordSize) return;
+      on_record(partial_);
+      have_ = 0;
+    }
+    for (; length - i >= kLinkRecordSize; i += kLinkRecordSize) on_record(data + i);
+    while (i < length) partial_[have_++] = data[i++];
+  }
+  void Clear() { have_ = 0; }
+
+ private:
+  uint8_t partial_[kLinkRecordSize] = {};
+  size_t have_ = 0;
+};
+
 // Stream records waiting for the library to take them. A record of a value replaces the one of the same kind
 // still waiting (the newest value wins), so a peer that reads nothing holds at most one record per value; a
 // momentary record (a key) is never merged and is dropped beyond kMaxKeys.
@@ -97,8 +119,8 @@ class LinkEnd {
 
   const LinkAddress& address() const { return address_; }
 
-  // Sender thread: true once per kHeartbeatPeriod. The sender then sends a greeting record over the stream;
-  // the peer ignores it, but its library acknowledges it, which shows this side that the peer is alive.
+  // Sender thread: true once per kHeartbeatPeriod. The sender then sends a greeting record over the stream,
+  // which shows the peer that this side is alive.
   bool HeartbeatDue();
   // Sender thread: true once after each new stream connection to the peer; what waited for the one before is
   // dropped then (the whole table is due, and the client end's greeting comes first).
@@ -123,14 +145,14 @@ class LinkEnd {
   void SendGreetingDatagram(int port);
   // Reads and applies the datagrams waiting (a bounded number per cycle).
   void ReceiveDatagrams();
-  // Receive loop: stream bytes arrived.
-  void StreamReceived(int bytes);
+  // Receive loop: stream bytes arrived; applies the whole records among them. Only valid records count as
+  // signs of life. False when a record does not parse: the connection is to be closed.
+  bool StreamReceived(StreamAssembler& assembler, int bytes);
   // Receive loop: a stream connection to the peer was made (or a waiting one took the place of the last).
   void ConnectionMade();
-  // Receive loop, once per cycle while a stream connection is held: counts the bytes and acknowledgements
-  // of the connection as signs of life, and reports a peer not heard from for kSilenceLimit as lost (MP_STS 2
-  // and a log line) and one heard again as connected.
-  void CheckSilence(udt::Socket s);
+  // Receive loop, once per cycle while a stream connection is held: reports a peer from which no valid
+  // record came for kSilenceLimit as lost (MP_STS 2 and a log line), and one heard again as connected.
+  void CheckSilence();
   bool PeerSilent() const { return silent_; }
 
   LinkAddress address_;
@@ -143,7 +165,6 @@ class LinkEnd {
   void Heard();
   std::atomic<double> lastHeard_{0};      // platform seconds
   std::atomic<double> lastHeartbeat_{0};  // platform seconds
-  int64_t acknowledgements_ = -1;         // receive loop only
   bool silent_ = false;                   // receive loop only
   std::atomic<uint64_t> connection_{0};   // counts the connections made
   uint64_t connectionSeen_ = 0;           // sender thread
@@ -156,9 +177,8 @@ class LinkEnd {
   bool stalled_ = false;  // sender thread: the peer took nothing at the last flush
 };
 
-// Every kHeartbeatPeriod platform seconds each side sends a greeting over the stream; a peer from which
-// nothing came over the stream connection (no record, no acknowledgement) for kSilenceLimit is reported
-// lost.
+// Every kHeartbeatPeriod platform seconds each side sends a greeting over the stream; a peer from which no
+// valid record came over the stream connection for kSilenceLimit is reported lost.
 constexpr double kHeartbeatPeriod = 0.5;
 constexpr double kSilenceLimit = 2.0;
 // The client end tries to connect every kConnectRetryPeriod platform seconds while it has no connection;
@@ -175,60 +195,58 @@ class ClientNetwork {
   bool started = false;  // the connect could be started
 };
 
+// The server end's connections. A connection from the peer's address is a candidate until its first record,
+// a valid greeting, has come: only then may it become the session, the one connection whose records are
+// applied and to which the stream goes. A greeted candidate takes the session's place when there is none or
+// the session has gone silent; a candidate whose first record is anything else, or that sends nothing
+// within kGreetingLimit, is closed. At most kMaxCandidates are held (a new one closes the oldest), and the
+// listener accepts at most kAcceptsPerSecond: beyond that the library's backlog of kListenBacklog refuses
+// them before it allocates anything, so a flood of connections holds neither the seat nor the memory.
 class ServerNetwork {
  public:
   explicit ServerNetwork(const LinkAddress& address);
   virtual ~ServerNetwork();
 
-  // Receives from connection number; the byte count, 0 when nothing is waiting or the number is unknown, or
-  // kConnectionRemoved when the connection broke and was removed.
+  // Receives from the session; the byte count, 0 when nothing is waiting or the number is not the session's,
+  // or kConnectionRemoved when the connection broke and was removed.
   static constexpr int kConnectionRemoved = -12345;
   int receiveData(int connection, uint8_t* buffer, int capacity);
-  // Accepts the pending connections. The peer's first becomes the session and a second waits until the
-  // session ends (a restarted peer connects before its old connection is seen to break); any more, and every
-  // connection from another address, are closed with a log line. True when a session began.
-  bool AcceptPending(uint32_t peer);
-  std::vector<int> ConnectionNumbers();
-  // Closes the session and lets a waiting connection take its place; true when one did.
-  bool ReplaceSession(int connection);
-  bool HasWaiting();
-  udt::Socket SessionSocket();
-  // The session and the waiting connection, as far as they exist.
+  // Receive loop: accepts a pending connection within the rate, and reads the candidates' greetings.
+  void AcceptPending(uint32_t peer, double now);
+  void ReadCandidates(double now);
+  bool HasGreetedCandidate() const;
+  // The greeted candidate becomes the session, closing the one before; its connection number.
+  int PromoteGreeted();
+  void CloseSession();
+  int SessionNumber() const { return sessionNumber_; }  // -1 without a session (receive loop)
+  udt::Socket SessionSocket();                          // any thread
+  // The session and the candidates.
   size_t HeldConnections();
 
   udt::Socket listenSocket = udt::kInvalidSocket;
   int lastResult = 0;
 
  private:
-  std::mutex mutex_;                           // the connection map
-  std::map<int, udt::Socket> sessions_;        // one at the most: a shared cockpit has one other seat
-  udt::Socket waiting_ = udt::kInvalidSocket;  // the peer's next connection while the session lasts
-  int nextConnection_ = 0;                     // connection numbers 0, 1, 2 ... in the order of acceptance
-  // Under mutex_: the waiting connection becomes the session.
-  bool PromoteWaiting();
+  struct Candidate {
+    udt::Socket socket;
+    double since;  // platform seconds
+    uint8_t first[kLinkRecordSize] = {};
+    size_t have = 0;
+    bool greeted = false;
+  };
+  std::mutex mutex_;  // the session's socket, which the sender thread reads
+  udt::Socket session_ = udt::kInvalidSocket;
+  int sessionNumber_ = -1;
+  std::vector<Candidate> candidates_;  // receive loop only
+  int nextConnection_ = 0;             // connection numbers 0, 1, 2 ... in the order of acceptance
+  double acceptWindow_ = -1e9;         // platform seconds when the current second of accepts began
+  int acceptsInWindow_ = 0;
 };
 
-// A record assembler for the stream: whole 24-byte records in order, a partial tail kept for the next read.
-class StreamAssembler {
- public:
-  template <typename F>
-  void Feed(const uint8_t* data, size_t length, F&& on_record) {
-    size_t i = 0;
-    if (have_ > 0) {
-      while (have_ < kLinkRecordSize && i < length) partial_[have_++] = data[i++];
-      if (have_ < kLinkRecordSize) return;
-      on_record(partial_);
-      have_ = 0;
-    }
-    for (; length - i >= kLinkRecordSize; i += kLinkRecordSize) on_record(data + i);
-    while (i < length) partial_[have_++] = data[i++];
-  }
-  void Clear() { have_ = 0; }
-
- private:
-  uint8_t partial_[kLinkRecordSize] = {};
-  size_t have_ = 0;
-};
+constexpr double kGreetingLimit = 2.0;
+constexpr size_t kMaxCandidates = 2;
+constexpr int kAcceptsPerSecond = 20;
+constexpr int kListenBacklog = 4;
 
 // The client end connects on the receive loop's thread, never the simulator's, and tries again every
 // kConnectRetryPeriod while it has no connection: a master started late or started again is found.
@@ -259,13 +277,14 @@ class ServerGame : public LinkEnd {
   ~ServerGame() override;
   void update() override;
   size_t HeldConnections() { return network_ ? network_->HeldConnections() : 0; }
+  bool GreetedCandidateWaits() const { return network_ && network_->HasGreetedCandidate(); }
 
  protected:
   udt::Socket StreamSocket() override { return network_ ? network_->SessionSocket() : udt::kInvalidSocket; }
 
  private:
   std::unique_ptr<ServerNetwork> network_;
-  std::map<int, StreamAssembler> assemblers_;
+  StreamAssembler assembler_;
 };
 
 }  // namespace crewlink

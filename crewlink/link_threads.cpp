@@ -166,8 +166,9 @@ void StopLink() {
 }
 
 bool FinishStop() {
-  if (linkRunning.load() == 0 || linkStopFlag.load() != 2 || g_senderThread.Running()) return false;
-  g_senderThread.Join(0);
+  if (linkRunning.load() == 0 || linkStopFlag.load() != 2) return false;
+  // Past its clean-up the sender thread has only its last log line left to write.
+  g_senderThread.Join();
   writeDetailsLog("Thread Close Process Completed");
   linkRunning.store(0);
   return true;
@@ -176,8 +177,7 @@ bool FinishStop() {
 void StopLinkAndWait() {
   if (linkRunning.load() == 0) return;
   if (linkStopFlag.load() == 0) StopLink();
-  g_senderThread.Join();
-  FinishStop();
+  while (!FinishStop() && linkRunning.load() != 0) os::Sleep(10);
 }
 
 void SendReliableThroughLink(int32_t type, double index, double value, double value2, bool momentary) {

@@ -1,6 +1,7 @@
 #include "crewlink/records.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace crewlink {
@@ -56,5 +57,23 @@ FlightRecord DecodeFlightRecord(const uint8_t* in) {
 }
 
 int32_t ReadRecordType(const uint8_t* in) { return GetI32(in); }
+
+bool IsGreeting(const LinkRecord& r) {
+  return r.type == kTypeGreeting && r.index == 0 && r.value2 == 0 && std::isfinite(r.value) && r.value >= 0;
+}
+
+bool StreamRecordParses(const LinkRecord& r) {
+  switch (r.type) {
+    case kTypeTableValue:
+      return true;  // an index beyond this side's table is refused, not out of step
+    case kTypeGreeting:
+    case kTypeRole:
+    case kTypeGear:
+    case kTypeKeyEvent:
+      return r.index == 0;
+    default:
+      return false;
+  }
+}
 
 }  // namespace crewlink

@@ -46,4 +46,10 @@ FlightRecord DecodeFlightRecord(const uint8_t* in);
 // The type word at the start of a record.
 int32_t ReadRecordType(const uint8_t* in);
 
+// A client end's first record on a connection: {0, 0, its ABSOLUTE TIME, 0}.
+bool IsGreeting(const LinkRecord& r);
+// Whether a stream record is one the format has: a known type with the index it allows. A stream whose
+// record does not parse is out of step (a stray byte puts every later record out of it): it is closed.
+bool StreamRecordParses(const LinkRecord& r);
+
 }  // namespace crewlink

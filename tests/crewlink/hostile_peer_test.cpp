@@ -86,52 +86,48 @@ class HostilePeer : public testing::LinkSession {
   int port_ = 0;
 };
 
-TEST_F(HostilePeer, OneConnectionFromThePeerTheRestRefused) {
+TEST_F(HostilePeer, AStrangerOnThePeersAddressHoldsNoSeat) {
   Launch();
+  // A stranger on the peer's own address connects first, holds its connection and sends nothing (its
+  // library answers this side's as any does).
+  TestPeer first_stranger(peer_, port_);
+  ASSERT_TRUE(first_stranger.Connect(self_, false));
+  for (int i = 0; i < 20; ++i) Frame();
+  // The seat's own connection greets: it is the session at once, and what it sends is applied.
   TestPeer seat(peer_, port_);
   ASSERT_TRUE(seat.Connect(self_));
   ASSERT_TRUE(FramesUntil([&] { return L("MP_STS") == 1; }));
-  // Twenty more from the peer's address, held open, each sending a value: one of them is kept waiting
-  // (unread) and the others are closed. A stranger's connection is closed too.
-  auto count = [&](const std::string& line) {
-    const std::string log = Log();
-    size_t n = 0;
-    for (size_t at = 0; (at = log.find(line, at)) != std::string::npos; ++at) ++n;
-    return n;
+  seat.SendStream(LinkBytes(1, 0, 5, 0));
+  ASSERT_TRUE(FramesUntil([&] { return L("shared") == 5; }));
+  // The seat's heartbeats keep it alive while the stranger is closed at the greeting limit.
+  auto seat_alive = [&](const std::function<bool()>& condition) {
+    return [&, condition] {
+      seat.SendStream(LinkBytes(0, 0, 1, 0));
+      return condition();
+    };
   };
-  const std::string waits = "A new stream connection from the peer waits until the one held ends\n";
-  const std::string refused = "stream connection from the peer beyond the one it holds\n";
-  std::vector<std::unique_ptr<TestPeer>> extra;
-  for (size_t i = 0; i < 20; ++i) {
-    // The library in one process with both ends sometimes fails a connect among many (error 1000): again.
-    bool connected = false;
-    for (int attempt = 0; attempt < 3 && !connected; ++attempt) {
-      extra.push_back(std::make_unique<TestPeer>(peer_, port_));
-      connected = extra.back()->Connect(self_);
-    }
-    ASSERT_TRUE(connected) << extra.back()->error;
-    extra.back()->SendStream(LinkBytes(1, 0, 100 + static_cast<double>(i), 0));
-    // Under load the library may take a repeated handshake for a new connection: refused again.
-    ASSERT_TRUE(FramesUntil([&] { return count(waits) == 1 && count(refused) >= i; })) << i;
+  ASSERT_TRUE(FramesUntil(
+      seat_alive([&] { return LogHas("stream connection from the peer that sent no greeting in 2 s\n"); })));
+  // More strangers on the peer's address, one sending a record that is no greeting: closed, the seat kept.
+  std::vector<std::unique_ptr<TestPeer>> strangers;
+  for (int i = 0; i < 6; ++i) {
+    strangers.push_back(std::make_unique<TestPeer>(peer_, port_));
+    ASSERT_TRUE(strangers.back()->Connect(self_, false)) << i;
   }
-  ResetRefusedCount();  // the stranger's line is not left to the rate limit
+  strangers.back()->SendStream(LinkBytes(1, 0, 666, 0));
+  ASSERT_TRUE(FramesUntil(seat_alive([&] {
+    return LogHas("stream connection from the peer whose first record is no greeting (type 1)\n") ||
+           LogHas("stream connection from the peer that had not greeted, for a newer one\n");
+  })));
+  // A stranger on another address is closed at once.
+  ResetRefusedCount();
   TestPeer stranger("127.0.0.83", port_);
   ASSERT_TRUE(stranger.Connect(self_));
   stranger.SendStream(LinkBytes(1, 0, 666, 0));
-  ASSERT_TRUE(FramesUntil([&] { return LogHas("stream connection from 127.0.0.83\n"); }));
-  // The refusals are logged at a bounded rate.
+  ASSERT_TRUE(FramesUntil(seat_alive([&] { return LogHas("stream connection from 127.0.0.83\n"); })));
+  EXPECT_EQ(L("shared"), 5);
+  EXPECT_EQ(L("MP_STS"), 1);
   EXPECT_LT(Log().size(), 8000u);
-  // Nothing of theirs was applied; the seat still works.
-  EXPECT_EQ(L("shared"), 0);
-  seat.SendStream(LinkBytes(1, 0, 5, 0));
-  ASSERT_TRUE(FramesUntil([&] { return L("shared") == 5; }));
-  EXPECT_EQ(L("MP_STS"), 1);
-  // The seat leaves: the waiting connection (the first of the others) takes its place, and what it sent is
-  // applied now.
-  seat.CloseStream();
-  ASSERT_TRUE(FramesUntil([&] { return L("shared") == 100; }));
-  EXPECT_EQ(L("MP_STS"), 1);
-  EXPECT_GE(count(refused), 19u);
 }
 
 TEST_F(HostilePeer, MemoryAfterConnectCloseCyclesReturnsToWhereItStarted) {
@@ -164,15 +160,15 @@ TEST_F(HostilePeer, SilentPeerIsReportedAndARestartedOneTakesItsPlace) {
   ASSERT_TRUE(first.Connect(self_));
   ASSERT_TRUE(CyclesUntil(*server, [&] { return linkStatus.load() == 1; }));
   EXPECT_TRUE(server->TakeNewConnection());
-  // A peer that sends nothing but whose library acknowledges this side's heartbeat is alive.
+  // Its heartbeats keep it alive; its library's acknowledgements alone do not.
   os::Sleep(1500);
+  first.SendStream(LinkBytes(0, 0, 2, 0));
+  ASSERT_TRUE(CyclesUntil(*server, [&] { return server->LastHeard() == os::ClockSeconds(); }));
   server->sendReliable(kTypeGreeting, 0, 0, 0);
   server->FlushStream();
-  ASSERT_TRUE(CyclesUntil(*server, [&] { return server->LastHeard() == os::ClockSeconds(); }));
   os::Sleep(1500);
   server->update();
   EXPECT_EQ(linkStatus.load(), 1);
-  // Nothing for longer than the limit: reported lost within it.
   os::Sleep(static_cast<uint32_t>(kSilenceLimit * 1000) + 10);
   server->update();
   EXPECT_EQ(linkStatus.load(), 2);
@@ -183,12 +179,13 @@ TEST_F(HostilePeer, SilentPeerIsReportedAndARestartedOneTakesItsPlace) {
   EXPECT_EQ(linkStatus.load(), 1);
   EXPECT_TRUE(LogHas("The peer is heard again\n"));
   EXPECT_FALSE(server->TakeNewConnection());
-  // The peer restarts: its new connection waits while the old one may still be alive, and takes its place
+  // The peer restarts: its new connection greets and waits while the old one is alive, and takes its place
   // once the old one is silent. What the new one sent is applied then, and the whole table is due.
   TestPeer second(peer_, port_);
   ASSERT_TRUE(second.Connect(self_));
   second.SendStream(LinkBytes(1, 0, 3, 0));
-  ASSERT_TRUE(CyclesUntil(*server, [&] { return server->HeldConnections() == 2; }));
+  ASSERT_TRUE(CyclesUntil(*server, [&] { return server->GreetedCandidateWaits(); }));
+  EXPECT_EQ(server->HeldConnections(), 2u);
   EXPECT_EQ(L("shared"), 2);
   os::Sleep(static_cast<uint32_t>(kSilenceLimit * 1000) + 10);
   ASSERT_TRUE(CyclesUntil(*server, [&] { return L("shared") == 3; }));
@@ -198,7 +195,7 @@ TEST_F(HostilePeer, SilentPeerIsReportedAndARestartedOneTakesItsPlace) {
   EXPECT_TRUE(LogHas("Silent connection closed, the peer's new one taken\n"));
 }
 
-TEST_F(HostilePeer, StrayByteAndSlowDripOnTheStream) {
+TEST_F(HostilePeer, StrayByteClosesTheConnectionAndTheReconnectionTakesOver) {
   auto server = ServerEnd();
   TestPeer peer(peer_, port_);
   ASSERT_TRUE(peer.Connect(self_));
@@ -211,28 +208,35 @@ TEST_F(HostilePeer, StrayByteAndSlowDripOnTheStream) {
     ASSERT_TRUE(CyclesUntil(*server, [&] { return server->streamBytesReceived() > before; }));
     EXPECT_EQ(L("shared"), i + 1 < record.size() ? 0 : 4) << i;
   }
-  // One stray byte puts every record after it out of step: none of them may change anything.
+  // One stray byte puts every record after it out of step: the connection is closed and reported, and none
+  // of them changes anything.
   store().AddKeyEventHandler([](gauge::KeyEventId, uint32_t, void*) {}, nullptr);
-  peer.SendStream(std::string(1, '\x01'));
-  std::string stream;
+  std::string stream(1, '\x01');
   for (int i = 0; i < 50; ++i)
     stream += LinkBytes(1, 0, 9, 0) + LinkBytes(1, 2, 9, 0) + LinkBytes(2, 0, 0, 0) + LinkBytes(8, 0, 1, 0) +
               LinkBytes(24, 0, 0, 65752);
   peer.SendStream(stream);
-  const uint64_t expected = server->streamBytesReceived() + 1 + stream.size();
-  ASSERT_TRUE(CyclesUntil(*server, [&] { return server->streamBytesReceived() == expected; }));
+  ASSERT_TRUE(CyclesUntil(*server, [&] { return linkStatus.load() == 2; }));
+  EXPECT_TRUE(LogHas("Records from the peer no longer parse (type 257, index 0), connection closed\n"));
+  EXPECT_EQ(server->HeldConnections(), 0u);
   EXPECT_EQ(L("shared"), 4);
   EXPECT_EQ(L("fc"), 0);
   EXPECT_EQ(linkRole.load(), 0);
   EXPECT_EQ(world_->GetVariable("GEAR HANDLE POSITION", "bool"), 0);
   EXPECT_TRUE(store().TriggeredKeyEvents().empty());
+  // The peer's reconnection takes over.
+  TestPeer again(peer_, port_);
+  ASSERT_TRUE(again.Connect(self_));
+  again.SendStream(LinkBytes(1, 0, 6, 0));
+  ASSERT_TRUE(CyclesUntil(*server, [&] { return L("shared") == 6; }));
+  EXPECT_EQ(linkStatus.load(), 1);
 }
 
 TEST_F(HostilePeer, APeerThatNeverReadsHoldsNeitherTheKeyRelayNorTheStop) {
   using std::chrono::steady_clock;
   Launch();
   TestPeer peer(peer_, port_);
-  ASSERT_TRUE(peer.Connect(self_, true));
+  ASSERT_TRUE(peer.Connect(self_, true, true));
   peer.SendStream(LinkBytes(0, 0, 1, 0));
   ASSERT_TRUE(FramesUntil([&] { return L("MP_STS") == 1; }));
   // Key events pressed here, a few each frame, until the peer's library and this side's send buffer are full

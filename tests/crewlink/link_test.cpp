@@ -128,6 +128,7 @@ TEST_F(LinkTest, ServerEndWithAPeerThatLeavesAndReturns) {
   ASSERT_TRUE(FramesUntil([&] { return L("shared") == 3; }));
 
   // The stop returns within the frame; the threads end on their own and a later frame completes it.
+  SetL("MP_START", 0);
   Service(gauge::PANEL_SERVICE_PRE_KILL);
   ASSERT_TRUE(FramesUntil([&] { return linkRunning.load() == 0; }));
   const std::string log = Log();

@@ -47,9 +47,10 @@ class TestPeer {
     if (listener_ != UDT::INVALID_SOCK) UDT::close(listener_);
   }
 
-  // Client side of the stream: connects to the module's server end.
-  // small_window: its library takes a few packets and no more while the peer reads nothing.
-  bool Connect(const std::string& server, bool small_window = false) {
+  // Client side of the stream: connects to the module's server end and greets as a client end does first
+  // (greet false: a stranger that sends nothing). small_window: its library takes a few packets and no more
+  // while the peer reads nothing.
+  bool Connect(const std::string& server, bool greet = true, bool small_window = false) {
     stream_ = UDT::socket(AF_INET, SOCK_STREAM, 0);
     if (small_window) {
       const int packets = 32, bytes = 32 * 1024;
@@ -64,6 +65,7 @@ class TestPeer {
       return false;
     }
     NonBlocking(stream_);
+    if (greet) SendStream(LinkBytes(0, 0, 1, 0));
     return true;
   }
   // Server side of the stream: listens for the module's client end.
