@@ -150,6 +150,10 @@ void NdGraphics::DrawImage(const draw::RgbaImage& image, float x, float y, float
   canvas_.DrawImage(image, {x, y, x + w, y + h});
 }
 
+void NdGraphics::DrawArgbPixels(const uint32_t* argb, int width, int height, float x, float y) {
+  canvas_.DrawArgbPixels(argb, width, height, x, y);
+}
+
 void NdGraphics::DrawCachedBitmap(const draw::RgbaImage& image, int x, int y) {
   canvas_.DrawImage(image, {static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + image.width),
                             static_cast<float>(y + image.height)});

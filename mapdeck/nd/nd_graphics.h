@@ -57,6 +57,8 @@ class NdGraphics {
                   const SolidBrush& brush);
   // Stretched into the rectangle; an empty image draws nothing.
   void DrawImage(const draw::RgbaImage& image, float x, float y, float w, float h);
+  // Straight 0xAARRGGBB pixels, unscaled, top-left corner at (x, y).
+  void DrawArgbPixels(const uint32_t* argb, int width, int height, float x, float y);
   // Unscaled at whole pixels.
   void DrawCachedBitmap(const draw::RgbaImage& image, int x, int y);
 

@@ -70,16 +70,7 @@ class NdWxServices : public wxterrain::NdServices {
   }
   double nowMs() override { return os::ClockSeconds() * 1000.0; }
   void drawPicture(const uint32_t* argb, int w, int h, float x, float y) override {
-    if (!gauge || !gauge->graphics) return;
-    image_.width = w, image_.height = h;
-    image_.pixels.resize(static_cast<size_t>(w) * h * 4);
-    for (int i = 0; i < w * h; ++i) {
-      image_.pixels[4 * i] = (argb[i] >> 16) & 0xFF;
-      image_.pixels[4 * i + 1] = (argb[i] >> 8) & 0xFF;
-      image_.pixels[4 * i + 2] = argb[i] & 0xFF;
-      image_.pixels[4 * i + 3] = argb[i] >> 24;
-    }
-    gauge->graphics->DrawImage(image_, x, y, static_cast<float>(w), static_cast<float>(h));
+    if (gauge && gauge->graphics) gauge->graphics->DrawArgbPixels(argb, w, h, x, y);
   }
   void fillRectangle(uint32_t argb, float x, float y, float w, float h) override {
     if (gauge && gauge->graphics) gauge->graphics->FillRectangle(SolidBrush(argb), x, y, w, h);
@@ -102,9 +93,6 @@ class NdWxServices : public wxterrain::NdServices {
   }
   float drawWidth() override { return gauge ? static_cast<float>(gauge->drawWidth) : 340; }
   float drawHeight() override { return gauge ? static_cast<float>(gauge->drawHeight) : 340; }
-
- private:
-  draw::RgbaImage image_;
 };
 
 class NdWxLink : public WxTerrain {

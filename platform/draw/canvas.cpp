@@ -83,6 +83,7 @@ Canvas::Canvas(int width, int height) {
 Canvas::~Canvas() {
   if (cr_) cairo_destroy(cr_);
   if (surface_) cairo_surface_destroy(surface_);
+  if (pixels_) cairo_surface_destroy(pixels_);
 }
 
 bool Canvas::Refuse(bool ok) {
@@ -157,6 +158,48 @@ void Canvas::DrawImage(const RgbaImage& image, RectF r) {
   cairo_paint(cr_);
   cairo_restore(cr_);
   cairo_surface_destroy(src);
+}
+
+void Canvas::DrawArgbPixels(const uint32_t* argb, int width, int height, float x, float y) {
+  if (!Drawable() || Refuse(std::isfinite(x) && std::isfinite(y))) return;
+  if (!argb || width <= 0 || height <= 0) return;
+  if (!pixels_ || cairo_image_surface_get_width(pixels_) != width ||
+      cairo_image_surface_get_height(pixels_) != height) {
+    if (pixels_) cairo_surface_destroy(pixels_);
+    pixels_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(pixels_) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(pixels_);
+      pixels_ = nullptr;
+      return;
+    }
+  }
+  cairo_surface_flush(pixels_);
+  uint8_t* out = cairo_image_surface_get_data(pixels_);
+  const int stride = cairo_image_surface_get_stride(pixels_);
+  for (int row = 0; row < height; ++row) {
+    const uint32_t* in = argb + static_cast<size_t>(row) * width;
+    uint32_t* dst = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(row) * stride);
+    for (int col = 0; col < width; ++col) {
+      const uint32_t p = in[col], a = p >> 24;
+      // Opaque and transparent pixels, nearly all of a layer picture, need no arithmetic.
+      if (a == 255) {
+        dst[col] = p;
+      } else if (a == 0) {
+        dst[col] = 0;
+      } else {
+        auto pm = [a](uint32_t c) { return (c * a + 127) / 255; };
+        dst[col] = (a << 24) | (pm((p >> 16) & 0xFF) << 16) | (pm((p >> 8) & 0xFF) << 8) | pm(p & 0xFF);
+      }
+    }
+  }
+  cairo_surface_mark_dirty(pixels_);
+  cairo_save(cr_);
+  cairo_new_path(cr_);
+  cairo_set_source_surface(cr_, pixels_, x, y);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
+  cairo_rectangle(cr_, x, y, width, height);
+  cairo_fill(cr_);
+  cairo_restore(cr_);
 }
 
 DrawResult Canvas::EndDraw() {

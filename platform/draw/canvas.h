@@ -70,6 +70,10 @@ class Canvas {
   // A straight-RGBA image scaled into the rectangle under the transform, alpha-blended; an empty image draws
   // nothing.
   void DrawImage(const RgbaImage& image, RectF destination);
+  // Straight (not premultiplied) 0xAARRGGBB pixels, rows of width, drawn unscaled with their top-left corner
+  // at (x, y) under the transform, alpha-blended: a layer picture drawn every frame, without a conversion to
+  // RGBA and back and without a new image each time.
+  void DrawArgbPixels(const uint32_t* argb, int width, int height, float x, float y);
 
   // Everything drawn between PushLayer and PopLayer shows only inside the mask (under the transform in force
   // at PushLayer) and with the layer's opacity.
@@ -106,6 +110,7 @@ class Canvas {
 
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
+  cairo_surface_t* pixels_ = nullptr;  // DrawArgbPixels' image, kept while its size holds
   int width_ = 0;
   int height_ = 0;
   Matrix transform_;

@@ -313,6 +313,32 @@ TEST(CanvasLayers, MaskAndOpacity) {
   EXPECT_TRUE(MatchesGolden(img, "layers.png"));
 }
 
+// A layer picture of straight ARGB pixels lands as the same pixels drawn as an RGBA image would, again and
+// again (the kept image is refilled), and of another size too.
+TEST(CanvasImages, ArgbPixelsAsTheSameRgbaImage) {
+  const uint32_t argb[6] = {0xFF00FF00, 0x00FFFFFF, 0x80FF0000, 0xFFFFFF00, 0x40FFFFFF, 0xFF0000FF};
+  RgbaImage rgba{3, 2, {}};
+  for (uint32_t p : argb)
+    for (int shift : {16, 8, 0, 24}) rgba.pixels.push_back(static_cast<uint8_t>(p >> shift));
+  Canvas a(8, 8), b(8, 8);
+  for (Canvas* c : {&a, &b}) {
+    c->BeginDraw();
+    c->Clear({0, 0, 0.5f, 1});
+  }
+  a.DrawImage(rgba, {2, 3, 5, 5});
+  a.DrawImage(rgba, {4, 5, 7, 7});
+  b.DrawArgbPixels(argb, 3, 2, 2, 3);
+  b.DrawArgbPixels(argb, 3, 2, 4, 5);
+  const uint32_t wide[8] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                            0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+  RgbaImage white{8, 1, std::vector<uint8_t>(32, 255)};
+  a.DrawImage(white, {0, 0, 8, 1});
+  b.DrawArgbPixels(wide, 8, 1, 0, 0);
+  EXPECT_EQ(a.EndDraw(), DrawResult::Ok);
+  EXPECT_EQ(b.EndDraw(), DrawResult::Ok);
+  EXPECT_EQ(a.Snapshot().pixels, b.Snapshot().pixels);
+}
+
 TEST(CanvasTransforms, ComposeFirstThenSecond) {
   const Matrix m = Matrix::Translation(10, 0) * Matrix::Rotation(90);
   const PointF p = m.TransformPoint({1, 0});
