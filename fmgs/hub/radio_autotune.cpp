@@ -103,7 +103,8 @@ void TuneIlsCourse(cFMGC_Data* hub, CIlsRadio& ils, const cPlanAirport& first, c
 
 void SetCandidateFromNavaid(cLookupCandidate* c, const cNavNavaidEntry& navaid) {
   c->kind = cLookupCandidate::kNavaid;
-  c->key = 0;
+  // The database key, so that SELECTED NAVAIDS lists the autotuned navaid and opens its data (0 lists none).
+  c->key = navaid.key;
   CopyIdent(c->name, 10, navaid.ident);
   c->latitude = navaid.latitude;
   c->longitude = navaid.longitude;

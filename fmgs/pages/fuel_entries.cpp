@@ -80,13 +80,20 @@ int DrawReserves(CMCDUPage* page, int item, const cPerfInitData& r, int width, i
   weight(10, r.finalFuel, kMcduCyan, false);
   time(10, r.finalTime, kMcduCyan, false);
   page->SetTextItem(0, item++, 11, kMcduWhite, true, "EXTRA/TIME");
-  weight(12, r.extraFuel, kMcduGreen, true);
-  time(12, r.extraTime, kMcduGreen, true);
+  const int extraColour = r.extraFuel.set && r.extraFuel.value < 0 ? kMcduAmber : kMcduGreen;
+  weight(12, r.extraFuel, extraColour, true);
+  time(12, r.extraTime, extraColour, true);
   return item;
 }
 
 double ShownWeight(const CMCDUPage* page, double kg) {
-  return (page->weightInLb ? kg / 0.45359237 : kg) / 1000.0;
+  return ShownTenths((page->weightInLb ? kg / 0.45359237 : kg) / 1000.0);
+}
+
+double ShownTenths(double tonnes) { return tonnes < 0.0 && tonnes > -0.05 ? 0.0 : tonnes; }
+
+int ArrivalFuelColour(double efobKg, const cValueSlot& minimumKg, int normal) {
+  return (minimumKg.set && efobKg < minimumKg.value) || efobKg < 0.0 ? kMcduAmber : normal;
 }
 
 int32_t EnteredWeightKg(const CMCDUPage* page, double entered) {
@@ -153,10 +160,9 @@ bool FinalReserveKey(CMCDUPage* page, cPerfInitData* rec, const cPerfDefaults& l
     const int32_t oldWeight = rec->finalFuel.set ? rec->finalFuel.value : 0;
     const int32_t oldTime = rec->finalTime.set ? rec->finalTime.value : 0;
     Set(rec->finalFuel, EnteredWeightKg(page, value), 0);
-    // A time the pilot entered stands. A system time scales with the weight; with no old weight to scale
-    // by it stays, marked computed, for the predictions to size from the new weight.
-    if (rec->finalTime.set && !rec->finalTime.computed) {
-    } else if (oldWeight > 0 && oldTime > 0) {
+    // The time follows the weight, the pilot's time before it too: it scales with the weight; with no old
+    // weight to scale by it stays, marked computed, for the predictions to size from the new weight.
+    if (oldWeight > 0 && oldTime > 0) {
       Set(rec->finalTime,
           static_cast<int32_t>(static_cast<double>(rec->finalFuel.value) * oldTime / oldWeight), 1);
     } else if (rec->finalTime.set) {

@@ -6,11 +6,17 @@
 class CMCDUPage;
 class cPerfInitData;
 struct cPerfDefaults;
+struct cValueSlot;
 
 namespace fuel_entries {
 
-// kg as the page shows it: tonnes, or thousands of pounds.
+// kg as the page shows it: tonnes, or thousands of pounds (a few kg below zero as 0, never "-0.0").
 double ShownWeight(const CMCDUPage* page, double kg);
+// Tonnes as shown to 0.1: a few kg below zero as 0, never "-0.0".
+double ShownTenths(double tonnes);
+// The colour of a fuel predicted at an arrival: amber, a shortfall, below the fuel that must be left there
+// (an unset minimum: nothing to fall short of), else `normal`.
+int ArrivalFuelColour(double efobKg, const cValueSlot& minimumKg, int normal);
 // An entered weight (tonnes or thousands of pounds) as kg on a multiple of 20.
 int32_t EnteredWeightKg(const CMCDUPage* page, double entered);
 // A duration in seconds as HHMM (hours wrap at 24).

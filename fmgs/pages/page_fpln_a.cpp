@@ -19,6 +19,7 @@
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_keys.h"
 #include "fmgs/navdata/mag_var.h"
+#include "fmgs/pages/fuel_entries.h"
 #include "fmgs/plan/corte_store.h"
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/perf_init_data.h"
@@ -473,7 +474,9 @@ void cMCDUPage_FPlanA::DrawSummary(int* itemp, cFlightPlan* plan, bool tmpy) {
       LogLine(g_fmgsLog, "get_Pt3 error: %d.\n", dest->runwaySet);
     } else {
       Put(&item, 8, 12, kMcduWhite, true, "%04d", SecondsToHHMM(d->predTime));
-      Put(&item, kColumnRight, 12, kMcduWhite, true, "%3.1f", d->predFuel / 1000.0);
+      Put(&item, kColumnRight, 12,
+          fuel_entries::ArrivalFuelColour(d->predFuel, plan->perf->minDestFob, kMcduWhite), true, "%3.1f",
+          fuel_entries::ShownTenths(d->predFuel / 1000.0));
       shown = true;
     }
   }

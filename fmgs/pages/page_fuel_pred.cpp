@@ -28,8 +28,9 @@ void cMCDUPage_FuelPred::Draw() {
     return;
   }
   auto w = [this](double kg) { return ShownWeight(this, kg); };
-  // The arrival line of a plan: its destination, and its time and fuel there once predicted.
-  auto arrival = [&](const cFlightPlan* plan, int row) {
+  // The arrival line of a plan: its destination, and its time and fuel there once predicted, amber below what
+  // must be left there.
+  auto arrival = [&](const cFlightPlan* plan, int row, const cValueSlot& minimum) {
     const bool dest = plan->destination->airportSet;
     if (dest && std::strlen(plan->destination->ident) <= 24)
       SetTextItem(0, i++, row, kMcduGreen, false, plan->destination->ident);
@@ -40,7 +41,8 @@ void cMCDUPage_FuelPred::Draw() {
     const cFPWaypoint* wpt = plan->predictedValid ? plan->DestinationWpt() : nullptr;
     if (wpt) {
       SetTextItemF(10, i++, row, kMcduGreen, false, "%04d", SecondsToHHMM(wpt->predTime));
-      SetTextItemF(19, i++, row, kMcduGreen, false, "%5.1f", w(plan->perf->destEfob));
+      const int colour = fuel_entries::ArrivalFuelColour(plan->perf->destEfob, minimum, kMcduGreen);
+      SetTextItemF(19, i++, row, colour, false, "%5.1f", w(plan->perf->destEfob));
     } else {
       SetTextItem(10, i++, row, kMcduWhite, false, "----");
       SetTextItem(19, i++, row, kMcduWhite, false, "---.-");
@@ -48,8 +50,8 @@ void cMCDUPage_FuelPred::Draw() {
   };
   const cFlightPlan* plan = fmgc->activePlan();
   const cPerfInitData* r = plan->perf;
-  arrival(plan, 2);
-  arrival(fmgc->altnPlan(), 4);
+  arrival(plan, 2, r->minDestFob);
+  arrival(fmgc->altnPlan(), 4, r->finalFuel);
 
   const int rsvColour = r->flightPhase >= 1 && r->flightPhase <= 6 ? kMcduGreen : kMcduCyan;
   i = fuel_entries::DrawReserves(this, i, *r, 5, rsvColour);

@@ -123,12 +123,20 @@ void cMCDUPage_InitB::OnKey(int key, uint32_t flags) {
   if (!plan) return;
   cPerfInitData* rec = plan->perf;
   auto predictionsReset = [plan] { plan->profileBuilt = 0; };
+  // A block below the taxi fuel would take off lighter than the zero-fuel weight: refused, the entry kept.
+  auto towBelowZfw = [this](const cValueSlot& block, int32_t taxiKg) {
+    if (!block.set || block.value >= taxiKg) return false;
+    device->ShowMessage(0, "NOT ALLOWED");
+    return true;
+  };
   switch (key) {
     case kKeyLsk1L: {  // TAXI
       if (scratchpad[0]) {
         double value = 0.0;
         if (!ParseTaxiFuel(this, &value)) return;
-        rec->taxiFuel = cValueSlot{1, 0, RoundToInt(value * 1000.0)};
+        const int32_t kg = RoundToInt(value * 1000.0);
+        if (towBelowZfw(rec->block, kg)) return;
+        rec->taxiFuel = cValueSlot{1, 0, kg};
         ComputeTakeoffWeight(this);
         scratchpad[0] = '\0';
       } else if (*clrFlag && !rec->taxiFuel.computed) {
@@ -159,7 +167,9 @@ void cMCDUPage_InitB::OnKey(int key, uint32_t flags) {
       if (scratchpad[0]) {
         double value = 0.0;
         if (!ParseBlockFuel(this, &value)) return;
-        rec->block = cValueSlot{1, 0, fuel_entries::EnteredWeightKg(this, value)};
+        const int32_t kg = fuel_entries::EnteredWeightKg(this, value);
+        if (towBelowZfw(cValueSlot{1, 0, kg}, rec->taxiFuel.set ? rec->taxiFuel.value : 0)) return;
+        rec->block = cValueSlot{1, 0, kg};
         cNamedVar("MCDU_BLOCK_ENT").SetInt(1);
         cNamedVar("MCDU_BLOCK").SetDouble(value);
         LogLine(g_fmgsLog, "FUELPRED - BLK: %d.\n", rec->block.value);

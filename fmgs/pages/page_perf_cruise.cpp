@@ -1,11 +1,13 @@
 #include "fmgs/pages/page_perf_cruise.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
 
 #include "fmgs/core/fmgs_root.h"
 #include "fmgs/core/log.h"
+#include "fmgs/core/named_var.h"
 #include "fmgs/core/nav_math.h"
 #include "fmgs/equipment/adiru_device.h"
 #include "fmgs/equipment/fmgs_clock.h"
@@ -14,6 +16,7 @@
 #include "fmgs/mcdu/entry_parsers.h"
 #include "fmgs/mcdu/mcdu_device.h"
 #include "fmgs/mcdu/mcdu_keys.h"
+#include "fmgs/pages/fuel_entries.h"
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/perf_init_data.h"
 
@@ -33,6 +36,18 @@ double ClockNow(const cFMGC_Data* hub) {
 // The destination waypoint when the plan's predictions are complete.
 const cFPWaypoint* PredictedDestination(const cFlightPlan* plan) {
   return plan->predicted ? plan->DestinationWpt() : nullptr;
+}
+
+// The altitude set on the FCU now. The autopilot's selected altitude moves towards it one step a pass (from
+// 100 ft, a climb to FL200 is some 200 passes); the climb is predicted to where the pilot set it.
+int32_t FcuAltitude(const cFMGC_Data& hub) {
+  const double a = cNamedVar("TS_AP_ALT_Selected").Get();
+  if (!(a > 0.0) || !std::isfinite(a)) return hub.ap.selAltitude;  // no FCU value
+  return static_cast<int32_t>(std::clamp(std::trunc(a), 100.0, 49000.0));
+}
+
+int DestEfobColour(const cFlightPlan* plan, const cFPWaypoint* dest) {
+  return fuel_entries::ArrivalFuelColour(dest->predFuel, plan->perf->minDestFob, kMcduGreen);
 }
 
 // The cost index: " %d" on CRZ and DES, "%d" on CLB.
@@ -81,7 +96,7 @@ void cMCDUPage_ClimbPerf::Draw() {
   if (r->clbPredToAlt.Defaultable()) {
     r->clbPredToAlt.set = 1;
     r->clbPredToAlt.computed = 1;
-    r->clbPredToAlt.value = fmgc->ap.selAltitude;
+    r->clbPredToAlt.value = FcuAltitude(*fmgc);
   }
   const bool expedite = fmgc->apFlags.expedite != 0;
   const bool selected = r->clbSpeedMode == 1;
@@ -108,7 +123,8 @@ void cMCDUPage_ClimbPerf::Draw() {
   const cFPWaypoint* dest = PredictedDestination(plan);
   SetTextItem(15, i++, 1, kMcduWhite, true, "DEST EFOB");
   if (dest)
-    SetTextItemF(kColumnRight, i++, 2, kMcduGreen, false, "%5.1f", dest->predFuel / 1000.0);
+    SetTextItemF(kColumnRight, i++, 2, DestEfobColour(plan, dest), false, "%5.1f",
+                 fuel_entries::ShownTenths(dest->predFuel / 1000.0));
   else
     SetTextItem(20, i++, 2, kMcduWhite, false, "--.-");
   SetTextItem(6, i++, 4, kMcduWhite, true, "    PRED TO");
@@ -241,7 +257,8 @@ void cMCDUPage_CruisePerf::Draw() {
     SetTextItem(0, i++, 8, kMcduCyan, false, "*[   ]");
   }
   if (dest)
-    SetTextItemF(kColumnRight, i++, 2, kMcduGreen, false, "%3.1f", dest->predFuel / 1000.0);
+    SetTextItemF(kColumnRight, i++, 2, DestEfobColour(plan, dest), false, "%3.1f",
+                 fuel_entries::ShownTenths(dest->predFuel / 1000.0));
   else
     SetTextItem(kColumnRight, i++, 2, kMcduWhite, false, "---.-");
   if (phase >= 3) {
@@ -378,7 +395,8 @@ void cMCDUPage_DescentPerf::Draw() {
   SetTextItem(15, i++, 1, kMcduWhite, true, "DEST EFOB");
   if (const cFPWaypoint* dest = PredictedDestination(plan)) {
     SetTextItemF(kColumnCentre, i++, 2, kMcduGreen, false, "%04d", PerfHHMM(dest->predTime));
-    SetTextItemF(kColumnRight, i++, 2, kMcduGreen, false, "%3.1f", dest->predFuel / 1000.0);
+    SetTextItemF(kColumnRight, i++, 2, DestEfobColour(plan, dest), false, "%3.1f",
+                 fuel_entries::ShownTenths(dest->predFuel / 1000.0));
   } else {
     SetTextItem(10, i++, 2, kMcduWhite, false, "---");
     SetTextItem(kColumnRight, i++, 2, kMcduWhite, false, "---.-");

@@ -196,8 +196,9 @@ void cMCDUPage_ProgTakeOff::Draw() {
   const int length = std::snprintf(accuracy, sizeof accuracy, "%.1f", static_cast<double>(required.value));
   SetTextItem(0, i++, 12, kMcduCyan, required.automatic, accuracy);
   SetTextItem(length + 1, i++, 12, kMcduWhite, true, "NM");
-  double estimated = plan ? std::fabs(plan->crossTrack) : 0.0;
-  if (estimated > 999.0) estimated = 0.0;
+  // The estimated position error of the own side's position, against which the required accuracy is judged.
+  double estimated = fmgc ? std::fabs(fmgc->positions[0].posError) : 0.0;
+  if (!(estimated <= 999.0)) estimated = 0.0;
   SetTextItem(9, i++, 12, kMcduGreen, false, required.value > estimated ? "HIGH" : "LOW");
   SetTextItemF(kColumnRight, i++, 12, kMcduGreen, false, "%.2fnm", estimated);
   items[i].row = kMcduEndRow;

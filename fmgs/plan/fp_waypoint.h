@@ -103,7 +103,7 @@ class cFPWaypoint {
   cList<cPathSegment> segs;
   int32_t interceptCount = 0;
   uint8_t copyMark = 0;
-  double procAngle = 2.1;
+  double procAngle = 0.0;  // a procedure leg's own required accuracy (NM); 0: that of the waypoint's role
   uint8_t overfly = 0;   // the pilot's overfly flag (LAT REV)
   uint8_t holdExit = 0;  // hold: 0 holding, 1 exit requested, 2 resume requested
   cLatLon holdExitPos = {kUnsetPosition, kUnsetPosition};  // where the pilot asked for the exit

@@ -37,6 +37,13 @@ double RouteLength(const cFlightPlan* plan) {
 
 }  // namespace
 
+double ProfileStartFuel(const cPerfInitData& r) {
+  const double fob = r.fob.set ? r.fob.value : 0.0;
+  if (r.flightPhase != 0 || !r.taxiFuel.set) return fob;
+  const double burnt = r.block.set ? std::max(0.0, r.block.value - fob) : 0.0;
+  return std::max(0.0, fob - std::max(0.0, r.taxiFuel.value - burnt));
+}
+
 double HoldingFuelFlow(const cPerfContext* ctx, double massKg, double elevationFt) {
   const double h = (elevationFt + kHoldHeightFt) * 0.3048;
   const double tas = CasToTas(ctx, GreenDotEstimate(massKg), h);
@@ -73,15 +80,15 @@ void PredAlternate(const cPerfContext* ctx, double out[2], double distNm, double
 void UpdateFuelPlanning(const cPerfContext* ctx, cFlightPlan* plan, cFlightPlan* altn) {
   cPerfInitData* r = plan->perf;
   const cFPWaypoint* dest = plan->DestinationWpt();
-  // Trip: before takeoff, what the block leaves at the destination once taxied.
+  // Trip: before takeoff, the fuel the flight burns from the takeoff to the destination; the taxi fuel is
+  // not part of it.
   if (r->flightPhase <= 1) {
-    SetComputed(&r->tripFuel,
-                TruncInt(std::max(0.0, r->block.value - r->destEfob - r->taxiFuel.value)));
+    SetComputed(&r->tripFuel, TruncInt(std::max(0.0, ProfileStartFuel(*r) - r->destEfob)));
     SetComputed(&r->tripTime, dest ? TruncInt(dest->predTime) : 0);
   }
   // Landing weight: the takeoff weight less the trip before takeoff, the fuel predicted at the destination
-  // on the zero-fuel weight after.
-  if (r->flightPhase <= 1 && r->tow.set && r->tripFuel.set)
+  // on the zero-fuel weight after (from the takeoff roll on the TOW still counts the taxi fuel).
+  if (r->flightPhase == 0 && r->tow.set && r->tripFuel.set)
     SetComputed(&r->lw, r->tow.value - r->tripFuel.value);
   else if (r->zfw.set)
     SetComputed(&r->lw, TruncInt(r->zfw.value + r->destEfob));

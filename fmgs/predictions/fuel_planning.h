@@ -5,6 +5,13 @@
 // pilot entered stands; its partner (a reserve's percentage or time) follows from it.
 class cPerfContext;
 class cFlightPlan;
+class cPerfInitData;
+
+// The fuel on board (kg) the present-position profile starts from. Before the takeoff roll: the FOB less the
+// taxi fuel still to burn (all of it while the FOB is the block; once the engines run, the taxi fuel less
+// what the tanks have lost below the block, so that fuel burnt taxiing is not counted twice). From the
+// takeoff roll on: the FOB.
+double ProfileStartFuel(const cPerfInitData& r);
 
 // The fuel flow (kg/s) of a hold at green dot, 1500 ft above an airport of elevation elevationFt, at massKg.
 double HoldingFuelFlow(const cPerfContext* ctx, double massKg, double elevationFt);

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr double kGravity = 9.80655;
+constexpr double kTakeoffRollNm = 0.5;  // the roll still to go from where the takeoff is predicted
 
 int32_t StepFuel(double thrust, double t) {
   // At least 0.5 kg for every second of the step.
@@ -28,21 +29,21 @@ void AddTakeoffPoint(cPerfContext* ctx, cFlightPlan* plan) {
   const cPerfInitData* r = plan->perf;
   if (r->flightPhase > 1 || plan->profile.Count() == 0) return;
   const cProfilePoint l = *plan->profile.Last();
-  const int32_t accAlt = r->accHeight.value;
-  double d = (accAlt - l.alt) * 0.003;
-  if (l.alt == plan->origin->airport.elevation) d += 0.5;
-  const double v = r->v2.set ? r->v2.value + 10 : 100;
-  const int32_t u = TruncInt(CasToTas(ctx, v, accAlt * 0.3048));
+  // On the runway: the rest of the roll to the liftoff at V2. The climb from there is predicted as the climb
+  // from any point once airborne, so that the prediction carries on across the liftoff.
+  if (l.alt != plan->origin->airport.elevation) return;
+  const double v = r->v2.set ? r->v2.value : 100;
+  const int32_t u = TruncInt(CasToTas(ctx, v, l.alt * 0.3048));
   cProfilePoint p;
-  p.dist = std::max(0.0, l.dist - d);
-  p.alt = accAlt;
-  p.mass = l.mass - 100.0 * d;
-  p.stepFuel = RoundInt(100.0 * d);
-  p.fob = RoundInt(l.fob - 100.0 * d);
+  p.dist = std::max(0.0, l.dist - kTakeoffRollNm);
+  p.alt = l.alt;
   p.cas = v;
   p.tas = p.gs = u;
-  p.stepTime = u > 0 ? TruncInt(d / u * 3600.0) : 0;
+  p.stepTime = u > 0 ? TruncInt(kTakeoffRollNm / ((u + l.tas) * 0.5) * 3600.0) : 0;
   p.time = l.time + p.stepTime;
+  p.stepFuel = StepFuel(ClimbThrust(l.alt), p.stepTime);
+  p.fob = l.fob - p.stepFuel;
+  p.mass = l.mass - p.stepFuel;
   p.kind = 1;
   p.segment = 1;
   plan->profile.Add(p);

@@ -295,8 +295,8 @@ void PrPredict(cPerfContext* ctx, cFlightPlan* plan) {
   if (IsRacetrackHold(first->legType) && here.lat > -200.0 && first->interceptCount < first->segs.Count())
     toFirst = guidance::PiecesToGo(first->segs, first->interceptCount, here);
   pp.dist = toFirst + first->distToGo;
-  pp.mass = r->gw.value;
-  pp.fob = r->fob.value;
+  pp.fob = TruncInt(ProfileStartFuel(*r));
+  pp.mass = r->gw.value - (r->fob.value - pp.fob);
   pp.gs = hub ? TruncInt(HubGroundSpeed(*hub)) : 0;
   // Before takeoff the times count from the takeoff: the origin's time, not that of a waypoint after it, which
   // the last pass predicted (the times would grow by it on every pass).
@@ -314,20 +314,30 @@ void PrPredict(cPerfContext* ctx, cFlightPlan* plan) {
   PredTod(ctx, plan);
   PredDes(ctx, plan);
 
-  if (first->role == kRoleOrigin) {
-    first->predAlt = plan->origin->airport.elevation;
-    first->predFuel = std::max(r->block.value - r->taxiFuel.value, r->taxiFuel.value);
-    first->predSpeed = r->v2.set ? r->v2.value : 100;
-    first->predGw = r->tow.value;
-    first->vertSegment = 1;
-    first->distToGo = plan->distToDest;
-    first->altCstrType = 0;
-    first->altCstr1.Clear();
-    first->altCstr2.Clear();
-    first->spdCstr.Clear();
-  } else if (first->legType == kLegIF && first->role == kRoleEnRoute &&
-             (!std::strcmp(first->ident, "T-P") || !std::strcmp(first->ident, "IN-BND") ||
-              !std::strcmp(first->ident, "OUT-BND"))) {
+  // The origin's line, at index 0 ahead of the first leg: before the takeoff what the takeoff begins with;
+  // its time is the one the times before the takeoff count from (0: the takeoff itself) until the takeoff,
+  // then the takeoff's.
+  cFPWaypoint* origin = first->role == kRoleOrigin                              ? first
+                        : plan->WptAt(0) && plan->WptAt(0)->role == kRoleOrigin ? plan->WptAt(0)
+                                                                                : nullptr;
+  if (origin && r->flightPhase == 0) {
+    origin->predAlt = plan->origin->airport.elevation;
+    origin->predFuel = pp.fob;
+    origin->predSpeed = r->v2.set ? r->v2.value : 100;
+    origin->predGw = r->tow.value;
+    origin->vertSegment = 1;
+    origin->distToGo = plan->distToDest;
+    origin->altCstrType = 0;
+    origin->altCstr1.Clear();
+    origin->altCstr2.Clear();
+    origin->spdCstr.Clear();
+  } else if (origin && origin->predTime == 0.0) {
+    origin->predTime = UtcSecondsNow();
+    origin->timeValid = 1;
+  }
+  if (origin != first && first->legType == kLegIF && first->role == kRoleEnRoute &&
+      (!std::strcmp(first->ident, "T-P") || !std::strcmp(first->ident, "IN-BND") ||
+       !std::strcmp(first->ident, "OUT-BND"))) {
     cAdiruSample s;
     if (hub && hub->AdiruSample(&s)) {
       first->predAlt = s.altitudeFt;

@@ -6,6 +6,7 @@
 #include "fmgs/core/named_var.h"
 #include "fmgs/core/nav_math.h"
 #include "fmgs/predictions/atmosphere.h"
+#include "fmgs/predictions/fuel_planning.h"
 #include "fmgs/predictions/perf_context.h"
 #include "fmgs/predictions/pred_inputs.h"
 #include "fmgs/hub/fmgc_data.h"
@@ -135,7 +136,9 @@ void UpdatePerfData(cPerfContext* ctx, cFlightPlan* plan) {
     r->gw.Clear();
   }
   if (r->zfw.set && r->taxiFuel.set && r->fob.set) {
-    const double x = r->fob.value + r->zfw.value - r->taxiFuel.value;
+    // Before the takeoff roll the fuel at the takeoff, with the taxi fuel already burnt not deducted twice.
+    const double x = r->flightPhase == 0 ? r->zfw.value + ProfileStartFuel(*r)
+                                         : r->fob.value + r->zfw.value - r->taxiFuel.value;
     r->tow.value = TruncInt(std::floor(x / 20.0 + 0.5) * 20.0);
     r->tow.set = r->tow.computed = 1;
   } else {

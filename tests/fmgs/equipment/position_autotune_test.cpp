@@ -111,6 +111,13 @@ TEST_F(AutotuneTest, VorsGoToTheNearestTwoAndSkipADeselectedOne) {
   EXPECT_EQ(store().GetLVar("MCDU_VOR1"), 114.2);
   EXPECT_EQ(hub_->positions[0].navaids[0].kind, cLookupCandidate::kNavaid);
   EXPECT_STREQ(hub_->positions[0].navaids[0].name, "FFM");
+  {
+    // With its database key, by which SELECTED NAVAIDS lists it and opens its data.
+    auto db = hub_->navDb.Lock();
+    ASSERT_TRUE(hub_->navDb.QueryNavaid("id='FFM'"));
+    EXPECT_EQ(hub_->positions[0].navaids[0].key, hub_->navDb.NavaidResultAt(0)->key);
+    EXPECT_GT(hub_->positions[0].navaids[0].key, 0);
+  }
   const std::string second = radios().vor2.ident;
   EXPECT_FALSE(second.empty());
   EXPECT_NE(second, "FFM");

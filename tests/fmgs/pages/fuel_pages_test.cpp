@@ -254,14 +254,16 @@ TEST_F(FuelPages, ZeroDivisorsLeaveTheShareUnset) {
   }
 }
 
-TEST_F(FuelPages, FinalWeightKeepsTheTimeThePilotEntered) {
+// The last entry of the pair stands and the other follows it: a weight after the pilot's time gives the time
+// of that weight (here scaled from 1.5 t for 45 minutes; the predictions then size it at their holding flow).
+TEST_F(FuelPages, FinalWeightAfterThePilotsTimeGivesTheTime) {
   for (int page : {kPageInitB, kPageFuelPred}) {
     SCOPED_TRACE(page);
     Open(page);
     Enter("/45", kFinal);
     Enter("1.0", kFinal);
-    EXPECT_NE(Dump(Rec()).find("fin=1000 ft=2700 "), std::string::npos) << Dump(Rec());
-    EXPECT_EQ(Painted(10).substr(5, 5), "/0045");
+    EXPECT_NE(Dump(Rec()).find("fin=1000 ft=1800c "), std::string::npos) << Dump(Rec());
+    EXPECT_EQ(Painted(10).substr(5, 5), "/0030");
     EXPECT_NE(Painted(10).substr(0, 5).find("1.0"), std::string::npos);
     // The default time, with no final weight yet, is not wiped either.
     Open(page);
@@ -387,6 +389,53 @@ TEST_F(FuelPages, FuelPredDrawing) {
   p->ClearWpts();
   Press(kKeyFuelPred);
   EXPECT_EQ(Painted(2), "EDDN      ----     ---.-");
+}
+
+// A block below the taxi fuel would take off lighter than the zero-fuel weight: refused. A block below the
+// trip is the pilot's to take, and what it leaves is shown as a shortfall: the fuel at an arrival below what
+// must be left there, and a negative extra, in amber; a few kilograms below zero as 0.0, not -0.0.
+TEST_F(FuelPages, FuelShortOfTheReservesIsAmber) {
+  MakePlan(hub_->activePlan(), "EDDF", {"ANEKI"}, "EDDN");
+  MakePlan(hub_->altnPlan(), "EDDN", {}, "EDDS");
+  Open(kPageInitB);
+  cPerfInitData& r = Rec();
+  Enter("/60.0", kKeyLsk1R);
+  ClearMessages();
+  Enter("0.1", kKeyLsk1R + 1);
+  EXPECT_EQ(Message(), "NOT ALLOWED");
+  EXPECT_FALSE(r.block.set);
+  EXPECT_EQ(Scratch(), "0.1");
+  ClearMessages();
+  Enter("2.5", kKeyLsk1R + 1);
+  EXPECT_EQ(r.block.value, 2500);
+  // Nor may the taxi fuel then grow beyond the block.
+  Enter("2.6", kKeyLsk1L);
+  EXPECT_EQ(Message(), "NOT ALLOWED");
+  EXPECT_EQ(r.taxiFuel.value, 200);
+  ClearMessages();
+  SetScratchpad("");
+
+  cFlightPlan* p = hub_->activePlan();
+  cFlightPlan* a = hub_->altnPlan();
+  p->predicted = p->predictedValid = a->predictedValid = 1;
+  p->DestinationWpt()->predFuel = r.destEfob = -1600.0;
+  a->perf->destEfob = -40.0;
+  r.minDestFob = {1, 1, 2100};
+  r.finalFuel = {1, 1, 1000};
+  r.extraFuel = {1, 1, -3800};
+  r.extraTime = {1, 1, 0};
+  Press(kKeyFuelPred);
+  EXPECT_EQ(Painted(2).substr(19), " -1.6");
+  EXPECT_EQ(ItemAt(2, "-1.6")->colour, kMcduAmber);
+  EXPECT_EQ(Painted(4).substr(19), "  0.0");
+  EXPECT_EQ(ItemAt(4, "0.0")->colour, kMcduAmber);
+  EXPECT_EQ(ItemAt(12, "-3.8")->colour, kMcduAmber);
+  // Above the minimum: green.
+  r.destEfob = 2200.0;
+  a->perf->destEfob = 1100.0;
+  Press(kKeyFuelPred);
+  EXPECT_EQ(ItemAt(2, "2.2")->colour, kMcduGreen);
+  EXPECT_EQ(ItemAt(4, "1.1")->colour, kMcduGreen);
 }
 
 TEST_F(FuelPages, ReachedByKeysAndPageArrows) {

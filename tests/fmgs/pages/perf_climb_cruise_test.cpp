@@ -308,6 +308,15 @@ TEST_F(ClimbCruisePerfTest, ClimbPredictionsToThePredToAltitude) {
   EXPECT_FALSE(ItemAt(4, "FL300")->small);
 }
 
+// The FCU altitude just set: PRED TO shows it, not the autopilot's selected altitude on its way there in
+// steps of 100 ft a pass (FL001 on the ground).
+TEST_F(ClimbCruisePerfTest, PredToIsTheAltitudeSetOnTheFcu) {
+  Set("TS_AP_ALT_Selected", 20000);
+  hub_->ap.selAltitude = 100;
+  device_->SelectPage(kPageClimbPerf, 0);
+  EXPECT_TRUE(ItemAt(4, "FL200")) << Shown(4);
+}
+
 TEST_F(ClimbCruisePerfTest, OnlyPilotEntriesShowLarge) {
   device_->SelectPage(kPageCruisePerf, 0);
   ASSERT_TRUE(ItemAt(10, "-350FT/MIN"));

@@ -231,7 +231,9 @@ TEST_F(ProgPage, DuplicateReferenceChosenOnDuplicateNames) {
 
 TEST_F(ProgPage, RequiredAccuracyFontAndHighLow) {
   Phase(3);
-  hub_->activePlan()->crossTrack = 0.5;
+  // ESTIMATED is the estimated position error of the own side, not the cross-track error.
+  hub_->positions[0].posError = 0.5;
+  hub_->activePlan()->crossTrack = 2.74;
   Open();
   EXPECT_EQ(Painted(12), "1.0 NM   HIGH     0.50nm");
   EXPECT_TRUE(ItemAt(12, "1.0")->small);  // the system's value
@@ -258,8 +260,8 @@ TEST_F(ProgPage, RequiredAccuracyFontAndHighLow) {
   std::snprintf(shown, sizeof shown, "%.1f", static_cast<double>(Prog().required.value));
   ASSERT_TRUE(ItemAt(12, shown)) << Painted(12);
   EXPECT_TRUE(ItemAt(12, shown)->small);
-  // No path: no estimate above 999 NM is shown.
-  hub_->activePlan()->crossTrack = 10000.0;
+  // No estimate above 999 NM is shown.
+  hub_->positions[0].posError = 10000.0;
   Open();
   EXPECT_EQ(Painted(12).substr(17), " 0.00nm");
 }
@@ -276,12 +278,10 @@ TEST_F(ProgPage, RequiredAccuracyFollowsTheActiveLegAndPhase) {
     if (std::string(plan->WptAt(i)->ident) == "ANEKI") enroute = plan->WptAt(i);
   ASSERT_NE(enroute, nullptr);
   enroute->role = 5;
-  enroute->procAngle = 0.0;
   cFPWaypoint* dest = plan->DestinationWpt();
   dest->role = 2;
-  dest->procAngle = 0.0;
   plan->approachType = 1;  // an approach of 0.3 NM
-  plan->crossTrack = 0.5;
+  hub_->positions[0].posError = 0.5;
   Phase(3);
 
   to = enroute;

@@ -113,6 +113,52 @@ TEST_F(FuelPlanning, PreflightTimesDoNotGrowFromPassToPass) {
   EXPECT_DOUBLE_EQ(plan()->DestinationWpt()->predTime, arrival);
 }
 
+// The taxi fuel is burnt before the takeoff: more of it leaves the trip as it was and takes its own weight
+// off the takeoff, the landing and the fuel left at the destination; fuel burnt taxiing is not counted twice.
+TEST_F(FuelPlanning, TaxiFuelIsNotPartOfTheTrip) {
+  cPerfInitData* r = perf();
+  struct Figures {
+    int trip, tow, lw, extra;
+    double efob;
+  };
+  auto figures = [&] {
+    return Figures{r->tripFuel.value, r->tow.value, r->lw.value, r->extraFuel.value, r->destEfob};
+  };
+  FirstPrediction();
+  const Figures taxi200 = figures();
+  EXPECT_EQ(taxi200.trip, TruncInt(10000 - 200 - taxi200.efob));
+  r->taxiFuel = cValueSlot{1, 0, 1000};
+  plan()->profileBuilt = 0;
+  FirstPrediction();
+  const Figures taxi1000 = figures();
+  // 0.8 t lighter from the takeoff (1 %): the trip burns some 2 % less, the drag growing with the square of
+  // the weight.
+  EXPECT_LE(taxi1000.trip, taxi200.trip);
+  EXPECT_GT(taxi1000.trip, taxi200.trip * 0.97);
+  const int saved = taxi200.trip - taxi1000.trip;
+  EXPECT_EQ(taxi1000.tow, taxi200.tow - 800);
+  EXPECT_NEAR(taxi1000.efob, taxi200.efob - 800 + saved, 1.0);
+  EXPECT_NEAR(taxi1000.lw, taxi200.lw - 800 + saved, 20);
+  // The lighter landing needs a little less final reserve, the smaller trip a little less route reserve (each
+  // rounded to 20 kg).
+  EXPECT_NEAR(taxi1000.extra, taxi200.extra - 800 + saved, 60);
+
+  // The engines run on the ground and 300 kg of the 1000 taxi fuel are burnt: the same figures.
+  store().SetToken(406, 1);
+  store().SetToken(445, 1);
+  store().SetToken(791, 9700 * 2.20462262 + 0.5);
+  Pass(21.0);
+  ASSERT_EQ(r->fob.value, 9700);
+  EXPECT_EQ(r->tow.value, taxi1000.tow);
+  EXPECT_NEAR(r->tripFuel.value, taxi1000.trip, 1);
+  EXPECT_NEAR(r->destEfob, taxi1000.efob, 1.0);
+  // 1.2 t burnt, more than the taxi fuel: the takeoff begins with what the tanks hold.
+  store().SetToken(791, 8800 * 2.20462262 + 0.5);
+  Pass(21.0);
+  EXPECT_EQ(r->tow.value, 68800);
+  EXPECT_NEAR(r->tripFuel.value, taxi1000.trip, 40);
+}
+
 TEST_F(FuelPlanning, PilotEntriesStandAndTheirPartnersFollow) {
   cPerfInitData* r = perf();
   r->rteRsvFuel = {1, 0, 1000};  // the pilot's route reserve weight

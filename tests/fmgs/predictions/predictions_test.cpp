@@ -209,6 +209,53 @@ TEST_F(Predictions, PredictionsThatMoveTheTimesAreExported) {
   EXPECT_GT(writes, before);
 }
 
+// On the takeoff roll the takeoff to the acceleration altitude is predicted, just after the liftoff the climb
+// from where the aircraft is: the fuel left at the destination carries on across the liftoff.
+TEST_F(Predictions, DestinationFuelCarriesOnAcrossTheLiftoff) {
+  Ready(10, 300, 100, 90);
+  store().SetToken(406, 1);
+  store().SetToken(445, 1);
+  store().SetToken(791, 9800 * 2.20462262 + 0.5);
+  Pass();
+  Pass(0.1);
+  ASSERT_EQ(perf()->fob.value, 9800);
+  auto predict = [&](int phase, double cas, double altFt, double rolledNm) {
+    perf()->flightPhase = ctx_->flightPhase = phase;
+    ctx_->state.cas = cas;
+    ctx_->state.pressureAlt = altFt;
+    world_.SetPosition(guidance::Move(plan()->WptAt(0)->fix, 90.0, rolledNm));
+    plan()->profile.Clear();
+    PrPredict(ctx_, plan());
+    return perf()->destEfob;
+  };
+  const double rolling = predict(1, 140.0, 0.0, 0.5);
+  const double airborne = predict(2, 155.0, 30.0, 0.8);
+  EXPECT_NEAR(airborne, rolling, 50.0);  // the rest of the roll is burnt in between
+}
+
+// The origin's line: before the takeoff the fuel and weight the takeoff begins with and the time the times
+// count from; from the takeoff on, the takeoff's time of day.
+TEST_F(Predictions, OriginLineHoldsTheTakeoff) {
+  Ready(10, 300, 100, 90);
+  Pass();
+  Pass(0.1);
+  const cFPWaypoint* origin = plan()->WptAt(0);
+  ASSERT_EQ(origin->role, kRoleOrigin);
+  EXPECT_EQ(origin->predFuel, 10000 - 200);
+  EXPECT_EQ(origin->predGw, perf()->tow.value);
+  EXPECT_EQ(origin->predSpeed, 150);
+  EXPECT_TRUE(origin->timeValid);
+  EXPECT_EQ(origin->predTime, 0.0);
+  store().SetToken(6, 10.0);
+  store().SetToken(7, 29.0);
+  store().SetToken(5, 40.7);
+  perf()->flightPhase = ctx_->flightPhase = 1;
+  plan()->profile.Clear();
+  PrPredict(ctx_, plan());
+  EXPECT_EQ(origin->predTime, 10 * 3600 + 29 * 60 + 40);
+  EXPECT_EQ(origin->predFuel, 10000 - 200);
+}
+
 TEST_F(Predictions, ConstraintListsAndImportedPredictions) {
   MakePlan(4, 200);
   cFPWaypoint* w2 = plan()->WptAt(2);
