@@ -254,7 +254,7 @@ void LinkEnd::CheckSilence() {
 void LinkEnd::ReceiveDatagrams() {
   // Draining what waits keeps the follower on fresh flight records when the peer sends faster than one
   // datagram per cycle; the bound keeps one cycle short under a flood.
-  constexpr int kMaxPerCycle = 64;
+  constexpr int kMaxPerCycle = 512;
   for (int i = 0; i < kMaxPerCycle; ++i) {
     uint32_t from = 0;
     const int n = datagram_.ReceiveFrom(buffer_.get() + kReceiveCapacity, kReceiveCapacity, &from);

@@ -222,12 +222,17 @@ void SetFixedCopy(FixedVar v, double value);
 double ReadFixed(FixedVar v);
 void WriteFixed(FixedVar v, double value);
 
-// ---- Details log "SharedDetails.log"
-// ------------------------------------------------------------------------- Appends one line (the text and
-// "\n") in one write. The file is capped: once it holds kDetailsLogCap bytes it is renamed to
-// "SharedDetails.log.old" (replacing the one before) and a new file begins, so a peer cannot fill the disk.
+// ---- Details log "SharedDetails.log" ---------------------------------------------------------------------
+// Appends one line (the text and "\n"). Lines are kept in memory and written together, at the latest
+// kDetailsLogDelay platform seconds after the first of them (the link threads and every frame look), so that
+// a busy link does not open the file for each one. The file is capped: once it would pass kDetailsLogCap
+// bytes it is renamed to "SharedDetails.log.old" (replacing the one before) and a new file begins, so a peer
+// cannot fill the disk.
 constexpr long kDetailsLogCap = 8L * 1024 * 1024;
+constexpr double kDetailsLogDelay = 0.05;
 void writeDetailsLog(const std::string& text);
+void FlushDetailsLog();
+void FlushDetailsLogIfDue();
 void SetDetailsLogCapForTesting(long bytes);  // 0 restores the default
 
 // A number as a text stream prints it by default: six significant digits, exponent form when long.

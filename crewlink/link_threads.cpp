@@ -1,5 +1,6 @@
 #include "crewlink/link_threads.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -25,6 +26,7 @@ std::unique_ptr<LinkEnd> g_end;
 bool g_serverEnd = false;
 
 os::Thread g_senderThread;
+uint32_t g_refreshCursor = 0;  // sender thread
 os::Thread g_receiveThread;
 
 bool ReadLine(FILE* f, std::string* line) {
@@ -57,6 +59,7 @@ void ReceiveLoop(LinkEnd* end) {
       writeDetailsLog(std::string("MasterTGL") + (linkRole.load() ? "1" : "0"));
       WriteFixed(FV_MP_CONN, linkRole.load());
     }
+    FlushDetailsLogIfDue();
     os::Sleep(2);
   }
 }
@@ -64,6 +67,7 @@ void ReceiveLoop(LinkEnd* end) {
 void SenderLoop(LinkEnd* end, bool server_end) {
   while (linkStopFlag.load() == 0) {
     SenderCycle(*end, server_end);
+    FlushDetailsLogIfDue();
     os::Sleep(5);
   }
   writeDetailsLog("thread close start, thread2 wait close");
@@ -146,6 +150,7 @@ void StopLink() {
   if (linkRunning.load() == 0) {
     linkStopFlag.store(1);
     writeDetailsLog("No Threads to close, skipping thread terminator");
+    FlushDetailsLog();
     return;
   }
   // Logged before the flag is set: the sender's own lines of its end come after it, however the threads run.
@@ -157,6 +162,7 @@ void StopLink() {
   while (linkStopFlag.load() != 2) {
     if (os::ClockSeconds() > deadline) {
       writeDetailsLog("Thread close goes on after this frame");
+      FlushDetailsLog();
       return;
     }
     writeDetailsLog("Waiting for thread close");
@@ -170,6 +176,7 @@ bool FinishStop() {
   // Past its clean-up the sender thread has only its last log line left to write.
   g_senderThread.Join();
   writeDetailsLog("Thread Close Process Completed");
+  FlushDetailsLog();
   linkRunning.store(0);
   return true;
 }
@@ -231,6 +238,7 @@ void SenderCycle(LinkEnd& end, bool server_end) {
   SetFixedCopy(FV_MCDU_KeysClear, keysClear);
   const uint32_t count = TableCount();
   const bool master = linkRole.load() == 0;
+  const double now = os::ClockSeconds();
   bool full_pass = true, released = false, previous_changed = false;
   for (uint32_t i = 0; i < count; ++i) {
     LVarEntry& e = TableEntry(i);
@@ -243,6 +251,7 @@ void SenderCycle(LinkEnd& end, bool server_end) {
       const float v = entry.value.load();
       end.sendDatagramRecord(index, v, 0);
       entry.lastSent.store(v);
+      entry.refreshAt = now + kDatagramRefreshPeriod;
     };
     if (e.group == kUntagged && changed) {
       end.sendReliable(kTypeTableValue, i, value, 0);
@@ -293,8 +302,43 @@ void SenderCycle(LinkEnd& end, bool server_end) {
   // or a pressed key this table does not hold, would otherwise let the MCDU enter the same key again.
   if (keysClear == 1 && full_pass && released && ReadFixed(FV_MCDU_KeysClear) == keysClear)
     WriteFixed(FV_MCDU_KeysClear, 0);
+  RefreshDatagrams(end, master, now);
   if (master) end.sendFlightRecord(OwnFlightRecord());
   end.FlushStream();
+}
+
+bool DatagramShared(int32_t group, bool master) {
+  switch (group) {
+    case kFCTL:
+      return master;
+    case kDISP:
+      return FixedCopy(FV_MP_SYNCDSP) != 0;
+    case kTERRWX:
+      return FixedCopy(FV_MP_SYNCWX) != 0;
+    case kFCUh:
+      return true;
+    default:
+      return false;  // BTN: presses, never sent again; FCU: with its twin
+  }
+}
+
+void RefreshDatagrams(LinkEnd& end, bool master, double now) {
+  constexpr uint32_t kLookedAtPerPass = 64;
+  constexpr int kSentPerPass = 4;
+  const uint32_t count = TableCount();
+  int sent = 0;
+  for (uint32_t n = 0; n < std::min(count, kLookedAtPerPass) && sent < kSentPerPass; ++n) {
+    const uint32_t i = g_refreshCursor++ % count;
+    LVarEntry& e = TableEntry(i);
+    if (e.refreshAt == 0 || now < e.refreshAt || !DatagramShared(e.group, master)) continue;
+    if (e.group == kFCUh) {
+      if (i == 0 || TableEntry(i - 1).group != kFCU) continue;
+      end.sendDatagramRecord(i - 1, TableEntry(i - 1).lastSent.load(), 0);
+    }
+    end.sendDatagramRecord(i, e.lastSent.load(), 0);
+    e.refreshAt = now + kDatagramRefreshPeriod;
+    ++sent;
+  }
 }
 
 }  // namespace crewlink

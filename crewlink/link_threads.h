@@ -41,6 +41,13 @@ void SenderCycle(LinkEnd& end, bool server_end);
 void ShareWholeTable(LinkEnd& end);
 bool SharedOnConnection(int32_t group);
 
+// Datagrams may be lost on the way, and a value is sent as one only when it changes: the last value of each
+// datagram group that is shared is sent again every kDatagramRefreshPeriod platform seconds, a few entries a
+// pass, so that a lost final value does not stay stale on the peer. Buttons (BTN) are presses and are not.
+constexpr double kDatagramRefreshPeriod = 1.0;
+bool DatagramShared(int32_t group, bool master);
+void RefreshDatagrams(LinkEnd& end, bool master, double now);
+
 // The change test of the sender: a value counts as changed when it moved more than 0.2 away from what the
 // peer was last given, or when it came to rest anywhere else than that.
 bool EntryChanged(float value, float previous, float last_sent);

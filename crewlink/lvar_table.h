@@ -33,6 +33,8 @@ struct LVarEntry {
   // that a slow or small change still reaches the peer.
   std::atomic<float> lastSent{0.0f};
   std::atomic<int32_t> echo{0};  // -1 while a key from the peer has not been taken by the local MCDU
+  // Sender thread: platform seconds when the value last sent as a datagram is due again (0: none sent).
+  double refreshAt = 0;
   int32_t group = kUntagged;
   std::string name;
 };

@@ -39,6 +39,7 @@ void linkModuleDeinit() {
   // use goes away.
   StopLinkAndWait();
   udt::CleanupLibrary();
+  FlushDetailsLog();
   if (gauge::PanelServices* p = Panel()) p->unregister_key_event_handler(keyEventRelay, nullptr);
   CloseSimConnection();
   State().vars.Reset();
@@ -54,6 +55,7 @@ void multiSharedCallback(gauge::GaugeHeader*, int32_t service_id, uintptr_t) {
       return;
     case gauge::PANEL_SERVICE_PRE_UPDATE:
       FinishStop();
+      FlushDetailsLogIfDue();
       readSharedVars();
       loadLVarTable();
       keysClearPass();

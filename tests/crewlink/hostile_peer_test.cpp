@@ -269,6 +269,23 @@ TEST_F(HostilePeer, APeerThatNeverReadsHoldsNeitherTheKeyRelayNorTheStop) {
   EXPECT_NE(log.find("Launch\n"), log.rfind("Launch\n"));
 }
 
+TEST_F(HostilePeer, ADatagramValueLostOnTheWayIsSentAgain) {
+  Launch();
+  TestPeer peer(peer_, port_);
+  ASSERT_TRUE(peer.Connect(self_));
+  ASSERT_TRUE(FramesUntil([&] { return L("MP_STS") == 1; }));
+  // A flight-control value of the master and a button pressed once: this peer loses every datagram it is
+  // sent but the last, as a flood on the way would. The value comes again; the press does not.
+  SetL("fc", 0.5);
+  SetL("btn", 1);
+  auto copies = [&](const std::string& record) {
+    peer.PollDatagrams();
+    return std::count(peer.datagrams.begin(), peer.datagrams.end(), record);
+  };
+  ASSERT_TRUE(FramesUntil([&] { return copies(LinkBytes(1, 2, 0.5, 0)) >= 3; }, 10));
+  EXPECT_EQ(copies(LinkBytes(1, 3, 1, 0)), 1);
+}
+
 TEST_F(HostilePeer, KeyValuesTheMcduCannotReadAsPressesAreRefused) {
   Launch();
   TestPeer peer(peer_, port_);

@@ -79,6 +79,7 @@ class LinkSession : public ::testing::Test {
     std::ofstream(docs_ / "Kestrane" / "Tessaro" / name, std::ios::binary) << text;
   }
   std::string Log() {
+    FlushDetailsLog();
     std::ifstream in(docs_ / "Kestrane" / "Tessaro" / "SharedDetails.log", std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();

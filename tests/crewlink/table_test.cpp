@@ -161,6 +161,7 @@ TEST_F(TableSession, PreKillWithoutLinkLogsOneLine) {
 TEST_F(TableSession, DetailsLogIsCapped) {
   SetDetailsLogCapForTesting(1000);
   for (int i = 0; i < 200; ++i) writeDetailsLog("line " + std::to_string(i));
+  FlushDetailsLog();
   const auto folder = docs_ / "Kestrane" / "Tessaro";
   EXPECT_LE(std::filesystem::file_size(folder / "SharedDetails.log"), 1000u + 16);
   EXPECT_TRUE(std::filesystem::exists(folder / "SharedDetails.log.old"));
