@@ -52,10 +52,14 @@ std::vector<Line> FireProcedure(const char* ownMaster, const char* otherMaster) 
           {" -BAT 1+2 ..........OFF", kCyan}};
 }
 
-std::vector<Line> ShutDownProcedure() {
-  return {{" -PACK 1 ............OFF", kCyan}, {" -X BLEED ..........OPEN", kCyan},
-          {" -ENG MODE SEL ......IGN", kCyan}, {" -FUEL X FEED ........ON", kCyan},
-          {"\t.IF BUFFET :", kWhite},          {" MAX SPEED ..........240", kCyan}};
+// The shut-down engine's own pack goes off.
+std::vector<Line> ShutDownProcedure(const char* ownPack) {
+  return {{ownPack, kCyan},
+          {" -X BLEED ..........OPEN", kCyan},
+          {" -ENG MODE SEL ......IGN", kCyan},
+          {" -FUEL X FEED ........ON", kCyan},
+          {"\t.IF BUFFET :", kWhite},
+          {" MAX SPEED ..........240", kCyan}};
 }
 
 const std::vector<Warning>& Catalogue() {
@@ -134,7 +138,7 @@ const std::vector<Warning>& Catalogue() {
        true,
        {},
        0,
-       ShutDownProcedure(),
+       ShutDownProcedure(" -PACK 1 ............OFF"),
        Clr::Clear},
       {LV_ECAM_CALL_19,
        Gate::Normal,
@@ -144,7 +148,7 @@ const std::vector<Warning>& Catalogue() {
        true,
        {},
        0,
-       ShutDownProcedure(),
+       ShutDownProcedure(" -PACK 2 ............OFF"),
        Clr::Clear},
       {LV_ECAM_CALL_14,
        Gate::Normal,
@@ -259,11 +263,11 @@ const std::vector<Warning>& Catalogue() {
        false,
        {"OIL HI TEMP", kAmber},
        0,
-       {{" -THR LEVER 1 ......IDLE", kCyan}, {" -ENG MASTER 1 .....OFF", kCyan}},
+       {{" -THR LEVER 1 ......IDLE", kCyan}, {" -ENG MASTER 1 ......OFF", kCyan}},
        Clr::None},
       {LV_ECAM_CALL_17,
        Gate::Normal,
-       "ENG",
+       "ENG 2",
        kAmber,
        10,
        false,

@@ -144,6 +144,53 @@ TEST_F(Warnings, ClrRulesConfigAndAir) {
   EXPECT_EQ(L("ECAM_CALL_106"), -1);
 }
 
+// Side 1's text with every side mark turned to side 2 and back: an engine, lever, pack or battery number
+// and the left or right tank. An engine's fire agents are numbered within that engine and stay.
+std::string OtherSide(const std::string& text) {
+  std::string out = text;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const bool alone = (i == 0 || out[i - 1] == ' ') && (i + 1 == out.size() || out[i + 1] == ' ');
+    if (!alone) continue;
+    const bool agent = i >= 6 && out.compare(i - 6, 6, "AGENT ") == 0;
+    if (out[i] == '1' && !agent)
+      out[i] = '2';
+    else if (out[i] == '2' && !agent)
+      out[i] = '1';
+    else if (out[i] == 'L')
+      out[i] = 'R';
+    else if (out[i] == 'R')
+      out[i] = 'L';
+  }
+  return out;
+}
+
+// Every warning that has a twin for the other side draws the twin's lines with its own side named, in the
+// same places, colours and form (ENG 2 SHUT DOWN told the crew to switch PACK 1 off, and engine 2's OIL HI
+// TEMP was titled "ENG" beside "ENG 1").
+TEST_F(Warnings, EachSidesWarningNamesItsOwnSide) {
+  const std::pair<const char*, const char*> twins[] = {
+      {"ECAM_CALL_104", "ECAM_CALL_105"}, {"ECAM_CALL_01", "ECAM_CALL_02"}, {"ECAM_CALL_18", "ECAM_CALL_19"},
+      {"ECAM_CALL_48", "ECAM_CALL_49"},   {"ECAM_CALL_82", "ECAM_CALL_83"}, {"ECAM_CALL_16", "ECAM_CALL_17"},
+      {"ECAM_CALL_75", "ECAM_CALL_76"}};
+  // The lines a warning alone draws, each text turned to the other side when asked.
+  auto lines = [&](const char* gate, bool turned) {
+    L(gate, 1);
+    std::vector<std::string> out;
+    for (const Drawn& d : Pass()) {
+      char form[96];
+      std::snprintf(form, sizeof form, " @%d kind %d a5 %g a6 %g box %d rgb %g %g %g", d.line, d.kind, d.a5,
+                    d.a6, d.boxed, d.color.r, d.color.g, d.color.b);
+      out.push_back((turned ? OtherSide(d.text) : d.text) + form);
+    }
+    L(gate, 0);
+    return out;
+  };
+  for (double apu : {0, 1}) {  // the fire procedure's conditional line on the other engine's master
+    L("MEMO_20", apu);
+    for (const auto& [one, two] : twins) EXPECT_EQ(lines(two, false), lines(one, true)) << two;
+  }
+}
+
 TEST_F(Warnings, ConditionalLinesOfBrakesAndSteepApproach) {
   const struct {
     double fan, mode, agl;
