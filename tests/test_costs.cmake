@@ -39,6 +39,7 @@ set(_test_costs
   PipeKeysCycleTest.PagesFromThePipeWhileTheCycleLoadsAndResets 10
   # Whole test programs, as scripts/test runs them (TESTS_PER_PROGRAM).
   mapdeck_nd_tests 130
+  fmgs_matrix_tests 120
   host_modules_tests 65
   crewlink_tests 20
   fmgs_frame_tests 17

@@ -233,6 +233,30 @@ cFlightPlan* SampleWorld::Build(Sample s) {
   return p;
 }
 
+double DistanceToPiece(const cPathSegment& s, const cLatLon& p) {
+  using namespace guidance;
+  if (s.kind == cPathSegment::kStraight) {
+    const double along = AlongTrack(p, s.start, s.course);
+    if (along >= 0.0 && along <= s.length) return std::fabs(CrossTrack(p, s.start, s.course));
+  } else if (TurnAngle(s.startBearing, Bearing(s.centre, p), s.direction) <=
+             TurnAngle(s.startBearing, s.endBearing, s.direction)) {
+    return std::fabs(Distance(s.centre, p) - s.radius);
+  }
+  return std::min(Distance(p, s.start), Distance(p, s.end));
+}
+
+std::vector<cLatLon> PiecePoints(const cPathSegment& s) {
+  if (s.kind == cPathSegment::kStraight) return {s.start, s.end};
+  const double sweep = guidance::TurnAngle(s.startBearing, s.endBearing, s.direction);
+  const int steps = std::max(2, static_cast<int>(sweep / 3.0));
+  std::vector<cLatLon> points = {s.start};
+  for (int i = 1; i <= steps; ++i) {
+    const double b = s.direction ? s.startBearing + sweep * i / steps : s.startBearing - sweep * i / steps;
+    points.push_back(i == steps ? s.end : Move(s.centre, b, s.radius));
+  }
+  return points;
+}
+
 bool DrawPlanPng(const cFlightPlan& plan, const std::string& title, const std::string& hostPath, int size) {
   // Local plane in NM around the plan's pieces.
   double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
@@ -270,19 +294,8 @@ bool DrawPlanPng(const cFlightPlan& plan, const std::string& title, const std::s
   const draw::Color turnColour = draw::Color::FromArgb(0xFFFF40FF);
   const draw::Color fixColour = draw::Color::FromArgb(0xFFFFFFFF);
   auto piece = [&](const cPathSegment& s, draw::Color c) {
-    if (s.kind == cPathSegment::kStraight) {
-      canvas.DrawLine(P(s.start), P(s.end), c, 2.0f);
-      return;
-    }
-    const double sweep = guidance::TurnAngle(s.startBearing, s.endBearing, s.direction);
-    const int steps = std::max(2, static_cast<int>(sweep / 3.0));
-    cLatLon prev = s.start;
-    for (int i = 1; i <= steps; ++i) {
-      const double b = s.direction ? s.startBearing + sweep * i / steps : s.startBearing - sweep * i / steps;
-      const cLatLon q = i == steps ? s.end : Move(s.centre, b, s.radius);
-      canvas.DrawLine(P(prev), P(q), c, 2.0f);
-      prev = q;
-    }
+    const std::vector<cLatLon> points = PiecePoints(s);
+    for (size_t i = 1; i < points.size(); ++i) canvas.DrawLine(P(points[i - 1]), P(points[i]), c, 2.0f);
   };
   for (const cFPWaypoint* w : plan.wpts) {
     for (const cPathSegment& s : w->segs) piece(s, legColour);

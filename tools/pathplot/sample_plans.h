@@ -58,6 +58,11 @@ class SampleWorld {
   std::unique_ptr<cLNav> nav_;
 };
 
+// Distance from a point to a built piece: to its line or circle abeam it, else to its nearer end.
+double DistanceToPiece(const cPathSegment& s, const cLatLon& p);
+// Points along a piece for drawing it: its ends, and every 3 degrees of an arc.
+std::vector<cLatLon> PiecePoints(const cPathSegment& s);
+
 // Draws the built pieces of a plan (leg paths and transitions, fixes with their names) as a PNG.
 bool DrawPlanPng(const cFlightPlan& plan, const std::string& title, const std::string& hostPath, int size = 900);
 

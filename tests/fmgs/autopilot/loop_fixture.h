@@ -17,17 +17,7 @@ namespace guidance_test {
 
 using namespace guidance;
 
-// Distance from a point to a built piece: to its line or circle abeam it, else to its nearer end.
-inline double DistanceToPiece(const cPathSegment& s, const cLatLon& p) {
-  if (s.kind == cPathSegment::kStraight) {
-    const double along = AlongTrack(p, s.start, s.course);
-    if (along >= 0.0 && along <= s.length) return std::fabs(CrossTrack(p, s.start, s.course));
-  } else if (TurnAngle(s.startBearing, Bearing(s.centre, p), s.direction) <=
-             TurnAngle(s.startBearing, s.endBearing, s.direction)) {
-    return std::fabs(Distance(s.centre, p) - s.radius);
-  }
-  return std::min(Distance(p, s.start), Distance(p, s.end));
-}
+using path_samples::DistanceToPiece;
 template <class Pieces>
 double DistanceToPath(const Pieces& pieces, const cLatLon& p) {
   double d = 1e9;
