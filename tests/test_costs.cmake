@@ -24,7 +24,7 @@ set(_test_costs
   e2e.mcdu_pages 22
   e2e.mcdu_flight 21
   # Real time: two processes linked over loopback, mostly idle.
-  e2e.crewlink_pair 20
+  e2e.crewlink_pair 28
   WxModule.DischargePatternAppearsAndEnds 16
   e2e.fly_goaround 13
   e2e.fly_fixture 12
