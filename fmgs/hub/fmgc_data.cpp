@@ -56,12 +56,8 @@ cFMGC_Data::cFMGC_Data(cFMGS_Root* root_) : root(root_ ? root_ : g_fmgsRoot.load
   oneShotPulse.duration = 1.0;
   arrivalConfirm.duration = 0.2;
 
-  // The Documents folder; a path that does not fit leaves it empty, as a failed folder lookup does.
-  if (!os::DocumentsFolder().empty()) {
-    const std::string folder = TessaroFolder();
-    if (folder.size() <= sizeof documentsFolder - 1)
-      CopyText(documentsFolder, sizeof documentsFolder, folder.c_str());
-  }
+  // The Documents folder; empty when the lookup found none.
+  if (!os::DocumentsFolder().empty()) documentsFolder = TessaroFolder();
 
   InitPerfDefaults(&perfDefaults);
 
@@ -84,14 +80,14 @@ cFMGC_Data::cFMGC_Data(cFMGS_Root* root_) : root(root_ ? root_ : g_fmgsRoot.load
   powerUpPulseOut[0] = powerUpPulseOut[1] = 1;
 
   const std::string settings = std::string(documentsFolder) + "FMGS.ini";
-  navDb.Open(documentsFolder, false);
+  navDb.Open(documentsFolder.c_str(), false);
   fbwAttached = 0;
   leverPos1 = leverPos2 = 0.0;
   adiruInUse = nullptr;
   autoResetDone = 0;
   longStraightsAlternate = os::GetPrivateProfileInt("Common", "LongStraights_Alternate", 3, settings);
-  coRteMain = new cCoRte_Store(false, plans[kActivePlan], documentsFolder);
-  coRteAltn = new cCoRte_Store(true, plans[kAltnPlan], documentsFolder);
+  coRteMain = new cCoRte_Store(false, plans[kActivePlan], documentsFolder.c_str());
+  coRteAltn = new cCoRte_Store(true, plans[kAltnPlan], documentsFolder.c_str());
   hooks.clearCoRteLists = [](cFMGC_Data& hub) {
     for (cCoRte_Store* store : {hub.coRteMain, hub.coRteAltn}) {
       store->ClearAirways();
@@ -186,7 +182,7 @@ void cFMGC_Data::ServeResetRequests() {
       const cStoredData::DatabaseKeys keys = stored.TakeDatabaseKeys();
       navDb.activeSource = static_cast<uint8_t>(source);
       navDb.Close();
-      navDb.Open(documentsFolder, true);
+      navDb.Open(documentsFolder.c_str(), true);
       stored.RebindDatabaseKeys(keys);
     }
   }

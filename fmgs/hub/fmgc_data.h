@@ -167,7 +167,9 @@ class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans, public cPl
 
   // cEquipmentLink.
   cLatLon SelectedSidePosition() const override { return {GetPosLat(), GetPosLon()}; }
-  const char* SettingsFolderWhilePlanInUse() const override { return planInUse ? documentsFolder : nullptr; }
+  const char* SettingsFolderWhilePlanInUse() const override {
+    return planInUse ? documentsFolder.c_str() : nullptr;
+  }
   // Flight phase of the prediction context (0 without one).
   int FlightPhase() const override { return hooks.flightPhase ? hooks.flightPhase(*this) : 0; }
   bool AdiruSample(cAdiruSample* out) const override {
@@ -304,7 +306,9 @@ class cFMGC_Data : public cElectricDeviceAC, public cStoredDataPlans, public cPl
   double leverPos1 = 0.0;
   double leverPos2 = 0.0;
   int32_t longStraightsAlternate = 3;  // [Common] "LongStraights_Alternate"
-  char documentsFolder[260] = {};      // user's Documents + "\Kestrane\Tessaro\"
+  // The user's Documents + "\Kestrane\Tessaro\", of any length (a Windows MAX_PATH buffer left the module
+  // without its folder under a deep Documents path).
+  std::string documentsFolder;
   // What the MCDU device and its pages use of the hub; owned, built last and deleted first.
   cFmgcMcduLink* mcduLink = nullptr;
 };

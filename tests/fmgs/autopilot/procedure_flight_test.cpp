@@ -106,7 +106,7 @@ class ProcedureFlight : public LoopFixture, public ::testing::WithParamInterface
     fs::copy_file(fs::path(TEST_DATA_DIR) / "navdata" / "NavData.ini", folders_.tessaro() / "NavData.ini",
                   fs::copy_options::overwrite_existing);
     hub_->navDb.Close();
-    hub_->navDb.Open(hub_->documentsFolder, false);
+    hub_->navDb.Open(hub_->documentsFolder.c_str(), false);
   }
 
   void SetAirport(const char* icao, const char* runway, cPlanAirport* record, int index, int legType, int role) {

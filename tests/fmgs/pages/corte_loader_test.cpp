@@ -157,7 +157,7 @@ TEST_F(CoRteLoaderTest, FullRouteProceduresLoadBackAndSaveTheSameFile) {
             "STAR,XXXX1N,ALL,2\nIF,ETARU,49.640000,9.950000,NUB,280.0,42.7,3,10000,0,0,0,0,0,0\n"
             "TF,DN410,49.520000,11.300000,0,NUB,96.0,17.0,0,0.0,2,4000,0,0,0,0,0,0\n");
       hub_->navDb.Close();
-      hub_->navDb.Open(hub_->documentsFolder, false);
+      hub_->navDb.Open(hub_->documentsFolder.c_str(), false);
     }
     WriteRoute("FULL0001", route);
     Press(kKeyInit);
@@ -242,7 +242,7 @@ TEST_F(CoRteLoaderTest, RouteFileEdgeCases) {
     }
     std::ofstream(folders_.cartella() / "waypoints.txt", std::ios::binary) << text;
     hub_->navDb.Close();
-    hub_->navDb.Open(hub_->documentsFolder, false);
+    hub_->navDb.Open(hub_->documentsFolder.c_str(), false);
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -222,11 +222,10 @@ TEST_F(ExportFixture, KeptWaypointTextsFollowEveryChangeOfWhatTheyAreMadeOf) {
   fs::create_directories(other);
   const auto body = [](const std::string& text) { return text.substr(text.find("\r\n") + 2); };
   const auto fresh = [&] {
-    char kept[sizeof hub->documentsFolder];
-    std::memcpy(kept, hub->documentsFolder, sizeof kept);
-    std::snprintf(hub->documentsFolder, sizeof hub->documentsFolder, "%s/", other.c_str());
+    const std::string kept = hub->documentsFolder;
+    hub->documentsFolder = other.string() + "/";
     std::thread([&] { WriteFplData(*hub, plan, false, nullptr); }).join();
-    std::memcpy(hub->documentsFolder, kept, sizeof kept);
+    hub->documentsFolder = kept;
     return body(ReadFile(other / "MCDUFPLData.txt"));
   };
   cFPWaypoint* turn = nullptr;
