@@ -130,18 +130,33 @@ std::string ReplaceChar(std::string text, char from, char to) {
 
 std::string ConcatStrings(const std::string& a, const std::string& b) { return a + b; }
 
-SplitReadout SplitTenths(double value) {
-  double tenths = value * 10;
+namespace {
+
+// The count of tenths in a value, further decimals cut.
+double TenthsOf(double value) {
+  const double tenths = value * 10;
   // The product of a one-decimal value and 10 lands within a few units of the last place of a whole number.
   const double nearest = std::nearbyint(tenths);
-  if (std::fabs(tenths - nearest) <= 16 * DBL_EPSILON * std::max(1.0, std::fabs(tenths)))
-    tenths = nearest;
-  else
-    tenths = std::trunc(tenths);
+  if (std::fabs(tenths - nearest) <= 16 * DBL_EPSILON * std::max(1.0, std::fabs(tenths))) return nearest;
+  return std::trunc(tenths);
+}
+
+}  // namespace
+
+SplitReadout SplitTenths(double value) {
+  const double tenths = TenthsOf(value);
   const double whole = std::trunc(tenths / 10);
   // Not a number or infinite: both parts print as the stream writes them.
   const double digit = std::isfinite(tenths) ? std::fmod(std::fabs(tenths), 10.0) : tenths - tenths;
   return {DoubleToString(whole), DoubleToString(digit)};
+}
+
+std::string TenthsText(double value) {
+  if (!std::isfinite(value)) return DoubleToString(value);
+  const double tenths = TenthsOf(std::fabs(value));
+  // Every digit of the integer part: the stream's six significant digits would cut a large one.
+  return (value < 0 && tenths != 0 ? "-" : "") + FormatFixed(0, std::trunc(tenths / 10)) + "." +
+         DoubleToString(std::fmod(tenths, 10.0));
 }
 
 std::string PrepareLabelText(std::string text, int mode) {
@@ -157,13 +172,14 @@ std::string PrepareLabelText(std::string text, int mode) {
   }
 }
 
-std::string PrepareNumberText(std::string text, int mode, double value) {
+std::string PrepareNumberText(std::string text, int mode, [[maybe_unused]] double value) {
   if (mode != 4 && mode != 5) return PrepareLabelText(std::move(text), mode);
   if (mode == 4) text = ReplaceChar(std::move(text), '.', '!');
-  if (value < 10) return FitTo(std::move(text), 3);
-  if (value < 100) return FitTo(std::move(text), 4);
-  if (value >= 100) return FitTo(std::move(text), 5);
-  return text;  // not a number: left as it is
+  // One decimal kept whatever the value: a cut to a count of characters by the value's size lost the tenth
+  // of a negative value (-0.3 showed "-0.") and the digits beyond a thousand.
+  const size_t point = text.find_first_of(".!");
+  if (point != std::string::npos && point + 2 < text.size()) text.resize(point + 2);
+  return text;
 }
 
 double BrightnessAlpha(double knob) {

@@ -185,10 +185,14 @@ struct SplitReadout {
   std::string whole, tenth;
 };
 SplitReadout SplitTenths(double value);
+// A read-out with one decimal, cut as SplitTenths cuts it: every digit of the integer part, the point and the
+// tenth, and a minus sign unless the read-out is zero. Not a number or infinite: as DoubleToString writes it.
+std::string TenthsText(double value);
 // The text as the format's face draws it, in UTF-8: a stand-in for a display face shows the characters that
 // face draws differently as what they show.
 std::string ShownText(const draw::TextFormat& format, const std::wstring& text);
 // The text that DrawLabelText and DrawNumberText hand to the drawing, by mode (NUL fill characters included).
+// The number modes 4 and 5 cut a text after its first decimal.
 std::string PrepareLabelText(std::string text, int mode);
 std::string PrepareNumberText(std::string text, int mode, double value);
 

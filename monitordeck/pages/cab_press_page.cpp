@@ -99,7 +99,7 @@ void D2DGauge::DrawCabPressPage() {
   FormatEcam11_5Right->SetTextAlignment(draw::TextAlignment::Center);
   FormatEcam11_5Right->SetParagraphAlignment(draw::ParagraphAlignment::Center);
   const draw::TextFormat* f = FormatEcam11_5Right.get();
-  p.Number(f, brushGreen, 89, 107, Num(dp), 4, dp);
+  p.Number(f, brushGreen, 89, 107, TenthsText(dp), 4, dp);
   p.Text(f, brushGreen, 195, 91, Num(RoundTo(vs, 100)), 0);
   p.Text(f, brushGreen, 290, 103, Num(RoundTo(alt, 100)), 0);
   FormatEcam11_5Right->SetTextAlignment(draw::TextAlignment::Trailing);

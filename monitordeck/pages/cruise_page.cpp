@@ -34,7 +34,7 @@ void D2DGauge::DrawCruisePage() {
   p.Text(f6, brushGreen, 170, 62, Num(RoundTo(used1 + used2, 10)), 0);
   p.Text(f6, brushGreen, 100, 45, Num(RoundTo(used1, 10)), 0);
   p.Text(f6, brushGreen, 240, 45, Num(RoundTo(used2, 10)), 0);
-  p.Number(f6, brushGreen, 149, 207, Num(dp), 4, dp);
+  p.Number(f6, brushGreen, 149, 207, TenthsText(dp), 4, dp);
   FormatEcam11_5Right->SetTextAlignment(draw::TextAlignment::Trailing);
   FormatEcam11_5Right->SetParagraphAlignment(draw::ParagraphAlignment::Far);
 
@@ -60,12 +60,12 @@ void D2DGauge::DrawCruisePage() {
   p.Text(disp, brushWhite, 170, 202, "          N2");
   p.Line(brushDarkGrey, 1.35f, 212, 191, 198, 189);
   p.Line(brushDarkGrey, 1.35f, 128, 190, 142, 188);
-  p.TextRight(f6, brushGreen, 116, 98, Num(VibrationFigure(n2a, 0.9)), 0);
-  p.TextRight(f6, brushGreen, 243, 98, Num(VibrationFigure(n2b, 0.7)), 0);
+  p.TextRight(f6, brushGreen, 116, 98, TenthsText(VibrationFigure(n2a, 0.9)), 0);
+  p.TextRight(f6, brushGreen, 243, 98, TenthsText(VibrationFigure(n2b, 0.7)), 0);
   p.Line(brushDarkGrey, 1.35f, 212, 205, 198, 203);
   p.Line(brushDarkGrey, 1.35f, 128, 204, 142, 202);
-  p.TextRight(f6, brushGreen, 116, 105, Num(VibrationFigure(n2a, 0.6)), 0);
-  p.TextRight(f6, brushGreen, 243, 105, Num(VibrationFigure(n2b, 0.5)), 0);
+  p.TextRight(f6, brushGreen, 116, 105, TenthsText(VibrationFigure(n2a, 0.6)), 0);
+  p.TextRight(f6, brushGreen, 243, 105, TenthsText(VibrationFigure(n2b, 0.5)), 0);
   transform = draw::Matrix::Identity();
   renderTarget->SetTransform(transform);
 

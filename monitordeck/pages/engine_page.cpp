@@ -88,8 +88,8 @@ void D2DGauge::DrawEnginePage() {
     box(e.fuelBox, f6, Num(10 * Nearest(Lv(e.fuelUsed) / 10)), 0);
     box(e.tempBox, f6, Num(Nearest(Ad(e.oilTemp))), 0);
     const double n2 = Ad(e.n2);
-    box(e.n1Box, f6, Num(Nearest(n2 * e.vibN1) / 10), 0);
-    box(e.n2Box, f6, Num(Nearest(n2 * e.vibN2) / 10), 0);
+    box(e.n1Box, f6, TenthsText(Nearest(n2 * e.vibN1) / 10), 0);
+    box(e.n2Box, f6, TenthsText(Nearest(n2 * e.vibN2) / 10), 0);
   }
 
   if (Lv(LV_TS_PDS_ignition) != 2) return;

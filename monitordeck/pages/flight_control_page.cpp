@@ -102,7 +102,7 @@ void D2DGauge::DrawFlightControlPage() {
     p.Text(f6, brushGreen, 157, 174, "0.0", 0);
   } else {
     const double t = std::fabs(trimPct / 7.4);
-    p.Number(f6, brushGreen, 157, 174, Num(t), 4, t);
+    p.Number(f6, brushGreen, 157, 174, TenthsText(t), 4, t);
   }
   FormatEcam11_5Right->SetTextAlignment(draw::TextAlignment::Trailing);
   FormatEcam11_5Right->SetParagraphAlignment(draw::ParagraphAlignment::Far);

@@ -181,7 +181,7 @@ void D2DGauge::DrawEngineDataIAE() {
     // (the layout boxes would put engine 2's beyond the display).
     const draw::RectF n1Box = s.Rect(0, 0, 140 + dx, 181);
     if (!in.dark[e])
-      DrawNumberText(FormatEcam11_5Right.get(), brushGreen, n1Box, DoubleToString(in.n1[e]), 4, in.n1[e]);
+      DrawNumberText(FormatEcam11_5Right.get(), brushGreen, n1Box, TenthsText(in.n1[e]), 4, in.n1[e]);
     else
       Text(*this, FormatEcam11_5Right, brushOrange, n1Box, "XX");
     const draw::RectF egtBox = s.Rect(94 + dx, 102, 124 + dx, 114);
@@ -198,7 +198,7 @@ void D2DGauge::DrawEngineDataIAE() {
     if (n2 <= 6 && GetNamedVar(LV_TS_PDS_ignition) != 2)
       Text(*this, FormatEcam11_5Right, brushOrange, n2Box, "XX");
     else
-      DrawNumberText(FormatEcam11_5Right.get(), brushGreen, n2Box, DoubleToString(n2), 4, n2);
+      DrawNumberText(FormatEcam11_5Right.get(), brushGreen, n2Box, TenthsText(n2), 4, n2);
     const draw::RectF ffBox = e == 0 ? s.Rect(10, 110, 52, 125) : s.Rect(275, 110, 317, 125);
     if (!in.dark[e])
       Text(*this, FormatEcam11_5Right, brushGreen, ffBox, DoubleToString(std::floor(in.ff[e] + 0.5)));

@@ -28,10 +28,15 @@ TEST(TextModes, NumberAndLabelTexts) {
     double value;
     std::string expected;
   } numbers[] = {
-      {"5.2", 4, 5.2, "5!2"},         {"25.31", 4, 25.31, "25!3"},
-      {"125.5", 4, 125.5, "125!5"},   {"7", 5, 7, std::string("7\0\0", 3)},
-      {"1234.5", 5, 1234.5, "1234."}, {"-25.3", 4, -25.3, "-25"},
+      {"5.2", 4, 5.2, "5!2"},
+      {"25.31", 4, 25.31, "25!3"},
+      {"125.5", 4, 125.5, "125!5"},
+      {"7.0", 5, 7, "7.0"},
+      {"1234.5", 5, 1234.5, "1234.5"},
+      {"-25.3", 4, -25.3, "-25!3"},
+      {"-0.37", 4, -0.37, "-0!3"},
       {"12", 2, 12, "!12"},
+      {"12345.67", 4, 12345.67, "12345!6"},
   };
   for (const auto& c : numbers) EXPECT_EQ(PrepareNumberText(c.text, c.mode, c.value), c.expected) << c.text;
   EXPECT_EQ(PrepareLabelText("12", 2), "!12");
@@ -42,6 +47,16 @@ TEST(TextModes, NumberAndLabelTexts) {
   EXPECT_EQ(DoubleToString(25.31), "25.31");
   EXPECT_EQ(DoubleToString(1234567.0), "1.23457e+06");
   EXPECT_EQ(FormatFixed(3, 1.5), "1.500");
+  // One decimal, cut as the split read-out cuts, signed unless it reads zero, never in exponent form.
+  const struct {
+    double v;
+    const char* text;
+  } tenths[] = {{8.0, "8.0"},      {-0.3, "-0.3"}, {2.0, "2.0"},
+                {0, "0.0"},        {-0.04, "0.0"}, {92.8, "92.8"},
+                {-12.36, "-12.3"}, {1e-5, "0.0"},  {1234567.89, "1234567.8"},
+                {-1e-300, "0.0"}};
+  for (const auto& c : tenths) EXPECT_EQ(TenthsText(c.v), c.text) << c.v;
+  EXPECT_NE(TenthsText(NAN).find("nan"), std::string::npos);
   EXPECT_EQ(WidenString("A;@"), L"A;@");
 }
 

@@ -453,7 +453,9 @@ TEST_F(PageTest, WheelSpoilersGearAndBrakes) {
   Draw(10);
   for (const Rec& r : Find("spoiler")) {
     EXPECT_FLOAT_EQ(r.transform.dy, -15);
-    if (r.state == 1 || r.state == 5) EXPECT_EQ(r.colour, "orange");
+    if (r.state == 1 || r.state == 5) {
+      EXPECT_EQ(r.colour, "orange");
+    }
   }
   EXPECT_EQ(At("spoiler", 149, 46).state, 1);
   EXPECT_FALSE(At("spoiler", 149, 46).flag);
@@ -558,7 +560,9 @@ TEST_F(PageTest, FlightControls) {
   EXPECT_DOUBLE_EQ(At("spoiler", 149, 46).transform.dy, 0);
   EXPECT_EQ(At("arc", 170, 240).colour, "white");
   for (const Rec& r : Find("arc"))
-    if (r.r == 4) EXPECT_EQ(r.colour, "green");  // the rudder stays green while one system holds
+    if (r.r == 4) {
+      EXPECT_EQ(r.colour, "green");  // the rudder stays green while one system holds
+    }
   Set(LV_Green_Pressure, 1449);
   Set(LV_Yellow_Pressure, 1449);
   Set(LV_FBWRUD_EXTANIM, 0);
@@ -646,6 +650,66 @@ TEST_F(PageTest, OilQuantityOfEveryTenth) {
   g.ReleaseTextFormats();
 }
 
+// Whether a drawn text is the one-decimal read-out of v: its sign, every digit of its integer part, the
+// decimal point glyph and the tenth, v cut toward zero to the tenth.
+::testing::AssertionResult OneDecimal(const std::string& text, double v) {
+  const double tenths = std::trunc(v * 10 + (v < 0 ? -1e-9 : 1e-9));
+  const std::string digits = std::to_string(static_cast<long long>(std::fabs(tenths)));
+  const std::string want = (tenths < 0 ? "-" : "") +
+                           (digits.size() < 2 ? "0" : digits.substr(0, digits.size() - 1)) + "!" +
+                           digits.back();
+  if (text == want) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "drew \"" << text << "\" for " << v << ", not \"" << want << "\"";
+}
+
+// Every read-out of one decimal keeps its sign and its decimal over the whole range of its input: the cabin's
+// differential pressure (-0.3 showed "-0.", 8.0 showed "8"), the pitch trim (2.0 showed "2") and the
+// vibration figures (0 and 1 without their decimal) of ENGINE, CRUISE, CAB PRESS and F/CTL.
+TEST_F(PageTest, OneDecimalReadOutsKeepTheirSignAndDecimal) {
+  auto shown = [&](double right, double bottom) {
+    for (const Rec& r : g.recs)
+      if (r.kind == "text" && std::fabs(r.r - right) < 0.01 && std::fabs(r.b - bottom) < 0.01)
+        return ReplaceChar(r.text, '.', '!');
+    return std::string("none");
+  };
+  for (int i = -25; i <= 130; ++i) {
+    const double dp = i / 10.0;
+    Set(LV_Cab_pressdiff, dp);
+    Draw(3);
+    ASSERT_TRUE(OneDecimal(TextAt(89, 107).text, dp)) << "CAB PRESS";
+    Draw(14);
+    ASSERT_TRUE(OneDecimal(TextAt(149, 207).text, dp)) << "CRUISE";
+  }
+  for (double pct = -100; pct <= 100; pct += 0.37) {
+    SetSim(AD_ELEVATOR_TRIM_PCT, pct);
+    Draw(11);
+    ASSERT_TRUE(OneDecimal(TextAt(157, 174).text, std::fabs(pct / 7.4))) << "trim " << pct;
+  }
+  for (double pct : {14.8, -14.8, 74.0}) {  // 2.0 and 10.0 degrees
+    SetSim(AD_ELEVATOR_TRIM_PCT, pct);
+    Draw(11);
+    EXPECT_TRUE(OneDecimal(TextAt(157, 174).text, std::fabs(pct / 7.4))) << "trim " << pct;
+  }
+  // The vibration figures: ENGINE and CRUISE put them at the same right and lower edges.
+  for (double n2 = 0; n2 <= 120; n2 += 0.5) {
+    SetSim(AD_TURB_ENG_CORRECTED_N2_1, n2);
+    SetSim(AD_TURB_ENG_CORRECTED_N2_2, n2);
+    const struct {
+      double right, bottom, engineFactor, cruiseFactor;
+    } figures[] = {
+        {116, 196, 0.09, 0.9}, {243, 196, 0.07, 0.7}, {116, 210, 0.06, 0.6}, {243, 210, 0.05, 0.5}};
+    for (int page : {1, 14}) {
+      Draw(page);
+      for (const auto& f : figures) {
+        const double v =
+            page == 1 ? std::floor(n2 * f.engineFactor + 0.5) / 10 : VibrationFigure(n2, f.cruiseFactor);
+        ASSERT_TRUE(OneDecimal(shown(f.right, f.bottom), v))
+            << "page " << page << " N2 " << n2 << " at " << f.right << ", " << f.bottom;
+      }
+    }
+  }
+}
+
 TEST_F(PageTest, CruiseRoundsTheTotalAndTruncatesOil) {
   Set(LV_Fuel_used_Eng1_calc, 1235);
   Set(LV_Fuel_used_Eng2_calc, 1234);
@@ -660,11 +724,16 @@ TEST_F(PageTest, CruiseRoundsTheTotalAndTruncatesOil) {
   EXPECT_TRUE(HasText("9"));
   EXPECT_TRUE(HasText("!9"));
   EXPECT_EQ(TextAt(30, 253).text, "0");
-  EXPECT_EQ(Find("text", "0").size(), 5u);  // four vibration figures and the cockpit temperature
+  EXPECT_EQ(Find("text", "0").size(), 1u);    // the cockpit temperature
+  EXPECT_EQ(Find("text", "0.0").size(), 4u);  // the vibration figures
   for (const Rec& r : Find("text"))
-    if (r.text == "VIB  N1") EXPECT_FLOAT_EQ(r.transform.dy, -60);
+    if (r.text == "VIB  N1") {
+      EXPECT_FLOAT_EQ(r.transform.dy, -60);
+    }
   for (const Rec& r : Find("text"))
-    if (r.colour != "white" && r.colour != "cyan" && r.colour != "darkgrey") EXPECT_EQ(r.colour, "green");
+    if (r.colour != "white" && r.colour != "cyan" && r.colour != "darkgrey") {
+      EXPECT_EQ(r.colour, "green");
+    }
   EXPECT_DOUBLE_EQ(VibrationFigure(95, 0.9), 0.9);
   EXPECT_DOUBLE_EQ(VibrationFigure(95, 0.5), 0.5);
 

@@ -162,6 +162,32 @@ TEST_F(EngineArea, SplitReadOutsOfEveryTenth) {
   g->ReleaseTextFormats();
 }
 
+// The IAE layout's N1 and N2 show every value from -2.0 to 109.9 with its sign and its decimal (70 showed
+// "70", and a negative value lost its tenth to a cut of three characters).
+TEST_F(EngineArea, IaeN1AndN2OfEveryTenth) {
+  L("TS_TypeIdent", 31);
+  L("TS_PDS_ignition", 2);  // digits even at N1 0
+  Frame();                  // the frame's font sizes
+  g->CreateTextFormats();
+  auto at = [&](float right, float bottom) {
+    for (const auto& d : g->texts)
+      if (d.rect.right == right && d.rect.bottom == bottom) return std::string(d.text.c_str());
+    return std::string("none");
+  };
+  for (int i = -20; i < 1100; ++i) {
+    const double v = i / 10.0;
+    L("0TURB ENG CORRECTED N1:2", v);
+    L("TURB ENG CORRECTED N2:2", v);
+    g->Clear();
+    g->DrawEngineDataIAE();
+    const std::string text =
+        (i < 0 ? "-" : "") + std::to_string(std::abs(i) / 10) + "!" + std::to_string(std::abs(i) % 10);
+    ASSERT_EQ(at(264, 181), text) << v;  // engine 2's N1
+    ASSERT_EQ(at(320, 162), text) << v;  // its N2
+  }
+  g->ReleaseTextFormats();
+}
+
 TEST_F(EngineArea, IaeReadOutsAndLimit) {
   L("TS_TypeIdent", 31);
   state().varBlock->ActiveThrustLimit = 1.381;
@@ -174,7 +200,7 @@ TEST_F(EngineArea, IaeReadOutsAndLimit) {
   L("TURB ENG CORRECTED N2:2", 5);
   L("Throttle_ani_fix_L", 25);
   const auto all = Drawn();
-  for (const char* t : {"1.152", "1.150", "1.381", "CLB", "87!9", "70", "XX"})
+  for (const char* t : {"1.152", "1.150", "1.381", "CLB", "87!9", "70!0", "XX"})
     EXPECT_NE(std::find(all.begin(), all.end(), t), all.end()) << t;
 }
 
