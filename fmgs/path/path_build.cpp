@@ -472,17 +472,11 @@ void cPathBuild::Accumulate() {
       int i = curIndex;
       cFPWaypoint* n = plan->LegWptAt(&i, '+');
       if (n) total += Distance(aircraft, n->fix);
-    } else if (cur->legType == kLegAF && cur->segs.Count() > 0) {
-      const cPathSegment* arc = cur->segs.Last();
-      if (arc->kind == cPathSegment::kArc) {
-        const double b = Bearing(arc->centre, aircraft);
-        total += TurnAngle(b, arc->endBearing, arc->direction) * kPi / 180.0 * arc->radius;
-      } else {
-        total += Distance(aircraft, cur->fix);
-      }
     } else if ((cur->legType == kLegCI || cur->legType == kLegVI) && IsSet(cur->refFix)) {
       total += Distance(cur->fix, cur->refFix) + Distance(aircraft, cur->refFix);
       if (cur->segs.Count() != cur->transition.segs.Count()) nav.rebuildRequest = 3;
+    } else if (cur->segs.Count() > 0 && !IsHold(cur->legType)) {
+      total += LeftToFly(cur);
     } else {
       total += Distance(aircraft, cur->fix);
     }
@@ -490,7 +484,16 @@ void cPathBuild::Accumulate() {
     // A corner that becomes a reversal once its fix is the TO waypoint counts as the reversal's path: as a
     // corner it put the fixes after it minutes early in the predictions.
     const double reversal = CornerReversalLength(prev, cur);
-    if (prev && prev->transition.segs.Count() > 0 && prev->transition.kind) {
+    const bool prevTurn = prev && prev->transition.segs.Count() > 0 && prev->transition.kind;
+    if (!IsHold(cur->legType) && !(prev && IsHold(prev->legType)) && (cur->segs.Count() > 0 || prevTurn) &&
+        (prevTurn || reversal < 0.0)) {
+      // The pieces that will be flown: the turn at the previous fix and this leg's path up to its own turn (a
+      // DME arc's lead-in, a runway join's turn onto the centreline), not the fix-to-fix length.
+      // A leg that starts where the previous turn begins (a DF from the turning point) flies in its place.
+      if (prevTurn && (cur->segs.Count() == 0 || Distance(cur->segs.At(0)->start, Exit(prev)) < 0.01))
+        total += Length(prev->transition.segs);
+      total += Length(cur->segs);
+    } else if (prevTurn) {
       // A reversal turned from its fix lies wholly past that fix: the leg counts the turn as built, miles
       // longer than the fix-to-fix length that put the fixes after it a minute early.
       total += Distance(Exit(prev), cur->fix);
@@ -518,6 +521,40 @@ void cPathBuild::Accumulate() {
   } else if (!noPieces && seen != told.end()) {
     told.erase(seen);
   }
+}
+
+double cPathBuild::Length(const cList<cPathSegment>& pieces) {
+  double len = 0.0;
+  for (const cPathSegment& s : pieces) len += s.length;
+  return len;
+}
+
+double cPathBuild::LeftOnPiece(const cPathSegment& s) const {
+  if (s.kind == cPathSegment::kStraight) {
+    const double along = AlongTrack(aircraft, s.start, s.course);
+    return along < 0.0 ? Distance(aircraft, s.start) + s.length : std::max(0.0, s.length - along);
+  }
+  const double sweep = TurnAngle(s.startBearing, s.endBearing, s.direction);
+  const double left = TurnAngle(Bearing(s.centre, aircraft), s.endBearing, s.direction);
+  if (left > sweep + 1.0) return Distance(aircraft, s.start) + s.length;
+  return left * kPi / 180.0 * s.radius;
+}
+
+double cPathBuild::LeftToFly(const cFPWaypoint* w) const {
+  // From the piece being flown to the turn at the fix, which the next leg counts whole: a turn already
+  // begun counts back what is behind the aircraft.
+  const int li = std::max(0, w->interceptCount);
+  if (li < w->segs.Count()) {
+    double len = LeftOnPiece(*w->segs.At(li));
+    for (int i = li + 1; i < w->segs.Count(); ++i) len += w->segs.At(i)->length;
+    return len;
+  }
+  const cLegTransition& t = w->transition;
+  const int ti = std::max(0, t.tail);
+  if (!t.kind || ti >= t.segs.Count()) return Distance(aircraft, w->fix);
+  double len = LeftOnPiece(*t.segs.At(ti));
+  for (int i = ti + 1; i < t.segs.Count(); ++i) len += t.segs.At(i)->length;
+  return len - Length(t.segs);
 }
 
 double cPathBuild::CornerReversalLength(const cFPWaypoint* p, const cFPWaypoint* c) {

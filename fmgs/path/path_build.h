@@ -33,6 +33,11 @@ struct cPathBuild {
   // Length from the fix of p to the fix of c along the reversal its turn will be when p becomes the TO
   // waypoint (a corner of more than 135 degrees between track legs, not yet built); -1 for any other corner.
   double CornerReversalLength(const cFPWaypoint* p, const cFPWaypoint* c);
+  // Length of a list of pieces; what is left of a piece from the aircraft's position; what is left of the
+  // TO waypoint's leg from the aircraft to where its turn begins.
+  static double Length(const cList<cPathSegment>& pieces);
+  double LeftOnPiece(const cPathSegment& s) const;
+  double LeftToFly(const cFPWaypoint* w) const;
 
   // ---- Legs ----
   void LegIF();

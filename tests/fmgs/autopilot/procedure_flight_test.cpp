@@ -217,6 +217,22 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
   if (!dep)
     for (cFPWaypoint* w : plan()->wpts) w->predTas = w->predGs = a_.kt + 10.0;
   nav_->FPUpdate(plan(), true);
+  // An arrival's distance to the destination is the length of the pieces built to it (a DME arc's lead-in
+  // and a runway join's turn among them) within 1 %; a hold's laps are counted apart.
+  const int dest = plan()->IndexOfDestination();
+  bool holdBefore = false;
+  for (int i = 0; i <= dest; ++i) holdBefore = holdBefore || IsRacetrackHold(plan()->WptAt(i)->legType);
+  if (!dep && dest > 0 && !holdBefore) {
+    Sense();
+    nav_->FPUpdate(plan(), true);
+    double built = -1.0;  // from the aircraft to where the pieces begin, then along them
+    for (const Piece& piece : FlightOrder(*plan())) {
+      if (piece.wpt < 1 || piece.wpt > dest) continue;
+      if (built < 0.0) built = Distance(a_.p, piece.seg.start);
+      built += piece.seg.length;
+    }
+    EXPECT_NEAR(plan()->distToDest, built, 0.01 * built) << PlanText();
+  }
   // A flight that begins at a hold's own fix begins on the hold's path.
   const cFPWaypoint* second = plan()->WptAt(1);
   if (!dep && Distance(first->fix, second->fix) < 0.01 && second->segs.Count() > 0)

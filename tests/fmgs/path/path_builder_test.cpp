@@ -58,8 +58,10 @@ TEST_F(PathFixture, FlyByAtTheToWaypointAt250Kt) {
   EXPECT_NEAR(cNamedVar("MCDU_NxtWP_Dist").Get(), 5.0, 0.01);
   EXPECT_EQ(static_cast<int>(cNamedVar("MCDUFlightPlanNextToIndex").Get()), 1);
   EXPECT_EQ(cNamedVar("MCDU_HOLD_Dist").Get(), -2.0);
-  // Past a fly-by the next leg counts from the turn's exit: 5 NM to go, 10 - R, then three legs of 10 NM.
-  EXPECT_NEAR(plan()->distToDest, 5.0 + (10.0 - 1.9641668739) + 30.0, 0.01);
+  // The length of the pieces to fly: 5 - R to the turn, the quarter circle, 10 - R from its exit, then three
+  // legs of 10 NM.
+  const double r = 1.9641668739;
+  EXPECT_NEAR(plan()->distToDest, (5.0 - r) + kPi / 2.0 * r + (10.0 - r) + 30.0, 0.01);
 }
 
 TEST_F(PathFixture, TransitionTypeFollowsTheTurnAngle) {
@@ -1056,7 +1058,9 @@ TEST_F(PathFixture, CycleBuildsThroughTheModuleHooks) {
   const int revision = FplDataRevision();
   for (int i = 0; i < 41; ++i) pass(0.05);  // one build of the eight plans
   EXPECT_EQ(W(1)->transition.code, 1);
-  EXPECT_NEAR(plan()->distToDest, 5.0 + (10.0 - W(1)->transition.values[2]) + 10.0, 0.05);
+  double turn = 0.0;
+  for (const cPathSegment& s : W(1)->transition.segs) turn += s.length;
+  EXPECT_NEAR(plan()->distToDest, 5.0 + turn + 10.0 - 2.0 * W(1)->transition.values[2] + 10.0, 0.05);
   // Only the active plan has its airports: the one build that gets through writes and counts down.
   EXPECT_EQ(FplDataRevision(), revision + 1);
   EXPECT_EQ(nav_->rebuildRequest, 2);
