@@ -672,8 +672,10 @@ TEST_F(PageTest, OneDecimalReadOutsKeepTheirSignAndDecimal) {
         return ReplaceChar(r.text, '.', '!');
     return std::string("none");
   };
-  for (int i = -25; i <= 130; ++i) {
-    const double dp = i / 10.0;
+  // Near zero the number stream writes an exponent ("1e-07"), which the cut made "1e-".
+  std::vector<double> dps = {1e-7, -1e-7, -0.05, 1234.5};
+  for (int i = -25; i <= 130; ++i) dps.push_back(i / 10.0);
+  for (double dp : dps) {
     Set(LV_Cab_pressdiff, dp);
     Draw(3);
     ASSERT_TRUE(OneDecimal(TextAt(89, 107).text, dp)) << "CAB PRESS";
@@ -685,7 +687,7 @@ TEST_F(PageTest, OneDecimalReadOutsKeepTheirSignAndDecimal) {
     Draw(11);
     ASSERT_TRUE(OneDecimal(TextAt(157, 174).text, std::fabs(pct / 7.4))) << "trim " << pct;
   }
-  for (double pct : {14.8, -14.8, 74.0}) {  // 2.0 and 10.0 degrees
+  for (double pct : {14.8, -14.8, 74.0, 1e-4, -1e-4}) {  // 2.0, 10.0 and 0.0 degrees
     SetSim(AD_ELEVATOR_TRIM_PCT, pct);
     Draw(11);
     EXPECT_TRUE(OneDecimal(TextAt(157, 174).text, std::fabs(pct / 7.4))) << "trim " << pct;
