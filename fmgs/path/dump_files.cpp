@@ -259,7 +259,7 @@ bool ReadDump(cFMGC_Data& hub, cFlightPlan* plan, const char* name, cLNavService
     WriteFplData(hub, plan, true, services);
     int index = plan->SkipPseudo(1, '+');
     if (plan->RealWptAt(&index, 0, '+') && index > 0 && index < plan->WptCount())
-      cNamedVar("MCDUFlightPlanNextToIndex").SetInt(index);
+      PublishNextToIndex(*plan, index);
   }
   hub.ResetPages();
   return true;

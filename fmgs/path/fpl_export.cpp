@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fmgs/core/fmgs_root.h"
@@ -34,10 +36,48 @@ std::atomic<int> g_revision{0};
 struct LastWrite {
   std::mutex mutex;
   std::string modulePath, path, body;  // the file as the module names it and as the host found it
+  // The display numbers the waypoint lines of the file, not the plan's list: the plan written and the ids
+  // of its own waypoints in the order of their lines, after `recordBase` lines of a plan written ahead.
+  const cFlightPlan* recordPlan = nullptr;
+  int recordBase = 0;
+  std::vector<int> recordIds;
+  std::vector<std::pair<const cFlightPlan*, int>> toIds;  // each plan's TO waypoint, last published
 };
 LastWrite g_last;
 
 void PublishAppType(cFMGC_Data& hub, const cFlightPlan* plan);
+
+// Whether the text at `at` begins a line the display keeps as a waypoint record: the airport and waypoint
+// tags, where pseudo waypoints, hold symbols, segments and data lines have none.
+bool RecordLineAt(const std::string& text, size_t at) {
+  return text.compare(at, 3, "APT") == 0 || text.compare(at, 3, "WPT") == 0;
+}
+
+int CountRecordLines(const std::string& text) {
+  int n = 0;
+  for (size_t at = 0; at < text.size();) {
+    if (RecordLineAt(text, at)) ++n;
+    const size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return n;
+}
+
+// "MCDUFlightPlanNextToIndex" := the record of the plan's TO waypoint in the file last written; a plan not
+// in the file, or a TO waypoint without a line of its own, leaves it as it is. g_last.mutex held.
+void PublishToRecord(const cFlightPlan* plan) {
+  if (plan != g_last.recordPlan) return;
+  for (const auto& [p, id] : g_last.toIds) {
+    if (p != plan) continue;
+    for (size_t k = 0; k < g_last.recordIds.size(); ++k)
+      if (g_last.recordIds[k] == id) {
+        cNamedVar("MCDUFlightPlanNextToIndex").SetInt(g_last.recordBase + static_cast<int>(k));
+        return;
+      }
+    return;
+  }
+}
 
 void Append(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Append(std::string* out, const char* format, ...) {
@@ -476,8 +516,9 @@ void AppendFixInfo(std::string* out, const cFixInfoDisplay& fix) {
   }
 }
 
+// recordIds, when given, gets the ids of the plan's own waypoints that got a waypoint line, in file order.
 void WritePlan(std::string* out, cFMGC_Data& hub, cFlightPlan* plan, bool secondary, int overlay,
-               cLNavServices* svc) {
+               cLNavServices* svc, std::vector<int>* recordIds = nullptr) {
   const int phase = hub.FlightPhase();
   cFlightPlan* altn = plan == hub.secPlan() ? hub.secAltnPlan() : hub.altnPlanInUse ? hub.altnPlanInUse : hub.altnPlan();
   const int own = plan->WptCount();
@@ -501,8 +542,10 @@ void WritePlan(std::string* out, cFMGC_Data& hub, cFlightPlan* plan, bool second
     if (radial >= 0 && i > 0 && !w->IsPseudo() &&
         !(static_cast<int>(cNamedVar("MCDU_DIR_RDL_NAVARM").Get()) == 1 && svc->DirRadialOutbound()))
       continue;
+    const size_t at = out->size();
     FormatWptKept(out, *src, *w, secondary, overlay, alternate, altn, alternate ? i - own : i, phase,
                   LegTypeText(w->legType), i == 0 ? radial : -1, svc, hub.tmpyOpen != 0);
+    if (recordIds && !alternate && RecordLineAt(*out, at)) recordIds->push_back(w->id);
   }
   // Profile points of the predictions (T/C, T/D, level-offs, start of climb) belong to the plan in use, so
   // only the outer plan carries them.
@@ -581,7 +624,10 @@ void WriteFplData(cFMGC_Data& hub, cFlightPlan* plan, bool redraw, cLNavServices
   // Made on every call, mostly to be found unchanged: the buffer keeps its size from call to call, and the
   // waypoints that did not change keep their text (FormatWptKept).
   static thread_local std::string text;
+  static thread_local std::vector<int> recordIds;
+  int recordBase = 0;
   text.clear();
+  recordIds.clear();
   g_wptTexts.next = 0;
   if (count > 0) {
     if (plan->destination->approach[0]) {
@@ -600,7 +646,8 @@ void WriteFplData(cFMGC_Data& hub, cFlightPlan* plan, bool redraw, cLNavServices
       WritePlan(&text, hub, overlay, false, 1, svc);
       EndLine(&text);
     }
-    WritePlan(&text, hub, plan, false, 0, svc);
+    recordBase = CountRecordLines(text);
+    WritePlan(&text, hub, plan, false, 0, svc, &recordIds);
     if (plan->revMark == 5 && hub.secPlan() && hub.secPlan()->HasAirports()) {
       EndLine(&text);
       WritePlan(&text, hub, hub.secPlan(), true, 0, svc);
@@ -613,7 +660,14 @@ void WriteFplData(cFMGC_Data& hub, cFlightPlan* plan, bool redraw, cLNavServices
   const std::string modulePath = std::string(hub.documentsFolder) + "MCDUFPLData.txt";
   std::unique_lock<std::mutex> last(g_last.mutex);
   struct stat st {};
+  const auto keepRecords = [&] {
+    g_last.recordPlan = plan;
+    g_last.recordBase = recordBase;
+    g_last.recordIds.swap(recordIds);
+    PublishToRecord(plan);
+  };
   if (text == g_last.body && modulePath == g_last.modulePath && ::stat(g_last.path.c_str(), &st) == 0) {
+    keepRecords();
     last.unlock();
     PublishAppType(hub, plan);
     return;
@@ -643,8 +697,22 @@ void WriteFplData(cFMGC_Data& hub, cFlightPlan* plan, bool redraw, cLNavServices
     g_revision.store(revision);
     cNamedVar("MCDUFlightPlanRev").SetInt(revision);
   }
+  keepRecords();
   last.unlock();
   PublishAppType(hub, plan);
+}
+
+void PublishNextToIndex(const cFlightPlan& plan, int toIndex) {
+  const cFPWaypoint* w = plan.WptAt(toIndex);
+  if (!w) return;
+  std::lock_guard<std::mutex> last(g_last.mutex);
+  auto kept =
+      std::find_if(g_last.toIds.begin(), g_last.toIds.end(), [&](const auto& e) { return e.first == &plan; });
+  if (kept == g_last.toIds.end())
+    g_last.toIds.emplace_back(&plan, w->id);
+  else
+    kept->second = w->id;
+  PublishToRecord(&plan);
 }
 
 namespace {

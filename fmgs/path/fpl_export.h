@@ -14,6 +14,11 @@ class cLNavServices;
 // index (nothing to publish without the page). Called with the flight-plan lock held.
 void WriteFplData(cFMGC_Data& hub, cFlightPlan* plan, bool redraw, cLNavServices* services);
 
+// "MCDUFlightPlanNextToIndex" for the plan's waypoint at toIndex: the display counts only the waypoint lines
+// of the file (pseudo waypoints and the profile points have none), so the index is that waypoint's line among
+// them in the file last written, and again after every write. A waypoint without a line leaves the L:var.
+void PublishNextToIndex(const cFlightPlan& plan, int toIndex);
+
 // The revision last written (0 before the first file).
 int FplDataRevision();
 

@@ -144,7 +144,7 @@ bool cPathBuild::Run() {
   if (toIndex < 0)
     LogLine(g_fmgsLog, "MCDUFlightPlanNextToIndex error: %d,%d.\n", toIndex, plan->WptCount());
   else
-    cNamedVar("MCDUFlightPlanNextToIndex").SetInt(toIndex);
+    PublishNextToIndex(*plan, toIndex);
 
   nav.distanceAhead = cNamedVar("TS_AP_DistAhead").Get();
   if (plan->fromWpt && plan->fromWpt->id == -1) {
@@ -606,6 +606,6 @@ void cPathBuild::DeletePassedAbeamPoint() {
   toIndex = std::max(1, toIndex - 1);
   plan->toIndex = std::max(1, plan->toIndex - 1);
   toWpt = plan->WptAt(toIndex);
-  cNamedVar("MCDUFlightPlanNextToIndex").SetInt(toIndex);
+  PublishNextToIndex(*plan, toIndex);
   nav.rebuildRequest = 3;
 }

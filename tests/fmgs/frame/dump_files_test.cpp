@@ -139,7 +139,8 @@ TEST_F(DumpFilesTest, SaveAndRestoreGiveTheSameFileAndState) {
   EXPECT_EQ(Get("MCDU_ADF1"), 415.5);
   EXPECT_EQ(Get("MCDU_Trans_alt"), 0.0);  // flight phase 2: the arrival's, which was not entered
   EXPECT_EQ(Get("MCDU_ZFW"), 60.5);
-  EXPECT_EQ(Get("MCDUFlightPlanNextToIndex"), 1.0);
+  // DF421, the plan's second entry, is the first waypoint line: the origin placeholder before it has none.
+  EXPECT_EQ(Get("MCDUFlightPlanNextToIndex"), 0.0);
   EXPECT_TRUE(fs::exists(folders_.tessaro() / "MCDUFPLData.txt"));
 
   {

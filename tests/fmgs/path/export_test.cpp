@@ -71,6 +71,7 @@ struct NdRead {
   int waypoints = 0, primary = 0, segments = 0, pseudo = 0;
   std::vector<std::vector<double>> segs;
   std::vector<std::string> idents;
+  std::vector<cLatLon> places;  // of the waypoint records, as idents
   std::vector<std::string> problems;
 };
 
@@ -102,6 +103,7 @@ NdRead ReadAsDisplay(const std::string& text) {
       if (t.size() > 8 && (t[8].size() != 7 || t[8][0] != '[' || t[8][6] != ']'))
         r.problems.push_back("time: " + line);
       if (t.size() > 2) r.idents.push_back(t[2]);
+      if (t.size() > 4) r.places.push_back({std::atof(t[3].c_str()), std::atof(t[4].c_str())});
     } else if (in_(kSeg)) {
       if (r.segments >= 300) continue;
       ++r.segments;
@@ -479,6 +481,49 @@ TEST_F(ExportFixture, ProfilePointsBecomePseudoWaypointsOnTheRoute) {
     }
   }
   EXPECT_EQ(found, 4);
+}
+
+// The display takes "MCDUFlightPlanNextToIndex" as the number of its TO waypoint among the file's waypoint
+// lines, where the plan's list also holds pseudo waypoints (a speed limit, a T/C) that get a pseudo line or
+// none: for every TO of a plan with such points before and after each waypoint, the record the index names
+// is the waypoint the build measures its distance to ("MCDU_NxtWP_Dist"). Also when the TO waypoint is new
+// to the file: the index follows the write at the build's end.
+TEST_F(ExportFixture, NextToIndexNamesTheToWaypointAmongTheFilesWaypointLines) {
+  path_samples::SampleWorld world(root_.string());
+  cFlightPlan* plan = world.Build(path_samples::Sample::kRoute);
+  for (int i = plan->WptCount() - 1; i >= 1; --i) {
+    if (!plan->WptAt(i)->ident[0] || plan->WptAt(i)->IsPseudo()) continue;
+    plan->NewPseudoWpt(i + 1, 3, true);
+    plan->NewPseudoWpt(i, 5, true);
+  }
+  world.SetAircraft(plan->WptAt(0)->fix);
+  int checked = 0;
+  for (int to = 1; to < plan->WptCount(); ++to) {
+    if (plan->WptAt(to)->IsPseudo() || !plan->WptAt(to)->ident[0]) continue;
+    plan->toIndex = to;
+    cNamedVar("MCDUFlightPlanNextToIndex").SetInt(-1);
+    world.nav()->FPUpdate(plan, false);
+    const NdRead r = ReadAsDisplay(ReadFile(File()));
+    const int k = static_cast<int>(cNamedVar("MCDUFlightPlanNextToIndex").Get());
+    ASSERT_TRUE(k >= 0 && k < static_cast<int>(r.places.size())) << to << ": " << k;
+    EXPECT_NEAR(guidance::Distance(r.places[k], plan->WptAt(0)->fix), cNamedVar("MCDU_NxtWP_Dist").Get(),
+                1e-3)
+        << to << ": " << r.idents[k];
+    ++checked;
+  }
+  EXPECT_GE(checked, 8);
+
+  // A TO waypoint inserted ahead of the others (a DIR TO's): not in the file until the build writes it.
+  cFPWaypoint* first = plan->WptAt(plan->SkipPseudo(1, '+'));
+  const cLatLon beside{first->fix.lat + 0.05, first->fix.lon};
+  plan->AddLegWpt("NEWTO", beside, 1, kLegTF, first->role, 0, 0.0);
+  plan->NewPseudoWpt(1, 5, true);
+  plan->toIndex = 2;
+  world.nav()->FPUpdate(plan, false);
+  const NdRead r = ReadAsDisplay(ReadFile(File()));
+  const int k = static_cast<int>(cNamedVar("MCDUFlightPlanNextToIndex").Get());
+  ASSERT_TRUE(k >= 0 && k < static_cast<int>(r.idents.size())) << k;
+  EXPECT_EQ(r.idents[k], "NEWTO");
 }
 
 // A hold drawn in full is preceded by the point where the aircraft slows to the holding speed: that far
