@@ -56,9 +56,12 @@ double Engines::IdleN1(double altitude_ft, bool on_ground) {
   return on_ground ? 19.5 : 21.0 + 0.3 * std::clamp(altitude_ft, 0.0, kTropopauseFt) / 1000.0;
 }
 
-double Engines::LeverN1(double lever, double altitude_ft, bool on_ground) {
-  const double idle = IdleN1(altitude_ft, on_ground), clb = ClimbN1(altitude_ft);
-  const double mct = clb + 2.0, toga = clb + 4.0;
+double Engines::OwnClimbN1(double altitude_ft) { return ClimbN1(altitude_ft); }
+
+double Engines::LeverN1(double lever, double altitude_ft, bool on_ground, const ThrustLimitsN1& limits) {
+  const double idle = IdleN1(altitude_ft, on_ground);
+  const double clb = limits.valid ? limits.clb : ClimbN1(altitude_ft);
+  const double mct = limits.valid ? limits.flx_mct : clb + 2.0, toga = limits.valid ? limits.toga : clb + 4.0;
   lever = std::clamp(lever, 0.0, 100.0);
   if (lever <= kLeverClimb) return idle + (clb - idle) * lever / kLeverClimb;
   if (lever <= 75.0) return clb + (mct - clb) * (lever - kLeverClimb) / 50.0;
@@ -82,19 +85,21 @@ double Engines::RequiredThrust(const FlightConditions& c) {
 }
 
 void Engines::Step(double dt, const bool running[2], const double lever[2], const FlightConditions& c,
-                   double outside_c) {
+                   double outside_c, const ThrustLimitsN1& limits) {
   if (!(dt > 0.0)) return;
   const int burning = (running[0] ? 1 : 0) + (running[1] ? 1 : 0);
-  const double idle = IdleN1(c.altitude_ft, c.on_ground), clb = ClimbN1(c.altitude_ft);
+  const double idle = IdleN1(c.altitude_ft, c.on_ground);
+  const double clb = limits.valid ? limits.clb : ClimbN1(c.altitude_ft);
   const double climb_thrust = ClimbThrust(c.altitude_ft, c.mach);
   for (int i = 0; i < 2; ++i) {
     EngineState& e = e_[i];
     e.running = running[i];
     double target = 0.0;
+    e.autothrust = running[i] && !c.on_ground && std::fabs(lever[i] - kLeverClimb) <= 1.0;
     if (running[i]) {
-      const bool autothrust = !c.on_ground && std::fabs(lever[i] - kLeverClimb) <= 1.0;
+      const bool autothrust = e.autothrust;
       if (!autothrust) {
-        target = LeverN1(lever[i], c.altitude_ft, c.on_ground);
+        target = LeverN1(lever[i], c.altitude_ft, c.on_ground, limits);
       } else if (c.vertical_speed_fpm > 300.0) {
         target = clb;  // climb thrust, the speed held by the pitch
       } else if (c.vertical_speed_fpm < -300.0) {
@@ -105,6 +110,7 @@ void Engines::Step(double dt, const bool running[2], const double lever[2], cons
         target = idle + (clb - idle) * std::sqrt(share);
       }
     }
+    e.target_n1 = target;
     const double step = std::clamp((target - e.n1) * std::min(1.0, dt / kSpoolTimeConstant), -kSpoolRate * dt,
                                    kSpoolRate * dt);
     e.n1 = std::max(0.0, e.n1 + step);
@@ -123,6 +129,124 @@ void Engines::Step(double dt, const bool running[2], const double lever[2], cons
     const double oil_target = running[i] ? 60.0 + 0.5 * e.n1 : outside_c;
     e.oil_temperature_c += (oil_target - e.oil_temperature_c) * std::min(1.0, dt / kOilTimeConstant);
   }
+}
+
+namespace {
+
+constexpr double kPsiPerPa = 1.0 / 6894.757;
+constexpr double kSystemPsi = 3000.0;
+constexpr double kPressureRatePsiPerS = 1500.0;  // a pump brings its system up in two seconds
+constexpr double kGearTravelPctPerS = 10.0;      // ten seconds from up to down
+constexpr double kMaxCabinAltitudeFt = 8000.0;
+constexpr double kCabinScheduleCeilingFt = 39000.0;  // the altitude at which the cabin reaches its maximum
+constexpr double kCabinRateFpm = 500.0;
+// The gear comes down in the approach phase below this height above the ground (about the final approach
+// fix).
+constexpr double kGearDownHeightFt = 3500.0;
+
+double Toward(double value, double target, double max_step) {
+  return value + std::clamp(target - value, -max_step, max_step);
+}
+
+bool GearWanted(const SystemsInputs& in, bool now_down) {
+  if (in.on_ground) return true;
+  const bool approach = in.fmgs_phase == 5 && in.height_agl_ft < kGearDownHeightFt;
+  const bool low_descending = in.height_agl_ft < 1000.0 && in.vertical_speed_fpm < -300.0;
+  if (approach || low_descending) return true;
+  // Up after the liftoff, or in the go-around, once climbing clear of the ground.
+  if (in.height_agl_ft > 50.0 && in.vertical_speed_fpm > 300.0) return false;
+  return now_down;
+}
+
+AircraftPhase PhaseOf(const SystemsInputs& in, bool flown, bool gear_down) {
+  const bool any = in.engine_running[0] || in.engine_running[1];
+  if (in.on_ground) {
+    if (!any) return flown ? AircraftPhase::kShutDown : AircraftPhase::kPowerOn;
+    if (flown) return in.ground_speed_kt > 80.0 ? AircraftPhase::kLandingRoll : AircraftPhase::kTaxiIn;
+    if (in.max_lever >= 75.0) return AircraftPhase::kTakeoffRoll;
+    return in.ground_speed_kt >= 5.0 ? AircraftPhase::kTaxi : AircraftPhase::kEngineStart;
+  }
+  if (gear_down && in.fmgs_phase >= 4) return AircraftPhase::kApproach;
+  if (in.fmgs_phase <= 1 || (in.fmgs_phase == 2 && in.height_agl_ft < 1500.0))
+    return AircraftPhase::kClimbOut;
+  return AircraftPhase::kEnRoute;
+}
+
+}  // namespace
+
+void AircraftSystems::Step(double dt, const SystemsInputs& in) {
+  if (!(dt >= 0.0)) return;
+  SystemsValues& v = v_;
+  const bool any = in.engine_running[0] || in.engine_running[1];
+  if (!in.on_ground) flown_ = true;
+  if (in.on_ground && !any && v.phase == AircraftPhase::kShutDown) flown_ = true;
+
+  v.gear_percent =
+      Toward(v.gear_percent, GearWanted(in, v.gear_percent > 0.0) ? 100.0 : 0.0, kGearTravelPctPerS * dt);
+  v.phase = PhaseOf(in, flown_, v.gear_percent > 0.0);
+
+  // Hydraulics: green from engine 1's pump, yellow from engine 2's, blue from its electric pump once an
+  // engine runs. Before the engines start all three are unpressurised, as they should be.
+  const double psi_step = kPressureRatePsiPerS * dt;
+  v.green_psi = Toward(v.green_psi, in.engine_running[0] ? kSystemPsi : 0.0, psi_step);
+  v.yellow_psi = Toward(v.yellow_psi, in.engine_running[1] ? kSystemPsi : 0.0, psi_step);
+  v.blue_psi = Toward(v.blue_psi, any ? kSystemPsi : 0.0, psi_step);
+
+  // Electrics: each AC bus from its own generator, else the other one, the APU's, external power.
+  bool generator[2];
+  for (int i = 0; i < 2; ++i)
+    generator[i] = in.generator_on[i] && in.n1[i] >= 18.0 && !in.idg_disconnected[i] && in.engine_running[i];
+  // The ground power unit stays at the gate until a generator takes over.
+  v.external_power_available = in.on_ground && !generator[0] && !generator[1];
+  int feeding[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    const int other = 1 - i;
+    v.ac_source[i] = generator[i]                 ? 1
+                     : generator[other]           ? 2
+                     : in.apu_generator_available ? 3
+                     : v.external_power_available ? 4
+                                                  : 0;
+    if (v.ac_source[i] == 1) ++feeding[i];
+    if (v.ac_source[i] == 2) ++feeding[other];
+  }
+  for (int i = 0; i < 2; ++i) {
+    v.generator_load_pct[i] = 28.0 * feeding[i];
+    v.ac_load_pct[i] = v.ac_source[i] != 0 ? 28.0 : 0.0;
+    v.idg_temp_c[i] = in.engine_running[i] ? 70.0 + 0.2 * in.n1[i] : in.outside_c;
+  }
+
+  // Bleed and packs: engine bleed at about 40 psi and 180 degrees, the packs at their normal flow.
+  for (int i = 0; i < 2; ++i) {
+    v.bleed_psi[i] = in.engine_running[i] ? 30.0 + 0.15 * std::max(0.0, in.n1[i] - 20.0) : 0.0;
+    v.bleed_temp_c[i] =
+        in.engine_running[i] ? std::min(220.0, 170.0 + 0.5 * std::max(0.0, in.n1[i] - 20.0)) : in.outside_c;
+  }
+  const bool air = any || in.apu_generator_available;
+  for (int i = 0; i < 2; ++i) {
+    v.pack_flow_pct[i] = air ? 80.0 : 0.0;
+    v.pack_bypass_pct[i] = air ? 50.0 : 0.0;
+    v.pack_outlet_c[i] = air ? 15.0 : in.outside_c;
+    v.pack_compressor_c[i] = air ? 160.0 : in.outside_c;
+  }
+  v.zone_c = air ? 22.0 : std::max(in.outside_c, 15.0);
+  v.zone_duct_c = air ? 18.0 : v.zone_c;
+
+  // Cabin pressure: the cabin climbs with the aircraft to 8000 ft at 39000 ft, at most 500 ft/min, and is
+  // at the field's elevation on the ground.
+  const double target = in.on_ground
+                            ? in.ground_elevation_ft
+                            : std::max(in.ground_elevation_ft,
+                                       std::min(kMaxCabinAltitudeFt, in.altitude_ft * kMaxCabinAltitudeFt /
+                                                                         kCabinScheduleCeilingFt));
+  if (v.cabin_altitude_ft == 0.0 && v.phase == AircraftPhase::kPowerOn)
+    v.cabin_altitude_ft = in.ground_elevation_ft;
+  const double before = v.cabin_altitude_ft;
+  v.cabin_altitude_ft = Toward(v.cabin_altitude_ft, target, kCabinRateFpm / 60.0 * dt);
+  v.cabin_rate_fpm = dt > 0.0 ? (v.cabin_altitude_ft - before) / dt * 60.0 : 0.0;
+  v.cabin_delta_psi =
+      std::max(0.0, (IsaPressurePa(v.cabin_altitude_ft) - IsaPressurePa(in.altitude_ft)) * kPsiPerPa);
+
+  v.brake_temp_c = in.outside_c + 10.0;
 }
 
 void FuelTanks::SetTotal(double kg) {

@@ -22,8 +22,17 @@ struct FlightConditions {
 // Lever positions: 0 idle, 25 the climb detent (where the autothrust sets the thrust), 75 FLX/MCT, 100 TOGA.
 constexpr double kLeverClimb = 25.0;
 
+// The thrust limits the engine control computes (the ECAM publishes them), as N1 percent: climb, the limit of
+// the FLX/MCT detent (flexible or maximum continuous) and take-off. Without them the engines use their own.
+struct ThrustLimitsN1 {
+  bool valid = false;
+  double clb = 0.0, flx_mct = 0.0, toga = 0.0;
+};
+
 struct EngineState {
   bool running = false;
+  bool autothrust = false;  // in the climb detent in flight: the thrust set by the autothrust
+  double target_n1 = 0.0;   // what the engine spools towards
   double n1 = 0.0, n2 = 0.0;
   double fuel_flow_kgh = 0.0;
   double thrust_n = 0.0;
@@ -36,12 +45,14 @@ class Engines {
   // One step of dt seconds. running: the engine's master switch; lever 0..100 per engine; the outside air
   // temperature in degrees C.
   void Step(double dt, const bool running[2], const double lever[2], const FlightConditions& c,
-            double outside_c = 15.0);
+            double outside_c = 15.0, const ThrustLimitsN1& limits = {});
   const EngineState& engine(int i) const { return e_[i]; }
   double total_fuel_flow_kgh() const { return e_[0].fuel_flow_kgh + e_[1].fuel_flow_kgh; }
 
   // The N1 the lever asks for at the thrust limits of its detents (between the detents in proportion).
-  static double LeverN1(double lever, double altitude_ft, bool on_ground);
+  static double LeverN1(double lever, double altitude_ft, bool on_ground, const ThrustLimitsN1& limits = {});
+  // The engines' own climb limit, N1 percent.
+  static double OwnClimbN1(double altitude_ft);
   static double IdleN1(double altitude_ft, bool on_ground);
   // Maximum climb thrust of one engine, N.
   static double ClimbThrust(double altitude_ft, double mach);
@@ -98,6 +109,69 @@ struct PanelGaugeValues {
 constexpr double kPlainClimbGradientFtPerNm = 300.0;
 constexpr double kDescentPathDeg = 3.0;
 PanelGaugeValues ComputePanelGauges(const PanelGaugeInputs& in);
+
+// The aircraft's other systems as its panel gauges play them, plainly: what a crew sees of a normal aircraft,
+// derived from the engines, the flight and the flight-management module's phase.
+struct SystemsInputs {
+  bool engine_running[2] = {false, false};
+  double n1[2] = {0.0, 0.0};  // percent
+  bool on_ground = true;
+  double altitude_ft = 0.0, height_agl_ft = 0.0, ground_elevation_ft = 0.0;
+  double ground_speed_kt = 0.0, vertical_speed_fpm = 0.0;
+  double max_lever = 0.0;  // the further thrust lever, 0..100
+  int fmgs_phase = 0;  // "MCDU_FLT_PHS": 0 preflight, 1 takeoff, 2 climb, 3 cruise, 4 descent, 5 approach,
+                       // 6 go-around, 7 done
+  double outside_c = 15.0;
+  // The overhead panel's pushbuttons, 1 on (the generators' and the bleeds'), and the IDGs, 1 disconnected.
+  bool generator_on[2] = {true, true}, idg_disconnected[2] = {false, false};
+  bool apu_generator_available = false;  // APU running with its generator on
+};
+
+// The aircraft's phase as its warning computer counts it ("Flightmode"): 1 power on, 2 engine start, 3 taxi,
+// 4 takeoff roll, 5 climb-out, 6 en route, 7 approach with the gear down, 8 landing roll, 9 taxi in, 10
+// engines shut down after the flight.
+enum class AircraftPhase {
+  kPowerOn = 1,
+  kEngineStart = 2,
+  kTaxi = 3,
+  kTakeoffRoll = 4,
+  kClimbOut = 5,
+  kEnRoute = 6,
+  kApproach = 7,
+  kLandingRoll = 8,
+  kTaxiIn = 9,
+  kShutDown = 10,
+};
+
+struct SystemsValues {
+  AircraftPhase phase = AircraftPhase::kPowerOn;
+  double gear_percent = 100.0;  // 100 down and locked
+  double green_psi = 0.0, blue_psi = 0.0, yellow_psi = 0.0;
+  // AC bus sources ("AC1_Conf"): 0 none, 1 its own generator, 2 the other side's, 3 the APU's, 4 external
+  // power.
+  int ac_source[2] = {0, 0};
+  bool external_power_available = false;
+  double generator_load_pct[2] = {0.0, 0.0}, ac_load_pct[2] = {0.0, 0.0}, idg_temp_c[2] = {0.0, 0.0};
+  double battery_volts = 28.1;
+  double bleed_psi[2] = {0.0, 0.0}, bleed_temp_c[2] = {0.0, 0.0};
+  double pack_flow_pct[2] = {0.0, 0.0}, pack_bypass_pct[2] = {0.0, 0.0};
+  double pack_outlet_c[2] = {0.0, 0.0}, pack_compressor_c[2] = {0.0, 0.0};
+  double cabin_altitude_ft = 0.0, cabin_delta_psi = 0.0, cabin_rate_fpm = 0.0;
+  double zone_duct_c = 0.0, zone_c = 0.0;
+  double brake_temp_c = 0.0;
+};
+
+// Steps the systems by dt seconds from their last values.
+class AircraftSystems {
+ public:
+  void Step(double dt, const SystemsInputs& in);
+  const SystemsValues& values() const { return v_; }
+
+ private:
+  SystemsValues v_;
+  bool flown_ = false;  // airborne once: the ground phases after it are the landing's
+  double engine_start_s_ = 0.0;
+};
 
 // The standard atmosphere: temperature (K) and pressure (Pa) at a pressure altitude, the tropopause held at
 // 36089 ft.

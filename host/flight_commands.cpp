@@ -114,8 +114,11 @@ class FlightFixture {
 
   Engines engines;
   FuelTanks tanks;
+  AircraftSystems systems;
   // What each engine burns, kg/h: the ECAM's fuel flow where it publishes one, else the engines' own.
   double fuel_flow_kgh[2] = {0.0, 0.0};
+  bool flex_armed_ = false;
+  double epr_n1_offset_ = 0.0;  // the engine control's N1 correction for an EPR limit
 
   void Frame();
   bool LoadBeams(std::string* error);
@@ -123,6 +126,10 @@ class FlightFixture {
   void AdoptOutsideFuel();
   void StepSystems(double dt);
   void PublishSystems();
+  void StepPanelSystems(double dt);
+  ThrustLimitsN1 PublishedLimits(double dt, const FlightConditions& c, const double lever[2],
+                                 double outside_c);
+  void PublishPanelSystems();
   void ExchangeFbw(double now);
   void WriteLogLine(double now);
 
@@ -288,7 +295,8 @@ void FlightFixture::StepSystems(double dt) {
   c.mass_kg = (zfw_t > 0 && zfw_t <= 150 ? zfw_t * 1000.0 : kDefaultZeroFuelWeightKg) + tanks.total();
   const bool running[2] = {panel.Token(406) != 0.0, panel.Token(445) != 0.0};
   const double lever[2] = {panel.GetLVar("Throttle_ani_fix_L"), panel.GetLVar("Throttle_ani_fix_R")};
-  engines.Step(dt, running, lever, c, IsaTemperatureK(s.altitude) - 273.15);
+  const double outside_c = IsaTemperatureK(s.altitude) - 273.15;
+  engines.Step(dt, running, lever, c, outside_c, PublishedLimits(dt, c, lever, outside_c));
   // One fuel flow for the aircraft: the ECAM's fuel model burns the tanks with the flow it shows, so the
   // engines burn that flow too, and every display, the tanks and the fuel used tell one story.
   static constexpr const char* kEcamFlow[2] = {"TURB ENG CORRECTED FF:1", "TURB ENG CORRECTED FF:2"};
@@ -299,6 +307,141 @@ void FlightFixture::StepSystems(double dt) {
                                                             : engines.engine(i).fuel_flow_kgh;
   }
   tanks.Burn(fuel_flow_kgh[0] * dt / 3600.0, fuel_flow_kgh[1] * dt / 3600.0);
+  StepPanelSystems(dt);
+}
+
+// The thrust limits the ECAM publishes, as N1: the N1-rated engines' limits are N1 already; an EPR-rated
+// engine's N1 for its EPR limit is found by the engine control's loop, which moves the N1 of every limit by
+// the error between the limit in force and the EPR the ECAM reads. Also the flexible take-off armed while a
+// flexible temperature above the outside air is set, until the levers leave FLX/MCT in flight.
+ThrustLimitsN1 FlightFixture::PublishedLimits(double dt, const FlightConditions& c, const double lever[2],
+                                              double outside_c) {
+  gauge::PanelStore& panel = player_.sim().panel();
+  const double max_lever = std::max(lever[0], lever[1]);
+  if (c.on_ground)
+    flex_armed_ = panel.GetLVar("FADEC_FLXTEMP") > outside_c;
+  else if (max_lever <= kLeverClimb || max_lever >= 100.0)
+    flex_armed_ = false;
+  WriteLVar("FADEC_FLXENB", flex_armed_ ? 1.0 : 0.0);
+  const double clb = panel.GetLVar("FADEC_CLB"), mct = panel.GetLVar("FADEC_MCT"),
+               toga = panel.GetLVar("FADEC_TOGA");
+  ThrustLimitsN1 limits;
+  if (!(clb > 0.0 && toga > 0.0 && std::isfinite(clb) && std::isfinite(toga))) return limits;
+  const bool epr_rated = static_cast<int>(panel.GetLVar("TS_TypeIdent")) % 10 == 1;
+  if (!epr_rated) {
+    limits.valid = true;
+    limits.clb = clb;
+    limits.flx_mct = mct > 0.0 && std::isfinite(mct) ? mct : clb;
+    limits.toga = toga;
+    return limits;
+  }
+  // The limit in force by the lever's detent, and the EPR of the running engines.
+  double limit = 0.0;
+  const EngineState &e1 = engines.engine(0), &e2 = engines.engine(1);
+  if (std::fabs(max_lever - 100.0) < 0.5)
+    limit = toga;
+  else if (std::fabs(max_lever - 75.0) < 0.5)
+    limit = mct;
+  else if (std::fabs(max_lever - kLeverClimb) < 0.5 && (e1.autothrust || e2.autothrust) &&
+           std::fabs(e1.target_n1 - e1.n1) < 1.0 && c.vertical_speed_fpm > 300.0)
+    limit = clb;
+  double epr = 0.0;
+  int n = 0;
+  for (int i = 0; i < 2; ++i) {
+    if (!engines.engine(i).running) continue;
+    epr += panel.GetLVar(i == 0 ? "TURB ENG1 EPR" : "TURB ENG2 EPR");
+    ++n;
+  }
+  constexpr double kN1PerEprSecond = 40.0;
+  if (limit > 0.0 && n > 0 && std::isfinite(epr))
+    epr_n1_offset_ = std::clamp(epr_n1_offset_ + kN1PerEprSecond * (limit - epr / n) * dt, -30.0, 30.0);
+  const double own = Engines::OwnClimbN1(c.altitude_ft) + epr_n1_offset_;
+  limits.valid = true;
+  limits.clb = own;
+  limits.flx_mct = own + 2.0;
+  limits.toga = own + 4.0;
+  return limits;
+}
+
+// The pushbuttons of the overhead panel in their normal positions (a scenario that sets one holds it: a
+// generator switched off, a pump off) and the systems they feed.
+void FlightFixture::StepPanelSystems(double dt) {
+  gauge::PanelStore& panel = player_.sim().panel();
+  for (const char* on : {"TS_OVH_ELECGENL", "TS_OVH_ELECGENR", "TS_OVH_ELECBAT1", "TS_OVH_ELECBAT2",
+                         "TS_OVH_HYDL", "TS_OVH_HYDR", "TS_OVH_HYDELEC1", "TS_OVH_HYDPTU",
+                         "TS_OVH_PNEUBLEEDL", "TS_OVH_PNEUBLEEDR", "TS_OVH_PNEUPACKL", "TS_OVH_PNEUPACKR",
+                         "TS_OVH_HOTAIR", "TS_OVH_FUELPCL", "TS_OVH_FUELPCR", "TS_OVH_FUELMODE"})
+    WriteLVar(on, 1.0);
+  const AircraftState& s = aircraft.state();
+  SystemsInputs in;
+  for (int i = 0; i < 2; ++i) {
+    in.engine_running[i] = engines.engine(i).running;
+    in.n1[i] = engines.engine(i).n1;
+  }
+  in.generator_on[0] = panel.GetLVar("TS_OVH_ELECGENL") != 0.0;
+  in.generator_on[1] = panel.GetLVar("TS_OVH_ELECGENR") != 0.0;
+  in.idg_disconnected[0] = panel.GetLVar("TS_OVH_IDG1") != 0.0;
+  in.idg_disconnected[1] = panel.GetLVar("TS_OVH_IDG2") != 0.0;
+  in.apu_generator_available =
+      panel.GetLVar("APU_PCT_RPM") > 99.0 && panel.GetLVar("TS_OVH_ELECGENAPU") != 0.0;
+  in.on_ground = aircraft.on_ground();
+  in.altitude_ft = s.altitude;
+  in.height_agl_ft = aircraft.height_agl();
+  in.ground_elevation_ft = aircraft.ground_elevation();
+  in.ground_speed_kt = s.ground_speed;
+  in.vertical_speed_fpm = s.vertical_speed;
+  in.max_lever = std::max(panel.GetLVar("Throttle_ani_fix_L"), panel.GetLVar("Throttle_ani_fix_R"));
+  const double phase = panel.GetLVar("MCDU_FLT_PHS");
+  in.fmgs_phase = std::isfinite(phase) ? static_cast<int>(std::clamp(phase, 0.0, 7.0)) : 0;
+  in.outside_c = IsaTemperatureK(s.altitude) - 273.15;
+  systems.Step(dt, in);
+}
+
+void FlightFixture::PublishPanelSystems() {
+  sim::World& w = player_.sim().world();
+  const SystemsValues& v = systems.values();
+  WriteLVar("Flightmode", static_cast<double>(v.phase));
+  for (const char* gear : {"GEAR LEFT POSITION", "GEAR RIGHT POSITION", "GEAR CENTER POSITION"})
+    w.SetVariable(gear, v.gear_percent, "percent");
+  w.SetVariable("GEAR HANDLE POSITION", v.gear_percent > 0.0 ? 1.0 : 0.0, "bool");
+  w.SetVariable("ANTISKID BRAKES ACTIVE", 1.0, "bool");
+  WriteLVar("Green_Pressure", v.green_psi);
+  WriteLVar("Blue_Pressure", v.blue_psi);
+  WriteLVar("Yellow_Pressure", v.yellow_psi);
+  static constexpr const char* kSide[2] = {"1", "2"};
+  static constexpr const char* kLr[2] = {"L", "R"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string n = kSide[i], lr = kLr[i];
+    WriteLVar(("AC" + n + "_Conf").c_str(), v.ac_source[i]);
+    WriteLVar(("AC" + n + "_Load").c_str(), v.ac_load_pct[i]);
+    WriteLVar(("Gen" + n + "_Load").c_str(), v.generator_load_pct[i]);
+    WriteLVar(("IDG" + n + "_Temp_current").c_str(), v.idg_temp_c[i]);
+    WriteLVar(("Battery" + n + "_custom_voltage").c_str(), v.battery_volts);
+    WriteLVar(("Bleed" + std::string(i == 0 ? "l" : "r") + "_Pressure").c_str(), v.bleed_psi[i]);
+    WriteLVar(("Bleedair" + lr + "_Temp").c_str(), v.bleed_temp_c[i]);
+    WriteLVar(("Eng" + n + "_HP_Valve").c_str(),
+              engines.engine(i).running && engines.engine(i).n1 < 60.0 ? 1.0 : 0.0);
+    WriteLVar(("Packflow" + lr).c_str(), v.pack_flow_pct[i]);
+    WriteLVar(("Packouttempvalve" + lr).c_str(), v.pack_bypass_pct[i]);
+    WriteLVar(("Packfinal" + lr + "_Temp").c_str(), v.pack_outlet_c[i]);
+    WriteLVar(("Packturbout" + lr + "_Temp").c_str(), v.pack_compressor_c[i]);
+    WriteLVar(("TS_PDS_Eng" + n + "Master").c_str(), engines.engine(i).running ? 1.0 : 0.0);
+  }
+  WriteLVar("EXT_Avail", v.external_power_available ? 1.0 : 0.0);
+  WriteLVar("Cab_altitude", v.cabin_altitude_ft);
+  WriteLVar("Cab_pressdiff", v.cabin_delta_psi);
+  WriteLVar("Cab_climrate", v.cabin_rate_fpm);
+  for (const char* zone : {"ZONETEMP1", "ZONETEMP2", "ZONETEMP3"}) WriteLVar(zone, v.zone_c);
+  for (const char* knob : {"TS_OVH_ZONETEMP1_disp", "TS_OVH_ZONETEMP2_disp", "TS_OVH_ZONETEMP3_disp"})
+    WriteLVar(knob, 22.0);
+  for (const char* duct : {"Zoneducttemp1", "Zoneducttemp2", "Zoneducttemp3"}) WriteLVar(duct, v.zone_duct_c);
+  WriteLVar("Autobrake_position", 1.0);  // off
+  for (const char* wheel : {"Left1_wheel_temp", "Left2_wheel_temp", "Right3_wheel_temp", "Right4_wheel_temp"})
+    WriteLVar(wheel, v.brake_temp_c);
+  // The flight controls at rest (the fly-by-wire program, where it runs, moves them).
+  for (const char* surface : {"FBWAlieron_L", "FBWAlieron_R", "FBWELEV_L", "FBWELEV_R", "FBWRUD_EXTANIM"})
+    WriteLVar(surface, 50.0);
+  WriteLVar("Fuel_temperature", std::max(-40.0, w.GetVariable("AMBIENT TEMPERATURE", "celsius") + 10.0));
 }
 
 void FlightFixture::PublishSystems() {
@@ -310,6 +453,24 @@ void FlightFixture::PublishSystems() {
   static constexpr int32_t kN1Token[2] = {626, 645};
   static constexpr const char* kEgt[2] = {"GENERAL ENG EXHAUST GAS TEMPERATURE:1",
                                           "GENERAL ENG EXHAUST GAS TEMPERATURE:2"};
+  // The levers as the engine control reads them (the lever marks: 60 at the climb detent and beyond, the
+  // limit in force), and the autothrust: engaged in the climb detent in flight, its target N1 and its demand
+  // as a share of the way from idle to the climb limit.
+  bool athr = false;
+  for (int i = 0; i < 2; ++i) {
+    const char* lever_name = i == 0 ? "Throttle_ani_fix_L" : "Throttle_ani_fix_R";
+    WriteLVar(i == 0 ? "FADEC_L" : "FADEC_R",
+              std::min(100.0, panel.GetLVar(lever_name) * 60.0 / kLeverClimb));
+    const EngineState& e = engines.engine(i);
+    athr = athr || e.autothrust;
+    const double idle = Engines::IdleN1(s.altitude, aircraft.on_ground());
+    const double clb =
+        panel.GetLVar("FADEC_CLB") > idle ? panel.GetLVar("FADEC_CLB") : Engines::OwnClimbN1(s.altitude);
+    WriteLVar(i == 0 ? "AP_FADECLSpdDif" : "AP_FADECRSpdDif", e.autothrust ? e.target_n1 : 0.0);
+    WriteLVar(i == 0 ? "AP_LpidOut2" : "AP_RpidOut2",
+              e.autothrust ? std::clamp(100.0 * (e.target_n1 - idle) / (clb - idle), 0.0, 100.0) : 0.0);
+  }
+  WriteLVar("TS_AP_ATHR", athr ? 1.0 : 0.0);
   // The aircraft's type, whose engine tables the ECAM reads: an A320 with CFM engines unless a scenario says.
   WriteLVar("TS_TypeIdent", kDefaultTypeIdent);
   for (int i = 0; i < 2; ++i) {
@@ -341,6 +502,10 @@ void FlightFixture::PublishSystems() {
     w.SetVariable(kLevels[i], 100.0 * kg[i] / capacity[i], "percent");
   }
   w.SetVariable("FUEL TOTAL QUANTITY WEIGHT", tanks.total(), "kilograms");
+  // The fuel pumps the overhead panel leaves on: both main pumps of each wing, the centre tank's in auto.
+  for (const char* pump : {"TS_OVH_FUELPL1", "TS_OVH_FUELPL2", "TS_OVH_FUELPR1", "TS_OVH_FUELPR2",
+                           "Fuel_CenterL", "Fuel_CenterR"})
+    WriteLVar(pump, 1.0);
   // The fuel gauges' cells, kg.
   WriteLVar("Fuel_leftouter_qty", FuelTanks::OuterCell(tanks.left()));
   WriteLVar("Fuel_leftinner_qty", FuelTanks::InnerCell(tanks.left()));
@@ -365,6 +530,8 @@ void FlightFixture::PublishSystems() {
   WriteToken(kTokenQnhHpa, IsaPressurePa(0.0) / 100.0);
   WriteLVar("IRS_TEMP_AVAIL", 1.0);
 
+  PublishPanelSystems();
+
   PanelGaugeInputs in;
   in.cruise_altitude_ft = panel.GetLVar("MCDU_Cruisealt");
   in.destination_elevation_ft = panel.GetLVar("TS_AP_MCDU_RWYALT");
@@ -386,13 +553,23 @@ void FlightFixture::WriteLogLine(double now) {
   next_log = now + log_every;
   const AircraftState& s = aircraft.state();
   gauge::PanelStore& panel = player_.sim().panel();
-  char line[512];
-  std::snprintf(line, sizeof line,
-                "%.3f,%.7f,%.7f,%.1f,%.3f,%.3f,%.3f,%.1f,%.1f,%.1f,%.3f,%.3f,%.5f,%.2f,%.2f,%d,%.1f\n", now, s.lat,
-                s.lon, s.altitude, s.heading, s.track, s.bank, s.cas, s.ground_speed, s.vertical_speed,
-                panel.GetLVar("FDComBankReq"), roll_command, panel.GetLVar("MCDU_CrossTrackError"),
-                player_.sim().world().GetVariable("NAV1 CDI", "number"),
-                player_.sim().world().GetVariable("NAV1 GLIDE SLOPE ERROR", "degrees"), ap_engaged, tanks.total());
+  sim::World& w = player_.sim().world();
+  // What each display reads of the fuel: the flight-management module the fuel token, the ECAM the world's
+  // centre tank and the wing cells, and the fuel flows of the world and of the ECAM.
+  const double wing_cells_kg = panel.GetLVar("Fuel_leftouter_qty") + panel.GetLVar("Fuel_leftinner_qty") +
+                               panel.GetLVar("Fuel_rightinner_qty") + panel.GetLVar("Fuel_rightouter_qty");
+  char line[768];
+  std::snprintf(
+      line, sizeof line,
+      "%.3f,%.7f,%.7f,%.1f,%.3f,%.3f,%.3f,%.1f,%.1f,%.1f,%.3f,%.3f,%.5f,%.2f,%.2f,%d,%.1f,%.1f,%.3f,%.1f,"
+      "%.0f,%.0f,%.1f,%.1f,%.0f\n",
+      now, s.lat, s.lon, s.altitude, s.heading, s.track, s.bank, s.cas, s.ground_speed, s.vertical_speed,
+      panel.GetLVar("FDComBankReq"), roll_command, panel.GetLVar("MCDU_CrossTrackError"),
+      w.GetVariable("NAV1 CDI", "number"), w.GetVariable("NAV1 GLIDE SLOPE ERROR", "degrees"), ap_engaged,
+      tanks.total(), panel.Token(791) * kKgPerLb, w.GetVariable(kTankNames[2], "gallons"), wing_cells_kg,
+      panel.GetLVar("TURB ENG CORRECTED FF:1"), panel.GetLVar("TURB ENG CORRECTED FF:2"),
+      w.GetVariable("ENG FUEL FLOW PPH:1", "kilograms per hour"),
+      w.GetVariable("ENG FUEL FLOW PPH:2", "kilograms per hour"), panel.GetLVar("LowECAM_Page"));
   log << line;
   log.flush();
 }
@@ -513,7 +690,9 @@ void AddFlightCommands(ScenarioPlayer& player) {
       f->log.open(path, std::ios::trunc);
       if (!f->log) return (*e = "cannot write " + path, false);
       f->log << "time_s,lat,lon,alt_ft,heading,track,bank,cas_kt,gs_kt,vs_fpm,fd_bank_req,roll_cmd,xtk_nm,"
-                "loc_cdi,gs_err_deg,ap,fuel_kg\n";
+                "loc_cdi,gs_err_deg,ap,fuel_kg,fuel_token_kg,centre_tank_gal,wing_cells_kg,ecam_ff1_kgh,ecam_"
+                "ff2_kgh,"
+                "ff1_kgh,ff2_kgh,lower_ecam_page\n";
       f->next_log = 0.0;
       return true;
     }

@@ -35,9 +35,17 @@ int AutoSdPage(const SdValue& lvar, const SdValue& simvar) {
              burning2 = simvar("GENERAL ENG COMBUSTION:2") != 0;
   if (phase > 3 && phase < 9 && !(burning1 && burning2)) return kEngine;
   if (phase >= 2 && phase < 10) {
-    if (lvar("Green_Pressure") < 1500 || lvar("Blue_Pressure") < 1500 || lvar("Yellow_Pressure") < 1500)
-      return kHyd;
-    if (lvar("AC1_Conf") == 0 || lvar("AC2_Conf") == 0) return kElec;
+    // A system is lost when its pump runs and it stays below 1500 psi: green on engine 1's pump, yellow on
+    // engine 2's, blue on the electric pump that runs with either. Unpressurised before the start is normal.
+    const bool hyd_lost = (burning1 && lvar("Green_Pressure") < 1500) ||
+                          (burning2 && lvar("Yellow_Pressure") < 1500) ||
+                          ((burning1 || burning2) && lvar("Blue_Pressure") < 1500);
+    if (hyd_lost) return kHyd;
+    // A bus without a source, or the generator of an engine that runs at idle or above (the N1 at which a
+    // generator comes on line) off line, its bus fed from elsewhere.
+    const bool gen1_off = burning1 && lvar("0TURB ENG CORRECTED N1:1") >= 18 && lvar("AC1_Conf") != 1;
+    const bool gen2_off = burning2 && lvar("0TURB ENG CORRECTED N1:2") >= 18 && lvar("AC2_Conf") != 1;
+    if (lvar("AC1_Conf") == 0 || lvar("AC2_Conf") == 0 || gen1_off || gen2_off) return kElec;
     if (lvar("PackcontrolL_off") == 1 || lvar("PackcontrolR_off") == 1) return kBleed;
   }
   if (lvar("TS_OVH_APU_MASTER") != 0 && !(lvar("APU_PCT_RPM") > 99)) return kApu;

@@ -4,7 +4,7 @@
 # times for those. ctest reads this file after every test is known (cmake/test_costs); names a build leaves
 # out are passed over.
 set(_test_costs
-  e2e.fly_gate_to_gate 220
+  e2e.fly_gate_to_gate 380
   e2e.pred_flight 115
   e2e.mcdu_phases 100
   e2e.preflight 95

@@ -16,6 +16,9 @@ struct ModelState {
 };
 ModelState g_model;
 
+// The maximum reverse thrust, N1 percent.
+constexpr double kReverseN1 = 64.0;
+
 double Finite(double v) { return std::isfinite(v) ? v : 0; }
 
 // The limit in force by the lever detents; a lever between the detents with no rule keeps the last value.
@@ -112,6 +115,7 @@ void UpdateEngineModel() {
     const double idle = table(6, mach, 0, 0);
     SetNamedVar(flaps != 0 && !ground ? idle + 0.017 : idle, LV_CALC_FLT_IDL);
     const double rt = std::sqrt(theta);
+    vb.LimitREV = Finite(table(5, mach, kReverseN1 / rt, 0));
     SetNamedVar(table(5, mach, (n1[0] + cv.StartupRandom2) / rt, 0), LV_TURB_ENG1_EPR);
     SetNamedVar(table(5, mach, n1[1] / rt, 0), LV_TURB_ENG2_EPR);
     SetNamedVar(table(7, mach, n1[0] / rt, 0) * rt + cv.StartupRandom3 * comb[0], LV_TURB_ENG_CORRECTED_N2_1);
@@ -167,6 +171,7 @@ void UpdateEngineModel() {
   }
 
   // CFM engines.
+  vb.LimitREV = kReverseN1;
   const double t3 = table(3, alt, mach, Q);
   const double I = t3 > 19 ? t3 : 19;
   const double K = flaps == 0 || ground ? 1 : 0;

@@ -44,6 +44,8 @@ struct VarBlock {
   std::atomic<double> LimitMCT{0.0};
   std::atomic<double> LimitFLX{0.0};
   std::atomic<double> LimitTOGA{0.0};
+  // The maximum reverse limit in the engine's rating parameter: N1 64 % (CFM), the EPR at that N1 (IAE).
+  std::atomic<double> LimitREV{64.0};
   std::atomic<double> DoorOpenTime{0.0};      // simulator absolute time, seconds
   std::atomic<double> StatusOffTime{0.0};     // simulator absolute time, seconds
   std::atomic<double> TrackHeadingDiff{0.0};  // degrees

@@ -90,9 +90,9 @@ bool ThrustLimitMode(D2DGauge& g, const Inputs& in, double darkN1, const LimitLa
   return true;
 }
 
-// In reverse the limit shows the reverse N1 of 64 %.
+// In reverse the limit shows the reverse limit: N1 64 % on the CFM engines, its EPR on the IAE engines.
 double ShownLimit(const Inputs& in) {
-  if (in.rev[0] >= 0.1 || in.rev[1] >= 0.1) return 64.0;
+  if (in.rev[0] >= 0.1 || in.rev[1] >= 0.1) return GetSharedState().varBlock->LimitREV.load();
   return GetSharedState().varBlock->ActiveThrustLimit.load();
 }
 

@@ -145,3 +145,60 @@ TEST(FlightCommands, TheEnginesBurnTheFuelAndTheGaugesFollowThePlan) {
 }
 
 }  // namespace
+
+namespace {
+
+// A flight through the aircraft's phases: each step holds its inputs long enough for the gear to travel.
+TEST(AircraftSystems, PhasesHydraulicsAndElectricsThroughAFlight) {
+  host::AircraftSystems systems;
+  const struct {
+    const char* what;
+    bool running, on_ground;
+    double gs, lever, height;
+    int fmgs;
+    host::AircraftPhase phase;
+    double green, ac1, gear;
+  } steps[] = {
+      {"at the gate", false, true, 0, 0, 0, 0, host::AircraftPhase::kPowerOn, 0, 4, 100},
+      {"engines started", true, true, 0, 0, 0, 0, host::AircraftPhase::kEngineStart, 3000, 1, 100},
+      {"taxi", true, true, 15, 0, 0, 0, host::AircraftPhase::kTaxi, 3000, 1, 100},
+      {"takeoff roll", true, true, 100, 75, 0, 1, host::AircraftPhase::kTakeoffRoll, 3000, 1, 100},
+      {"climb-out, gear up", true, false, 160, 75, 1000, 1, host::AircraftPhase::kClimbOut, 3000, 1, 0},
+      {"cruise", true, false, 400, 25, 15000, 3, host::AircraftPhase::kEnRoute, 3000, 1, 0},
+      {"final, gear down", true, false, 140, 25, 2000, 5, host::AircraftPhase::kApproach, 3000, 1, 100},
+      {"landing roll", true, true, 120, 0, 0, 5, host::AircraftPhase::kLandingRoll, 3000, 1, 100},
+      {"taxi in", true, true, 10, 0, 0, 7, host::AircraftPhase::kTaxiIn, 3000, 1, 100},
+      {"shut down", false, true, 0, 0, 0, 7, host::AircraftPhase::kShutDown, 0, 4, 100},
+  };
+  for (const auto& s : steps) {
+    host::SystemsInputs in;
+    in.engine_running[0] = in.engine_running[1] = s.running;
+    in.n1[0] = in.n1[1] = s.running ? 60 : 0;
+    in.on_ground = s.on_ground;
+    in.ground_speed_kt = s.gs;
+    in.max_lever = s.lever;
+    in.height_agl_ft = s.height;
+    in.altitude_ft = s.height;
+    in.vertical_speed_fpm = s.fmgs == 1 ? 2000 : s.fmgs == 5 ? -700 : 0;
+    in.fmgs_phase = s.fmgs;
+    for (int i = 0; i < 150; ++i) systems.Step(0.1, in);
+    const host::SystemsValues& v = systems.values();
+    EXPECT_EQ(v.phase, s.phase) << s.what;
+    EXPECT_EQ(v.green_psi, s.green) << s.what;
+    EXPECT_EQ(v.blue_psi, s.green) << s.what;
+    EXPECT_EQ(v.ac_source[0], s.ac1) << s.what;
+    EXPECT_EQ(v.gear_percent, s.gear) << s.what;
+  }
+  // A generator switched off: its bus from the other one, whose load doubles.
+  host::SystemsInputs in;
+  in.engine_running[0] = in.engine_running[1] = true;
+  in.n1[0] = in.n1[1] = 60;
+  in.on_ground = false;
+  in.generator_on[0] = false;
+  systems.Step(0.1, in);
+  EXPECT_EQ(systems.values().ac_source[0], 2);
+  EXPECT_EQ(systems.values().ac_source[1], 1);
+  EXPECT_EQ(systems.values().generator_load_pct[1], 2 * systems.values().ac_load_pct[1]);
+}
+
+}  // namespace

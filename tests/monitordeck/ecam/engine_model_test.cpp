@@ -201,6 +201,12 @@ TEST_F(EngineModel, TypeChangeReadsTheNewTypesTables) {
   EXPECT_EQ(PerfTablesType(), 31);
   EXPECT_NEAR(L(LV_TURB_ENG2_EPR), 1.08, 1e-5);
   EXPECT_NEAR(L(LV_TURB_ENG_CORRECTED_N2_2), 83, 1e-4);
+  // The reverse limit in EPR: the EPR at the reverse N1 of 64 %, between those at 60 and 80 %.
+  EXPECT_GT(vb().LimitREV, 1.08);
+  EXPECT_LT(vb().LimitREV, 1.22);
+  L(LV_TS_TypeIdent, 32);
+  UpdateEngineModel();
+  EXPECT_EQ(vb().LimitREV, 64);
 }
 
 TEST_F(EngineModel, IaeStartFuelFlowNeverBelowZero) {

@@ -202,6 +202,13 @@ TEST_F(EngineArea, IaeReadOutsAndLimit) {
   const auto all = Drawn();
   for (const char* t : {"1.152", "1.150", "1.381", "CLB", "87!9", "70!0", "XX"})
     EXPECT_NE(std::find(all.begin(), all.end(), t), all.end()) << t;
+  // In reverse the limit is the reverse limit in EPR (the engine model's), not the CFM engines' 64 % N1.
+  state().varBlock->LimitREV = 1.043;
+  Data(AD_TURB_ENG_REVERSE_NOZZLE_PERCENT_1, 50);
+  const auto reverse = Drawn();
+  for (const char* t : {"MREV", "1.043"})
+    EXPECT_NE(std::find(reverse.begin(), reverse.end(), t), reverse.end()) << t;
+  EXPECT_EQ(std::find(reverse.begin(), reverse.end(), std::string("64.000")), reverse.end());
 }
 
 }  // namespace
