@@ -168,7 +168,7 @@ void cLNav::BuildOffsetPath(cFlightPlan* plan, const cOffsetSettings& page,
     const bool keptLeg = std::find(kept.begin(), kept.end(), start->id) != kept.end();
     if (!take(start)) {
       ChainAfter(this, start);
-    } else if (keptLeg || !IsSet(origin->fix) || !IsSet(start->fix)) {
+    } else if (keptLeg || !cLatLon::IsSet(&origin->fix) || !cLatLon::IsSet(&start->fix)) {
       // Being flown already: its pieces are shifted as they are, the guidance index into them stays valid.
       OffsetLeg(this, offset, start);
     } else {
