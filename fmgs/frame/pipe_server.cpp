@@ -78,8 +78,9 @@ void OnConnected(int n) {
 }
 
 // The key pipe's log: one line per read, at most kReadLinesPerSecond a second; the reads left out are
-// counted and told on the next line written.
+// counted and told on the next line written, or once no key came for kQuietMs.
 constexpr int kReadLinesPerSecond = 10;
+constexpr int kQuietMs = 1000;
 
 class ReadLog {
  public:
@@ -94,11 +95,16 @@ class ReadLog {
       return;
     }
     ++linesInWindow_;
-    if (skipped_ > 0) {
-      LogLine(g_fmgsLog, "PIPE[%d]: %lu reads not logged.\n", 0, skipped_);
-      skipped_ = 0;
-    }
+    Flush();
     LogLine(g_fmgsLog, "PIPE[%d]: Receives %ld bytes; Code: %d\n", 0, static_cast<long>(bytes), first);
+  }
+  // Reads left out and not told yet.
+  bool Pending() const { return skipped_ > 0; }
+  // Tells them: at the next logged read, when the keys stop coming, and when the connection ends.
+  void Flush() {
+    if (skipped_ == 0) return;
+    LogLine(g_fmgsLog, "PIPE[%d]: %lu reads not logged.\n", 0, skipped_);
+    skipped_ = 0;
   }
 
  private:
@@ -107,12 +113,10 @@ class ReadLog {
   unsigned long skipped_ = 0;
 };
 
-// The close message of the key pipe: a 255 among the last two bytes of a read (the client's 255 and the
-// byte after it); its index, or count when there is none. A 255 with more keys behind it is a key.
-size_t CloseMessageAt(const uint8_t* bytes, size_t count) {
-  for (size_t i = count >= 2 ? count - 2 : 0; i < count; ++i)
-    if (bytes[i] == kCloseMessage) return i;
-  return count;
+// The close message of the key pipe: a read of at most two bytes that starts with 255 (the client's 255 and
+// the byte after it). A longer read is keys, a 255 among them too: the keys after it are never dropped.
+bool IsCloseMessage(const uint8_t* bytes, size_t count) {
+  return count >= 1 && count <= 2 && bytes[0] == kCloseMessage;
 }
 
 void DispatchKeys(const uint8_t* bytes, size_t count) {
@@ -214,12 +218,18 @@ void ServePipe(int n, os::PipeServer& server) {
     uint8_t* into = n == kPipeMcduInput ? keys : record.bytes + have;
     const size_t room = n == kPipeMcduInput ? sizeof keys : kFbwRecordSize - have;
     size_t got = 0;
-    const os::PipeStatus status = server.Read(into, room, &got);
+    const bool waitQuiet = n == kPipeMcduInput && readLog.Pending();
+    const os::PipeStatus status = server.Read(into, room, &got, waitQuiet ? kQuietMs : -1);
     if (Stopping() || status == os::PipeStatus::Cancelled) break;
+    if (status == os::PipeStatus::Ok && got == 0) {
+      readLog.Flush();  // the keys stopped
+      continue;
+    }
     if (const uint32_t away = server.TakeTurnedAway())
       LogLine(g_fmgsLog, "PIPE[%d]: %u other client(s) turned away: one client at a time.\n", n,
               static_cast<unsigned>(away));
     if (status == os::PipeStatus::Closed) {
+      readLog.Flush();
       LogLine(
           g_fmgsLog,
           "PIPE[%d]: The client has gone without MSG_PIPE_CLOSE\nWaiting for the client's reconnection...\n",
@@ -235,12 +245,11 @@ void ServePipe(int n, os::PipeServer& server) {
     }
     // The close message: 255 ending a read of keys; a short read that starts with 255 at a record boundary
     // on the data pipe.
-    const size_t keysBefore = n == kPipeMcduInput ? CloseMessageAt(keys, got) : 0;
     const bool close =
-        n == kPipeMcduInput ? keysBefore < got : have == 0 && got <= 2 && record.bytes[0] == kCloseMessage;
-    if (n == kPipeMcduInput && keysBefore > 0) readLog.Read(keysBefore, keys[0]);
+        n == kPipeMcduInput ? IsCloseMessage(keys, got) : have == 0 && IsCloseMessage(record.bytes, got);
+    if (n == kPipeMcduInput && !close) readLog.Read(got, keys[0]);
     if (close) {
-      if (n == kPipeMcduInput) DispatchKeys(keys, keysBefore);
+      readLog.Flush();
       LogLine(g_fmgsLog,
               "PIPE[%d]: Receives MSG_PIPE_CLOSE, %ld bytes\nWaiting for the client's reconnection...\n", n,
               static_cast<long>(got));
@@ -258,6 +267,7 @@ void ServePipe(int n, os::PipeServer& server) {
     ok = ServeRecord(server, record, &packets);
   }
 
+  readLog.Flush();
   if (n == kPipeFbwDataExchange)
     if (cADIRU_Device* unit = SelectValidADIRU()) unit->DetachFbwRecord();
   if (server.Valid()) {

@@ -201,7 +201,7 @@ PipeStatus PipeServer::Connect() {
   }
 }
 
-PipeStatus PipeServer::Read(void* buffer, size_t size, size_t* got) {
+PipeStatus PipeServer::Read(void* buffer, size_t size, size_t* got, int timeout_ms) {
   *got = 0;
   if (!Connected()) return PipeStatus::Closed;
   if (size == 0) return PipeStatus::Ok;
@@ -214,12 +214,13 @@ PipeStatus PipeServer::Read(void* buffer, size_t size, size_t* got) {
     if (n == 0) return PipeStatus::Closed;
     if (errno == ECONNRESET || errno == EPIPE) return PipeStatus::Closed;
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return PipeStatus::Failed;
-    const PipeStatus waited = WaitReadable(client_fd_);
-    if (waited != PipeStatus::Ok) return waited;
+    bool timedOut = false;
+    const PipeStatus waited = WaitReadable(client_fd_, timeout_ms, &timedOut);
+    if (waited != PipeStatus::Ok || timedOut) return waited;
   }
 }
 
-PipeStatus PipeServer::WaitReadable(int fd) {
+PipeStatus PipeServer::WaitReadable(int fd, int timeout_ms, bool* timed_out) {
   for (;;) {
     if (cancelled_.load()) return PipeStatus::Cancelled;
     // A negative descriptor (no cancel pipe) is left out by poll.
@@ -227,9 +228,13 @@ PipeStatus PipeServer::WaitReadable(int fd) {
     int n;
     {
       IdleScope idle;
-      n = ::poll(fds, 3, -1);
+      n = ::poll(fds, 3, timeout_ms < 0 ? -1 : timeout_ms);
     }
     if (cancelled_.load()) return PipeStatus::Cancelled;
+    if (n == 0 && timeout_ms >= 0 && timed_out) {
+      *timed_out = true;
+      return PipeStatus::Ok;
+    }
     if (n < 0) {
       if (errno == EINTR) continue;
       return PipeStatus::Failed;

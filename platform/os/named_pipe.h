@@ -59,8 +59,9 @@ class PipeServer {
 
   // Reads what has come, up to size bytes (blocking until at least one byte, the end of the client or a
   // cancel). Ok with *got > 0; Closed when the client has gone. Meanwhile every other client that connects
-  // is turned away at once, so that nothing it sends is read after the served one leaves.
-  PipeStatus Read(void* buffer, size_t size, size_t* got);
+  // is turned away at once, so that nothing it sends is read after the served one leaves. With a timeout
+  // (milliseconds of real time, 0 or more): Ok with *got 0 when nothing came within it.
+  PipeStatus Read(void* buffer, size_t size, size_t* got, int timeout_ms = -1);
   // Writes every byte; Closed when the client has gone.
   PipeStatus Write(const void* data, size_t size);
 
@@ -76,7 +77,8 @@ class PipeServer {
   uint32_t TakeTurnedAway() { return turned_away_.exchange(0); }
 
  private:
-  PipeStatus WaitReadable(int fd);
+  // Ok with *timed_out set when timeout_ms (negative: none) passed first.
+  PipeStatus WaitReadable(int fd, int timeout_ms = -1, bool* timed_out = nullptr);
 
   int listen_fd_ = -1;
   int client_fd_ = -1;

@@ -115,9 +115,12 @@ TEST_F(PipesTest, LostClientsCloseMessagesAndStrangers) {
   }  // gone without the close message
   os::PipeClient next;
   ASSERT_EQ(Connect(next, "MCDU_Input"), os::PipeStatus::Ok);
-  const uint8_t closing[] = {kKeyB, 255, 0};  // a key, then the close message
-  ASSERT_EQ(next.Write(closing, sizeof closing), os::PipeStatus::Ok);
+  ASSERT_EQ(next.Write(&kKeyB, 1), os::PipeStatus::Ok);
   ASSERT_TRUE(Eventually([&] { return Scratchpad() == "AB"; }));
+  const uint8_t closing[] = {255, 0};  // the close message: a read of two bytes that starts with 255
+  ASSERT_EQ(next.Write(closing, sizeof closing), os::PipeStatus::Ok);
+  ASSERT_TRUE(Eventually(
+      [&] { return Log().find("PIPE[0]: Receives MSG_PIPE_CLOSE, 2 bytes") != std::string::npos; }));
 
   os::SetPipeUserForTesting(::geteuid() + 1);
   os::PipeClient stranger;
@@ -133,7 +136,7 @@ TEST_F(PipesTest, LostClientsCloseMessagesAndStrangers) {
   const std::string log = Log();
   for (const char* line :
        {"PIPE[0]: Connected to the client.", "PIPE[0]: The client has gone without MSG_PIPE_CLOSE",
-        "PIPE[0]: Reconnected to the client.", "PIPE[0]: Receives MSG_PIPE_CLOSE, 3 bytes",
+        "PIPE[0]: Reconnected to the client.", "PIPE[0]: Receives MSG_PIPE_CLOSE, 2 bytes",
         "PIPE[0]: Refused a client of another user."})
     EXPECT_NE(log.find(line), std::string::npos) << line;
 }
@@ -157,13 +160,17 @@ TEST_F(PipesTest, OneKeyClientAtATimeEveryByteAKeyAndAQuietLog) {
   const uint8_t keys[] = {kKeyB, 255, kKeyB, kKeyA};  // 255 with keys behind it is a key (none of a page's)
   ASSERT_EQ(first.Write(keys, sizeof keys), os::PipeStatus::Ok);
   ASSERT_TRUE(Eventually([&] { return Scratchpad() == "ABBA"; })) << Scratchpad();
+  // Among the last two bytes of a longer read too: the key after it is typed, the connection stays.
+  const uint8_t late[] = {kKeyB, 255, kKeyA};
+  ASSERT_EQ(first.Write(late, sizeof late), os::PipeStatus::Ok);
+  ASSERT_TRUE(Eventually([&] { return Scratchpad() == "ABBABA"; })) << Scratchpad();
   const uint8_t bye[] = {255, 0};
   ASSERT_EQ(first.Write(bye, sizeof bye), os::PipeStatus::Ok);
   first.Close();
   os::PipeClient third;
   ASSERT_EQ(Connect(third, "MCDU_Input"), os::PipeStatus::Ok);
   ASSERT_EQ(third.Write(&kKeyB, 1), os::PipeStatus::Ok);
-  ASSERT_TRUE(Eventually([&] { return Scratchpad() == "ABBAB"; })) << Scratchpad();
+  ASSERT_TRUE(Eventually([&] { return Scratchpad() == "ABBABAB"; })) << Scratchpad();
   EXPECT_NE(Log().find("PIPE[0]: 1 other client(s) turned away: one client at a time."), std::string::npos);
   EXPECT_NE(Log().find("PIPE[0]: Receives 4 bytes; Code: 40"), std::string::npos);
 
@@ -213,11 +220,15 @@ TEST_F(PipesTest, KeyPipeLogsTenReadsASecondAndCountsTheRest) {
   EXPECT_EQ(count(burst, "PIPE[0]: Receives 1 bytes; Code: "), 10u) << burst;
   EXPECT_EQ(count(burst, "reads not logged"), 0u) << burst;
 
+  // The keys stop: the count is told without waiting for another key.
+  ASSERT_TRUE(Eventually([&] {
+    return Log().find("PIPE[0]: 20 reads not logged.\n", start) != std::string::npos;
+  })) << Log().substr(start);
   os::Sleep(1500);
   ASSERT_TRUE(typed(kKeyB, "B"));
   ASSERT_TRUE(Eventually([&] { return Log().find("Code: 40") != std::string::npos; }));
   burst = Log().substr(start);
-  EXPECT_NE(burst.find("PIPE[0]: 20 reads not logged.\n"), std::string::npos) << burst;
+  EXPECT_EQ(count(burst, "reads not logged"), 1u) << burst;
   EXPECT_EQ(count(burst, "PIPE[0]: Receives 1 bytes; Code: "), 11u) << burst;
 }
 
