@@ -205,7 +205,9 @@ bool cPathBuild::Walk() {
 
     if (ordinal == 0 && !(cur->legType == kLegIF && std::strcmp(cur->ident, "IN-BND") != 0)) continue;
     if (ordinal > 0 && cur->interceptCount > 0 && navarm == 0 && !tmpyBlocks) {
+      // Its pieces stand; the miles still to fly on them count all the same.
       kept.push_back(cur->id);
+      Accumulate();
       continue;
     }
 

@@ -1039,6 +1039,26 @@ namespace guidance_test {
 namespace {
 
 // The hooks the module sets: the FMGC cycle builds the plans every 2 s and exports while asked to.
+// A TO waypoint flown on a later piece of its leg (the straight after a DIR TO's turn) keeps its pieces from
+// build to build, and its miles still count: the distance to go went on without them, frozen at what lay
+// beyond the TO waypoint.
+TEST_F(PathFixture, ToWaypointOnItsSecondPieceCountsItsMilesToGo) {
+  std::vector<Leg> legs = Route({0.0, 90.0, 90.0});
+  legs[1].type = kLegDF;
+  MakePlan(legs);
+  SetAircraft(At(kOrigin, 0.0, 5.0).lat, kOrigin.lon);
+  ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+  W(1)->interceptCount = 1;  // its first piece flown
+  std::vector<double> total;
+  for (double togo : {3.0, 2.0}) {
+    SetAircraft(At(kOrigin, 0.0, 10.0 - togo).lat, kOrigin.lon);
+    ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+    total.push_back(plan()->distToDest);
+    EXPECT_GT(plan()->distToDest, togo + 10.0);
+  }
+  EXPECT_NEAR(total[0] - total[1], 1.0, 0.02);
+}
+
 TEST_F(PathFixture, CycleBuildsThroughTheModuleHooks) {
   InstallPathBuilderHooks(hub_, nav_);
   MakePlan(Route({0.0, 90.0, 90.0}));
