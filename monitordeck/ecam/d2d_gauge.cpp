@@ -145,7 +145,8 @@ double TenthsOf(double value) {
 
 SplitReadout SplitTenths(double value) {
   const double tenths = TenthsOf(value);
-  const double whole = std::trunc(tenths / 10);
+  // A read-out of zero has no sign (-0.04 showed "-0.0").
+  const double whole = tenths == 0 ? 0.0 : std::trunc(tenths / 10);
   // Not a number or infinite: both parts print as the stream writes them.
   const double digit = std::isfinite(tenths) ? std::fmod(std::fabs(tenths), 10.0) : tenths - tenths;
   return {DoubleToString(whole), DoubleToString(digit)};

@@ -71,8 +71,8 @@ TEST(TextModes, SplitReadoutOfEveryTenth) {
   const struct {
     double v;
     const char *whole, *tenth;
-  } cases[] = {{92.86, "92", "8"}, {92.79, "92", "7"},  {0.05, "0", "0"},
-               {-0.5, "-0", "5"},  {-12.3, "-12", "3"}, {1e300, "1e+300", "0"}};
+  } cases[] = {{92.86, "92", "8"}, {92.79, "92", "7"},  {0.05, "0", "0"},      {-0.5, "-0", "5"},
+               {-0.04, "0", "0"},  {-12.3, "-12", "3"}, {1e300, "1e+300", "0"}};
   for (const auto& c : cases) {
     const SplitReadout r = SplitTenths(c.v);
     EXPECT_EQ(r.whole, c.whole) << c.v;
