@@ -274,13 +274,19 @@ void LinkEnd::ReceiveDatagrams() {
 
 ClientNetwork::ClientNetwork(const LinkAddress& address) {
   socket = udt::CreateStream();
-  started = socket != udt::kInvalidSocket && address.peerValid && address.bindValid;
+  bool ok = socket != udt::kInvalidSocket && address.peerValid && address.bindValid;
   // With a configured local address the stream leaves from it too, so that the peer knows it.
-  if (started && address.bind != 0) started = udt::Bind(socket, address.bind, 0);
-  if (started) started = udt::StartConnect(socket, address.peer, static_cast<uint16_t>(address.port));
+  if (ok && address.bind != 0) ok = udt::Bind(socket, address.bind, 0);
+  if (!ok || !connector_.Start([this, peer = address.peer, port = static_cast<uint16_t>(address.port)] {
+        state_.store(udt::Connect(socket, peer, port) ? State::kConnected : State::kFailed);
+      }))
+    state_.store(State::kFailed);
 }
 
-ClientNetwork::~ClientNetwork() { udt::Close(socket); }
+ClientNetwork::~ClientNetwork() {
+  udt::Close(socket);
+  connector_.Join();
+}
 
 ClientGame::ClientGame(const LinkAddress& address) : LinkEnd(address) {
   if (!address_.peerValid) {
@@ -311,9 +317,8 @@ void ClientGame::Connecting(double now) {
     attemptStarted_ = now;
     network_ = std::make_unique<ClientNetwork>(address_);
   }
-  const udt::ConnectState state =
-      network_->started ? udt::GetConnectState(network_->socket) : udt::ConnectState::kFailed;
-  if (state == udt::ConnectState::kConnected) {
+  const ClientNetwork::State state = network_->state();
+  if (state == ClientNetwork::State::kConnected) {
     // Counted before the sender can see the socket, so that nothing of the last connection goes to it.
     ConnectionMade();
     connected_.store(network_->socket);
@@ -322,7 +327,7 @@ void ClientGame::Connecting(double now) {
     writeDetailsLog("Connected to the peer");
     return;
   }
-  if (state == udt::ConnectState::kConnecting && now - attemptStarted_ < kConnectTimeout) return;
+  if (state == ClientNetwork::State::kConnecting) return;
   if (!failureLogged_) {
     writeDetailsLog("Connect failed: " + std::to_string(udt::kErrorNoServer) + ", trying again every " +
                     formatDouble(kConnectRetryPeriod) + " s");

@@ -22,6 +22,7 @@
 #include "crewlink/records.h"
 #include "crewlink/udt_stream.h"
 #include "platform/net/datagram_socket.h"
+#include "platform/os/sync.h"
 
 namespace crewlink {
 
@@ -181,18 +182,23 @@ class LinkEnd {
 // valid record came over the stream connection for kSilenceLimit is reported lost.
 constexpr double kHeartbeatPeriod = 0.5;
 constexpr double kSilenceLimit = 2.0;
-// The client end tries to connect every kConnectRetryPeriod platform seconds while it has no connection;
-// an attempt that is not answered within kConnectTimeout has failed.
+// The client end tries to connect every kConnectRetryPeriod platform seconds while it has no connection.
 constexpr double kConnectRetryPeriod = 2.0;
-constexpr double kConnectTimeout = 1.5;
 
-// One connect attempt of the client end: started by the constructor, polled by the receive loop.
+// One connect attempt of the client end, on a thread of its own (the library's connect blocks, up to about
+// 3 s against an absent peer): started by the constructor, polled by the receive loop. The destructor closes
+// the socket, which ends a connect still waiting, and joins the thread.
 class ClientNetwork {
  public:
   explicit ClientNetwork(const LinkAddress& address);
   virtual ~ClientNetwork();
+  enum class State { kConnecting, kConnected, kFailed };
+  State state() const { return state_.load(); }
   udt::Socket socket = udt::kInvalidSocket;
-  bool started = false;  // the connect could be started
+
+ private:
+  std::atomic<State> state_{State::kConnecting};
+  os::Thread connector_;
 };
 
 // The server end's connections. A connection from the peer's address is a candidate until its first record,

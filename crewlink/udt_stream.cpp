@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+#include "platform/os/clock.h"
+
 namespace crewlink::udt {
 namespace {
 
@@ -63,21 +65,16 @@ bool Bind(Socket s, uint32_t address, uint16_t port) {
 
 bool Listen(Socket s, int backlog) { return UDT::listen(s, backlog) != UDT::ERROR; }
 
-bool StartConnect(Socket s, uint32_t address, uint16_t port) {
+bool Connect(Socket s, uint32_t address, uint16_t port) {
   const sockaddr_in sa = Address(address, port);
-  return UDT::connect(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != UDT::ERROR;
-}
-
-ConnectState GetConnectState(Socket s) {
-  switch (UDT::getsockstate(s)) {
-    case CONNECTING:
-    case OPENED:
-      return ConnectState::kConnecting;
-    case CONNECTED:
-      return ConnectState::kConnected;
-    default:
-      return ConnectState::kFailed;
+  SetOption(s, UDT_RCVSYN, true);
+  bool connected;
+  {
+    os::IdleScope idle;  // a network wait, not the platform clock's
+    connected = UDT::connect(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != UDT::ERROR;
   }
+  SetOption(s, UDT_RCVSYN, false);
+  return connected;
 }
 
 Socket Accept(Socket listener, uint32_t* peer_address) {

@@ -1,9 +1,8 @@
 #pragma once
 // The reliable stream channel on the UDT 4 library, with its results as this module relies on them. Every
-// call returns at once: sockets are non-blocking from their creation (a connect goes on in the library and is
-// polled), so no thread of the module ever waits on the network. The library's own non-blocking receive says
-// "nothing waiting" with -1 and error 6002; here that is 0, and -1 means only a broken, closed or
-// never-connected stream. Addresses are IPv4 in network byte order.
+// call but Connect returns at once: sockets are non-blocking from their creation. The library's own
+// non-blocking receive says "nothing waiting" with -1 and error 6002; here that is 0, and -1 means only a
+// broken, closed or never-connected stream. Addresses are IPv4 in network byte order.
 #include <cstdint>
 
 namespace crewlink::udt {
@@ -20,10 +19,11 @@ void CleanupLibrary();
 Socket CreateStream();
 bool Bind(Socket s, uint32_t address, uint16_t port);
 bool Listen(Socket s, int backlog);
-// Starts a connect and returns at once; ConnectState tells how it goes.
-bool StartConnect(Socket s, uint32_t address, uint16_t port);
-enum class ConnectState { kConnecting, kConnected, kFailed };
-ConnectState GetConnectState(Socket s);
+// Connects, blocking until connected or failed (about 3 s against an absent peer), then makes the socket
+// non-blocking again. Only ever called on a thread of its own: this version of the library ends the process
+// when a non-blocking connect is refused (its handshake thread throws where it may not), so connects block.
+// Closing the socket from another thread ends a connect that still waits.
+bool Connect(Socket s, uint32_t address, uint16_t port);
 // A pending connection with its peer's address, or kInvalidSocket when none is pending.
 Socket Accept(Socket listener, uint32_t* peer_address);
 // Gives the library what it takes now: the bytes taken (0 when its send buffer is full), -1 when the stream

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 #include "crewlink/channels.h"
 #include "crewlink/link_threads.h"
@@ -151,6 +154,67 @@ TEST_F(HostilePeer, MemoryAfterConnectCloseCyclesReturnsToWhereItStarted) {
   size_t now = 0;
   EXPECT_TRUE(FramesUntil([&] { return (now = HeapInUse()) <= start + start / 10; }))
       << "started at " << start << " bytes, now " << now;
+}
+
+// Resident memory of this process (kB).
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+TEST_F(HostilePeer, MemoryStaysBoundedUnderAFloodOfConnectionsFromThePeersAddress) {
+  // The flood runs in a process of its own (its memory is not this side's); CREWLINK_FLOOD_ATTEMPTS sets how
+  // many connections it tries (200 by default).
+#ifdef CREWLINK_SANITIZED_HEAP
+  // The flood is the library's own code under the sanitizer in a second process, and the resident memory of
+  // a sanitized process says nothing of the module's.
+  GTEST_SKIP() << "measured in the plain build";
+#endif
+  const char* env = std::getenv("CREWLINK_FLOOD_ATTEMPTS");
+  const int attempts = env ? std::atoi(env) : 200;
+  Launch();
+  auto flood = [&](int n, const char* mode, const std::function<void()>& while_held) {
+    const std::string command = std::string(CONNECT_FLOOD) + " " + peer_ + " " + self_ + " " +
+                                std::to_string(port_) + " " + std::to_string(n) + " " + mode;
+    FILE* p = popen(command.c_str(), "r");
+    char line[128] = {};
+    const bool reported = p && std::fgets(line, sizeof line, p);
+    if (while_held) while_held();
+    if (p) pclose(p);
+    return reported ? std::string(line) : std::string();
+  };
+  flood(50, "close", nullptr);  // the library's own start-up allocations
+  const size_t heap_before = HeapInUse();
+  const long rss_before = ResidentKb();
+  size_t heap_held = 0;
+  long rss_held = 0;
+  const std::string report = flood(attempts, "hold", [&] {
+    heap_held = HeapInUse();
+    rss_held = ResidentKb();
+  });
+  ASSERT_FALSE(report.empty());
+  size_t heap_after = 0;
+  ASSERT_TRUE(FramesUntil([&] { return (heap_after = HeapInUse()) <= heap_before + (1u << 20); }, 10))
+      << heap_after;
+  const long rss_after = ResidentKb();
+  std::printf(
+      "connection flood: %s  RSS %ld kB before, %ld kB while held, %ld kB after; heap %zu kB before, "
+      "%zu kB while held\n",
+      report.substr(0, report.size() - 1).c_str(), rss_before, rss_held, rss_after, heap_before / 1024,
+      heap_held / 1024);
+  EXPECT_LT(heap_held, heap_before + (8u << 20));
+  EXPECT_LT(rss_held, rss_before + 16 * 1024);
+  // The link still takes its seat (trying again, as a client end does, while the flood's last connections
+  // fill the library's backlog).
+  std::unique_ptr<TestPeer> seat;
+  ASSERT_TRUE(FramesUntil([&] {
+    seat = std::make_unique<TestPeer>(peer_, port_);
+    return seat->Connect(self_);
+  }));
+  seat->SendStream(LinkBytes(1, 0, 8, 0));
+  ASSERT_TRUE(FramesUntil([&] { return L("shared") == 8; }));
 }
 
 TEST_F(HostilePeer, SilentPeerIsReportedAndARestartedOneTakesItsPlace) {
