@@ -29,6 +29,9 @@ constexpr double kIdleFuelFlowKgh = 300.0;
 constexpr double kSpoolTimeConstant = 1.5;  // s
 constexpr double kSpoolRate = 12.0;         // percent N1 per second
 constexpr double kEgtTimeConstant = 5.0;    // s
+constexpr double kStartRate = 1.0;          // percent N1 per second from rest to idle
+// A windmilling engine: N1 percent per knot of true airspeed, at most this N1, and its N2 for its N1.
+constexpr double kWindmillN1PerKt = 0.05, kWindmillMaxN1 = 18.0, kWindmillN2PerN1 = 1.4;
 constexpr double kOilTimeConstant = 20.0;   // s
 
 double Density(double altitude_ft) {
@@ -110,18 +113,30 @@ void Engines::Step(double dt, const bool running[2], const double lever[2], cons
         target = idle + (clb - idle) * std::sqrt(share);
       }
     }
+    // A stopped engine in flight windmills: the air turns its fan with the speed.
+    if (!running[i] && !c.on_ground) target = std::min(kWindmillMaxN1, kWindmillN1PerKt * c.tas_kt);
     e.target_n1 = target;
-    const double step = std::clamp((target - e.n1) * std::min(1.0, dt / kSpoolTimeConstant), -kSpoolRate * dt,
-                                   kSpoolRate * dt);
+    // The start: the starter brings the engine to idle in about twenty seconds, not at the spool rate.
+    const double up_rate = running[i] && e.n1 < idle ? kStartRate : kSpoolRate;
+    const double step =
+        std::clamp((target - e.n1) * std::min(1.0, dt / kSpoolTimeConstant), -kSpoolRate * dt, up_rate * dt);
     e.n1 = std::max(0.0, e.n1 + step);
-    // N2 runs ahead of N1 at low speed: 57 % at a 20 % idle, about 91 % at 95 % N1.
-    e.n2 = e.n1 < 20.0 ? e.n1 * 57.0 / 20.0 : 57.0 + 0.45 * (e.n1 - 20.0);
+    // N2 runs ahead of N1 at low speed: 57 % at a 20 % idle, about 91 % at 95 % N1; a windmilling core turns
+    // slower than its fan would at that N1 under its own power.
+    e.n2 = !running[i]   ? e.n1 * kWindmillN2PerN1
+           : e.n1 < 20.0 ? e.n1 * 57.0 / 20.0
+                         : 57.0 + 0.45 * (e.n1 - 20.0);
     const double over_idle = std::max(0.0, (e.n1 - idle) / (clb - idle));
     e.thrust_n = running[i] ? over_idle * over_idle * climb_thrust : 0.0;
     const double sigma = Density(c.altitude_ft) / kSeaLevelDensity;
     const double idle_flow = kIdleFuelFlowKgh * (0.4 + 0.6 * sigma);
     const double flow = (kTsfcStatic + kTsfcPerMach * std::clamp(c.mach, 0.0, 1.0)) * e.thrust_n * 3600.0;
     e.fuel_flow_kgh = running[i] ? std::max(idle_flow, flow) : 0.0;
+    // A cold engine stands at the outside air's temperature.
+    if (!started_) {
+      e.egt_c = outside_c;
+      e.oil_temperature_c = outside_c;
+    }
     // About 400 degrees over the outside air at idle, 800 at takeoff thrust.
     const double egt_target = outside_c + (running[i] ? 380.0 + 6.0 * std::max(0.0, e.n1 - 20.0) : 0.0);
     e.egt_c += (egt_target - e.egt_c) * std::min(1.0, dt / kEgtTimeConstant);
@@ -129,6 +144,7 @@ void Engines::Step(double dt, const bool running[2], const double lever[2], cons
     const double oil_target = running[i] ? 60.0 + 0.5 * e.n1 : outside_c;
     e.oil_temperature_c += (oil_target - e.oil_temperature_c) * std::min(1.0, dt / kOilTimeConstant);
   }
+  started_ = true;
 }
 
 namespace {

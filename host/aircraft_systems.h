@@ -62,6 +62,7 @@ class Engines {
 
  private:
   EngineState e_[2];
+  bool started_ = false;  // stepped once: the temperatures have left the outside air's
 };
 
 // Wing tanks first filled, the centre tank with the rest; the engines burn the centre tank first.

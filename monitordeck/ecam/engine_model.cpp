@@ -211,7 +211,8 @@ void UpdateEngineModel() {
       continue;
     }
     if (ad[n2Ad[i]] < 55) {
-      const double target = 275 * n1[i] / 29;
+      // An N1 below 0 (the starter's first turn as another gauge reports it) takes no fuel, as on the IAE.
+      const double target = std::max(0.0, 275 * n1[i] / 29);
       g_model.fuelFlow[i] = Finite(g_model.fuelFlow[i] + (target - g_model.fuelFlow[i]) / 30);
       SetNamedVar(10 * std::floor(g_model.fuelFlow[i] / 10 + 0.5), ffVar[i]);
     } else {

@@ -133,9 +133,14 @@ TEST(FlightCommands, TheEnginesBurnTheFuelAndTheGaugesFollowThePlan) {
   const double n1 = sim.panel().GetLVar("0TURB ENG CORRECTED N1:1");
   EXPECT_DOUBLE_EQ(sim.panel().Token(626), n1);
   EXPECT_DOUBLE_EQ(sim.world().GetVariable("TURB ENG CORRECTED N1:1", "percent"), n1);
+  // The fuel falls with the flow, once the engines have started (twenty seconds of a smaller flow).
+  const double before = sim.world().GetVariable("FUEL TOTAL QUANTITY WEIGHT", "kilograms");
+  EXPECT_LT(before, 10000 - 0.9 * 600 / 3600 * 2 *
+                                sim.world().GetVariable("ENG FUEL FLOW PPH:1", "kilograms per hour"));
+  ASSERT_EQ(player.PlayText("run 600\n", "systems"), 0);
   const double flow = 2 * sim.world().GetVariable("ENG FUEL FLOW PPH:1", "kilograms per hour");
   const double fob = sim.world().GetVariable("FUEL TOTAL QUANTITY WEIGHT", "kilograms");
-  EXPECT_NEAR(10000 - fob, flow * 600 / 3600, 0.02 * flow * 600 / 3600);
+  EXPECT_NEAR(before - fob, flow * 600 / 3600, 0.02 * flow * 600 / 3600);
   EXPECT_NEAR(sim.panel().Token(791) * 0.45359237, fob, 1e-6);
   EXPECT_NEAR(sim.world().GetVariable("TOTAL WEIGHT", "kilograms"), 60000 + fob, 1e-6);
   EXPECT_NEAR(sim.panel().GetLVar("MCDU_TO_0"), std::round(2 * (60 + fob / 1000) + 85), 1e-9);
@@ -199,6 +204,37 @@ TEST(AircraftSystems, PhasesHydraulicsAndElectricsThroughAFlight) {
   EXPECT_EQ(systems.values().ac_source[0], 2);
   EXPECT_EQ(systems.values().ac_source[1], 1);
   EXPECT_EQ(systems.values().generator_load_pct[1], 2 * systems.values().ac_load_pct[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// The engines as a crew sees them: cold at the outside air's temperature, a start of about twenty seconds to
+// idle, and a stopped engine in flight windmilling with the airspeed.
+TEST(Engines, StartTemperaturesAndWindmilling) {
+  host::FlightConditions ground;
+  host::Engines e;
+  const bool off[2] = {false, false}, on[2] = {true, true};
+  const double idle_lever[2] = {0, 0};
+  e.Step(0.05, off, idle_lever, ground, -20.0);
+  EXPECT_NEAR(e.engine(0).egt_c, -20.0, 1e-9);
+  EXPECT_NEAR(e.engine(0).oil_temperature_c, -20.0, 1e-9);
+  double t = 0;
+  while (e.engine(0).n1 < host::Engines::IdleN1(0, true) - 0.1 && t < 120) {
+    e.Step(0.05, on, idle_lever, ground, -20.0);
+    t += 0.05;
+  }
+  EXPECT_GT(t, 15.0);
+  EXPECT_LT(t, 30.0);
+  host::FlightConditions cruise;
+  cruise.on_ground = false;
+  cruise.altitude_ft = 15000;
+  cruise.tas_kt = 300;
+  for (int i = 0; i < 400; ++i) e.Step(0.05, off, idle_lever, cruise, -15.0);
+  EXPECT_NEAR(e.engine(0).n1, 15.0, 0.1);
+  EXPECT_GT(e.engine(0).n2, 15.0);
+  EXPECT_EQ(e.engine(0).fuel_flow_kgh, 0.0);
 }
 
 }  // namespace
