@@ -1,6 +1,7 @@
 // The link's hot paths: how long a record takes from the peer's send to its L:var on this side (stream and
-// datagram, on loopback, the receive cycle polled without its 2 ms sleep), and what one pass of the sender
-// costs over a full-size table of 1,500 entries.
+// datagram, on loopback, the receive cycle polled without its 2 ms sleep), what one pass of the sender
+// costs over a full-size table of 1,500 entries, and what the simulator's frame spends in the link while
+// the peer reads nothing.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <udt/udt.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "crewlink/channels.h"
+#include "crewlink/key_relay.h"
 #include "crewlink/link_state.h"
 #include "crewlink/link_threads.h"
 #include "crewlink/lvar_table.h"
@@ -87,9 +90,15 @@ struct Peer {
   bool connected;
   net::DatagramSocket udp;
   uint32_t peer_address = 0, self_address = 0;
-  Peer(const std::string& self, const std::string& peer, int port) {
+  // small_window: its library takes a few packets and no more while the peer reads nothing.
+  Peer(const std::string& self, const std::string& peer, int port, bool small_window = false) {
     UDT::startup();
     client = UDT::socket(AF_INET, SOCK_STREAM, 0);
+    if (small_window) {
+      const int packets = 32, bytes = 32 * 1024;
+      UDT::setsockopt(client, 0, UDT_FC, &packets, sizeof packets);
+      UDT::setsockopt(client, 0, UDT_RCVBUF, &bytes, sizeof bytes);
+    }
     sockaddr_in local{}, remote{};
     local.sin_family = remote.sin_family = AF_INET;
     net::ParseIpv4(peer, &local.sin_addr.s_addr);
@@ -97,6 +106,9 @@ struct Peer {
     remote.sin_port = htons(static_cast<uint16_t>(port));
     UDT::bind(client, reinterpret_cast<sockaddr*>(&local), sizeof local);
     connected = UDT::connect(client, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != UDT::ERROR;
+    // A client end greets first: the server end takes the connection only then.
+    const std::string greeting = Record(0, 0, 1);
+    if (connected) UDT::send(client, greeting.data(), static_cast<int>(greeting.size()), 0);
     udp.Open();
     net::ParseIpv4(peer, &peer_address);
     net::ParseIpv4(self, &self_address);
@@ -169,7 +181,7 @@ void BM_ChangeLatency(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (!connected || session.store.Get(sts) != 1) {
     state.SkipWithError("the peer did not connect");
-    crewlink::StopLink();
+    crewlink::StopLinkAndWait();
     return;
   }
   // Has the peer received {1, index, value}? Reads what waits on both of its channels.
@@ -215,7 +227,7 @@ void BM_ChangeLatency(benchmark::State& state) {
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
   Percentiles(state, us);
-  crewlink::StopLink();
+  crewlink::StopLinkAndWait();
 }
 BENCHMARK(BM_ChangeLatency)->DenseRange(0, 3)->ArgName("way")->Iterations(500)->UseRealTime();
 
@@ -268,5 +280,69 @@ void BM_SenderPass(benchmark::State& state) {
   state.counters["entries"] = crewlink::TableCount();
 }
 BENCHMARK(BM_SenderPass)->Arg(0)->Arg(1)->ArgName("fctl_moving")->Unit(benchmark::kMicrosecond);
+
+// The simulator's frame in the link while the peer accepts the stream and never reads it: the gauge's
+// pre-update and five key events relayed, with this side's server end launched as the gauge launches it and
+// its threads running. Measured once the peer's library and this side's send buffer are full.
+void BM_FrameWithStalledPeer(benchmark::State& state) {
+  const std::string self = "127.0.0.77", peer = "127.0.0.78";
+  const int port = FreePort(self);
+  Session session("shared\nkey;MBTN\nfc;FCTL\n", peer + "\n" + std::to_string(port) + "\n" + self + "\n");
+  session.store.SetLVar("MP_CONN", 0);
+  session.store.SetLVar("MP_START", 1);
+  auto frame = [] { crewlink::multiSharedCallback(nullptr, gauge::PANEL_SERVICE_PRE_UPDATE, 0); };
+  frame();
+  Peer p(self, peer, port, true);
+  const gauge::NamedVarId sts = session.store.Register("MP_STS");
+  const auto connect_end = Clock::now() + std::chrono::seconds(10);
+  while (p.connected && session.store.Get(sts) != 1 && Clock::now() < connect_end) {
+    frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  auto stalled = [&] {
+    crewlink::FlushDetailsLog();
+    std::ifstream log(session.docs / "Kestrane" / "Tessaro" / "SharedDetails.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    return text.find("The peer takes nothing from the stream") != std::string::npos;
+  };
+  uint32_t data = 0;
+  auto relay_five = [&] {
+    for (int k = 0; k < 5; ++k) crewlink::keyEventRelay(65752, ++data, nullptr);
+  };
+  // The peer greets now and then, as a live peer does, but reads nothing.
+  const std::string heartbeat = Record(0, 0, 1);
+  auto peer_alive = [&] { UDT::send(p.client, heartbeat.data(), static_cast<int>(heartbeat.size()), 0); };
+  const auto fill_end = Clock::now() + std::chrono::seconds(20);
+  for (int i = 0; Clock::now() < fill_end; ++i) {
+    if (i % 100 == 0) peer_alive();
+    relay_five();
+    frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (i % 100 == 99 && stalled()) break;
+  }
+  if (!stalled()) {
+    state.SkipWithError("the peer's window did not fill");
+    crewlink::StopLinkAndWait();
+    return;
+  }
+  std::vector<double> us;
+  int i = 0;
+  for (auto _ : state) {
+    if (++i % 100 == 0) peer_alive();
+    const auto t0 = Clock::now();
+    relay_five();
+    frame();
+    const std::chrono::duration<double> dt = Clock::now() - t0;
+    state.SetIterationTime(dt.count());
+    us.push_back(dt.count() * 1e6);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  Percentiles(state, us);
+  const auto t0 = Clock::now();
+  crewlink::multiSharedCallback(nullptr, gauge::PANEL_SERVICE_PRE_KILL, 0);
+  state.counters["stop_us"] = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+  crewlink::StopLinkAndWait();
+}
+BENCHMARK(BM_FrameWithStalledPeer)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
