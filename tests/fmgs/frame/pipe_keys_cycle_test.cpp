@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -62,7 +63,9 @@ class PipeKeysCycleTest : public ::testing::Test {
     }
     ASSERT_EQ(client.Write(&code, 1), os::PipeStatus::Ok);
     if (++keys_ % 5 == 0) main_.Frame();
-    os::Sleep(20);
+    os::Sleep(keyMsMin_ == keyMsMax_
+                  ? keyMsMin_
+                  : keyMsMin_ + static_cast<int>(spacing_() % (keyMsMax_ - keyMsMin_ + 1)));
   }
   void Type(os::PipeClient& client, const char* text) {
     for (const char* c = text; *c; ++c) {
@@ -128,6 +131,9 @@ class PipeKeysCycleTest : public ::testing::Test {
   GaugeUnderTest main_{"1"};
   cFMGS_Root* root_ = nullptr;
   int keys_ = 0;
+  // Milliseconds between two keys typed one by one: 20, or drawn from a range (FMGS_SOAK_KEY_MS "100-150").
+  int keyMsMin_ = 20, keyMsMax_ = 20;
+  std::mt19937 spacing_{7};
   bool written_together_ = false;
   std::vector<uint8_t> pending_;
 };
@@ -191,6 +197,8 @@ const Flow kFlows[] = {
     {"FPLN R6", "ALS"},                      // INSERT
     {"FPLN L6", ""},                         // ERASE
     {"FPLN L? L3 R1 L6", ""},                // HOLD, COMPUTED
+    {"FPLN L? L3 R1 R6", "ALS"},             // HOLD, COMPUTED, INSERT
+    {"FPLN L? L2 'L7 L1 R6", "ALS"},         // OFFSET from any line, inserted
     {"FPLN L2 L2 'R2 L1 R6", "ALS"},         // OFFSET inserted
     {"FPLN L3 L2 'L3 L1", ""},               // OFFSET prepared
     {"FPLN L2 L2 R6", "ALS"},                // OFFSET *DELETE, or its INSERT of an open temporary
@@ -254,12 +262,20 @@ std::string Describe(const cFlightPlan* plan) {
 }  // namespace
 
 TEST_F(PipeKeysCycleTest, RevisionFlowsLoseNoWaypointButByACommittedEdit) {
-  // Every other flow is written in one go, so that the check holds whatever the key timing.
-  constexpr int kSteps = 400;
+  // Every other flow is written in one go, so that the check holds whatever the key timing. The suite runs
+  // one seed; FMGS_SOAK_SEED, FMGS_SOAK_STEPS and FMGS_SOAK_KEY_MS ("20", "100-150") run others.
+  const char* seedText = std::getenv("FMGS_SOAK_SEED");
+  const char* stepsText = std::getenv("FMGS_SOAK_STEPS");
+  const char* keyMsText = std::getenv("FMGS_SOAK_KEY_MS");
+  const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 3303u;
+  const int kSteps = stepsText ? std::atoi(stepsText) : 400;
+  if (keyMsText && std::sscanf(keyMsText, "%d-%d", &keyMsMin_, &keyMsMax_) < 2) keyMsMax_ = keyMsMin_;
+  if (keyMsMin_ < 0 || keyMsMax_ < keyMsMin_) keyMsMin_ = keyMsMax_ = 20;
+  spacing_.seed(seed);
   os::PipeClient client;
   PowerUpWithPlan(client);
   cFMGC_Data* hub = root_->fmgcData;
-  std::mt19937 rng(3303);
+  std::mt19937 rng(seed);
   struct Watched {
     char mark;
     cFlightPlan* (cFMGC_Data::*plan)() const;
