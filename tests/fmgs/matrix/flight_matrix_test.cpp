@@ -5,9 +5,12 @@
 #include "tools/flight_matrix/flight_matrix.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -99,6 +102,49 @@ TEST(FlightMatrix, SeededSampleHoldsTheInvariants) {
   for (int i = 0; i < kInvariantCount; ++i)
     std::printf("  %-7s %3d known, %3d new\n", kInvariants[i], knownBy[kInvariants[i]],
                 failedBy[kInvariants[i]]);
+}
+
+// The procedure generator writes legal procedures of every leg type into a scratch copy of the data: the
+// readers take them, the enumeration offers them, and flights over them are flown to their end (their
+// findings printed; the full runs of scripts/flight_matrix --generated count them).
+TEST(FlightMatrix, GeneratedProceduresOfEveryLegTypeAreRead) {
+  namespace fs = std::filesystem;
+  const fs::path scratch = fs::temp_directory_path() / ("flight_matrix_gen_" + std::to_string(::getpid()));
+  fs::remove_all(scratch);
+  fs::create_directories(scratch);
+  fs::copy(fs::path(TEST_DATA_DIR) / "navdata", scratch / "navdata", fs::copy_options::recursive);
+  EXPECT_GT(WriteRandomProcedures(scratch.string(), kSeed), 10);
+  std::set<std::string> types;
+  for (const auto& e : fs::directory_iterator(scratch / "navdata" / "Cartella" / "Proc")) {
+    std::ifstream in(e.path());
+    bool generated = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("SID,Z", 0) == 0 || line.rfind("STAR,Z", 0) == 0 || line.rfind("FINAL,RZ", 0) == 0 ||
+          line.rfind("APPTR,RZ", 0) == 0)
+        generated = true;
+      else if (line.find(',') != 2)
+        generated = generated && line.rfind("SID", 0) != 0 && line.rfind("STAR", 0) != 0;
+      else if (generated)
+        types.insert(line.substr(0, 2));
+    }
+  }
+  for (const char* t : {"IF", "TF", "CF", "DF", "FA", "FC", "FD", "FM", "CA", "CD", "CI", "CR",
+                        "VA", "VD", "VI", "VM", "VR", "AF", "RF", "HA", "HF", "HM", "PI"})
+    EXPECT_TRUE(types.count(t)) << t;
+  const std::vector<Route> routes = EnumerateRoutes(scratch.string());
+  std::vector<Route> generated;
+  for (const Route& r : routes)
+    if (r.sid.rfind("Z", 0) == 0 || r.star.rfind("Z", 0) == 0 || r.approach.rfind("RZ", 0) == 0)
+      generated.push_back(r);
+  ASSERT_GE(generated.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    const Flight f = DrawFlight(generated, i * static_cast<int>(generated.size()) / 4, kSeed);
+    const Result r = Fly(f, scratch.string());
+    EXPECT_GT(r.flownNm, 10.0) << f.Describe();
+    std::printf("generated %s: %zu findings\n", f.Describe().c_str(), r.failures.size());
+    for (const Failure& x : r.failures) std::printf("  %s: %s\n", x.invariant.c_str(), x.text.c_str());
+  }
+  fs::remove_all(scratch);
 }
 
 }  // namespace
