@@ -30,12 +30,6 @@ bool PlotResult(const Result& r, const std::string& pngPath, int size) {
   const float top = 60.0f,
               bottom = 24.0f + 16.0f * static_cast<float>(std::min<size_t>(r.failures.size(), 12));
   const double span = std::max({maxX - minX, maxY - minY, 2.0});
-  const double scale = (size - 80 - top - bottom) / span;
-  auto P = [&](const cLatLon& p) {
-    return draw::PointF{static_cast<float>(40 + (X(p) - minX) * scale + ((span - (maxX - minX)) * scale) / 2),
-                        static_cast<float>(size - bottom - 40 - (Y(p) - minY) * scale -
-                                           ((span - (maxY - minY)) * scale) / 2)};
-  };
   draw::Canvas canvas(size, size);
   if (!canvas.IsValid()) return false;
   canvas.BeginDraw();
@@ -45,29 +39,67 @@ bool PlotResult(const Result& r, const std::string& pngPath, int size) {
   const draw::Color trackColour = draw::Color::FromArgb(0xFFFFE040);
   const draw::Color white = draw::Color::FromArgb(0xFFFFFFFF);
   const draw::Color red = draw::Color::FromArgb(0xFFFF3030);
-  for (const cPathSegment& s : r.pieces) {
-    const std::vector<cLatLon> points = path_samples::PiecePoints(s);
-    for (size_t i = 1; i < points.size(); ++i)
-      canvas.DrawLine(P(points[i - 1]), P(points[i]), s.kind == cPathSegment::kArc ? arcColour : legColour,
-                      2.0f);
-  }
-  for (size_t i = 1; i < r.track.size(); ++i)
-    canvas.DrawLine(P(r.track[i - 1]), P(r.track[i]), trackColour, 1.0f);
   draw::TextFormat label("DejaVu Sans", 11.0f);
-  std::vector<std::string> drawn;
-  for (const auto& [ident, fix] : r.fixes) {
-    if (std::find(drawn.begin(), drawn.end(), ident) != drawn.end() ||
-        guidance::Distance(fix, r.track.front()) > 400.0)
-      continue;
-    drawn.push_back(ident);
-    const draw::PointF c = P(fix);
-    canvas.DrawEllipse(c, 3.0f, 3.0f, white, 1.2f);
-    canvas.DrawText(ident, label, {c.x + 5.0f, c.y - 15.0f, c.x + 120.0f, c.y + 2.0f}, white);
-  }
-  for (size_t i = 0; i < r.failures.size(); ++i) {
-    const draw::PointF c = P(r.failures[i].at);
-    canvas.DrawEllipse(c, 7.0f, 7.0f, red, 2.0f);
-    canvas.DrawText(std::to_string(i + 1), label, {c.x + 8.0f, c.y + 2.0f, c.x + 40.0f, c.y + 18.0f}, red);
+  // One view of the scene: the square box [x0, y0, side] of the picture shows the square of `nm` NM whose
+  // lower left corner is (cx, cy) in the plane; what falls outside the box is left out.
+  auto view = [&](float x0, float y0, float side, double cx, double cy, double nm) {
+    const double scale = side / nm;
+    auto P = [&](const cLatLon& p) {
+      return draw::PointF{static_cast<float>(x0 + (X(p) - cx) * scale),
+                          static_cast<float>(y0 + side - (Y(p) - cy) * scale)};
+    };
+    auto inside = [&](draw::PointF q) {
+      return q.x >= x0 && q.x <= x0 + side && q.y >= y0 && q.y <= y0 + side;
+    };
+    auto line = [&](const cLatLon& a, const cLatLon& b, draw::Color c, float w) {
+      const draw::PointF pa = P(a), pb = P(b);
+      if (inside(pa) && inside(pb)) canvas.DrawLine(pa, pb, c, w);
+    };
+    for (const cPathSegment& s : r.pieces) {
+      // A long straight is a great circle: drawn through points along it, not as a chord of the projection.
+      std::vector<cLatLon> points = path_samples::PiecePoints(s);
+      if (s.kind == cPathSegment::kStraight && s.length > 4.0) {
+        points.clear();
+        const int steps = static_cast<int>(s.length / 2.0);
+        const double course = guidance::Bearing(s.start, s.end);
+        for (int i = 0; i <= steps; ++i)
+          points.push_back(guidance::Move(s.start, course, s.length * i / steps));
+      }
+      for (size_t i = 1; i < points.size(); ++i)
+        line(points[i - 1], points[i], s.kind == cPathSegment::kArc ? arcColour : legColour, 2.0f);
+    }
+    for (size_t i = 1; i < r.track.size(); ++i) line(r.track[i - 1], r.track[i], trackColour, 1.0f);
+    std::vector<std::string> drawn;
+    for (const auto& [ident, fix] : r.fixes) {
+      const draw::PointF c = P(fix);
+      if (std::find(drawn.begin(), drawn.end(), ident) != drawn.end() || !inside(c)) continue;
+      drawn.push_back(ident);
+      canvas.DrawEllipse(c, 3.0f, 3.0f, white, 1.2f);
+      canvas.DrawText(ident, label, {c.x + 5.0f, c.y - 15.0f, c.x + 120.0f, c.y + 2.0f}, white);
+    }
+    for (size_t i = 0; i < r.failures.size(); ++i) {
+      const draw::PointF c = P(r.failures[i].at);
+      if (!inside(c)) continue;
+      canvas.DrawEllipse(c, 7.0f, 7.0f, red, 2.0f);
+      canvas.DrawText(std::to_string(i + 1), label, {c.x + 8.0f, c.y + 2.0f, c.x + 40.0f, c.y + 18.0f}, red);
+    }
+  };
+  const float side = static_cast<float>(size) - 80.0f - top - bottom;
+  view(40.0f, top + 40.0f, side, minX - (span - (maxX - minX)) / 2.0, minY - (span - (maxY - minY)) / 2.0,
+       span);
+  // A failure close up, 20 NM across, in the top right corner: the first one seen off the path or at a
+  // sequencing, else the first.
+  size_t shown = 0;
+  for (size_t i = r.failures.size(); i-- > 0;)
+    if (r.failures[i].invariant == "XTK" || r.failures[i].invariant == "ABEAM") shown = i;
+  if (!r.failures.empty()) {
+    const float inset = static_cast<float>(size) * 0.32f, x0 = static_cast<float>(size) - inset - 10.0f;
+    canvas.FillRectangle({x0, top, x0 + inset, top + inset}, draw::Color::FromArgb(0xFF101820));
+    const cLatLon& at = r.failures[shown].at;
+    view(x0, top, inset, X(at) - 10.0, Y(at) - 10.0, 20.0);
+    canvas.DrawRectangle({x0, top, x0 + inset, top + inset}, white, 1.0f);
+    canvas.DrawText("failure " + std::to_string(shown + 1) + ", 20 NM across", label,
+                    {x0 + 4.0f, top + inset - 16.0f, x0 + inset, top + inset}, white);
   }
   draw::TextFormat heading("DejaVu Sans", 13.0f, 700);
   canvas.DrawText(r.flight.Describe(), label, {10.0f, 6.0f, static_cast<float>(size - 10), top - 4.0f},
