@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
@@ -283,7 +284,7 @@ TEST_F(PipeKeysCycleTest, RevisionFlowsLoseNoWaypointButByACommittedEdit) {
   std::string steps;
   for (int step = 0; step < kSteps; ++step) {
     written_together_ = step % 2 == 1;
-    const Flow& flow = kFlows[rng() % (sizeof kFlows / sizeof kFlows[0])];
+    Flow flow = kFlows[rng() % (sizeof kFlows / sizeof kFlows[0])];
     std::vector<int> before[3];
     std::string was[3];
     {
@@ -292,6 +293,11 @@ TEST_F(PipeKeysCycleTest, RevisionFlowsLoseNoWaypointButByACommittedEdit) {
         before[k] = RealIds((hub->*watched[k].plan)());
         was[k] = Describe((hub->*watched[k].plan)());
       }
+      // What the pages refuse: the DIR key while a temporary is open or the secondary is shown ("NOT
+      // ALLOWED"). The flow's other keys would reach whatever page is shown: only the refused key is typed,
+      // and no plan may change.
+      const bool secondaryShown = hub->planInUse && hub->planInUse->revMark == 5;
+      if (std::strncmp(flow.keys, "DIR", 3) == 0 && (hub->tmpyOpen || secondaryShown)) flow = {"DIR", ""};
     }
     std::istringstream tokens(flow.keys);
     for (std::string t; tokens >> t;) {
