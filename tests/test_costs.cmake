@@ -42,7 +42,7 @@ set(_test_costs
   mapdeck_nd_tests 130
   fmgs_matrix_tests 120
   host_modules_tests 65
-  crewlink_tests 20
+  crewlink_tests 40
   fmgs_frame_tests 17
   mapdeck_wxmodule_tests 16
   fmgs_autopilot_tests 12
