@@ -6,7 +6,7 @@ namespace host {
 namespace {
 
 constexpr int kEngine = 1, kBleed = 2, kElec = 4, kHyd = 5, kFuel = 6, kApu = 7, kDoor = 9, kWheel = 10,
-              kFlightControls = 11, kCruise = 14;
+              kFlightControls = 11, kStatus = 13, kCruise = 14;
 
 struct PageCall {
   const char* gate;
@@ -63,12 +63,37 @@ int AutoSdPage(const SdValue& lvar, const SdValue& simvar) {
   return kDoor;
 }
 
+bool StatusHasContent(const SdValue& lvar, const SdValue& simvar) {
+  return lvar("ECAM_CALL_75") != 0 || lvar("ECAM_CALL_76") != 0 ||
+         (lvar("PackcontrolL_off") == 1 && simvar("GENERAL ENG COMBUSTION:1") != 0) ||
+         (lvar("PackcontrolR_off") == 1 && simvar("GENERAL ENG COMBUSTION:2") != 0);
+}
+
 void SdPageSelector::Step() {
-  const int page =
-      AutoSdPage([this](const std::string& name) { return panel_.GetLVar(name); },
-                 [this](const std::string& name) {
-                   return world_.GetVariable(name, name.rfind("EXIT OPEN", 0) == 0 ? "percent" : "bool");
-                 });
+  const SdValue lvar = [this](const std::string& name) { return panel_.GetLVar(name); };
+  const SdValue simvar = [this](const std::string& name) {
+    return world_.GetVariable(name, name.rfind("EXIT OPEN", 0) == 0 ? "percent" : "bool");
+  };
+  int page = AutoSdPage(lvar, simvar);
+  // A warning cleared by the crew: the gates that were at 1 and now read -1.
+  bool cleared = false, warning = false;
+  std::vector<std::string> set;
+  for (const PageCall& c : kWarningCalls) {
+    const double gate = lvar(c.gate);
+    if (gate == 1) set.emplace_back(c.gate);
+    warning = warning || gate == 1;
+    if (gate == -1)
+      for (const std::string& was : warnings_set_) cleared = cleared || was == c.gate;
+  }
+  warnings_set_ = std::move(set);
+  const double phase = lvar("Flightmode");
+  if (cleared && StatusHasContent(lvar, simvar)) {
+    status_called_ = true;
+    status_phase_ = phase;
+  }
+  if (status_called_ && (warning || phase != status_phase_ || !StatusHasContent(lvar, simvar)))
+    status_called_ = false;
+  if (status_called_) page = kStatus;
   if (page == last_) return;
   last_ = page;
   panel_.SetLVar("LowECAM_Page", page);

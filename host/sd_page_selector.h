@@ -7,6 +7,7 @@
 // another.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/gauge/panel_store.h"
 #include "platform/sim/world.h"
@@ -30,16 +31,25 @@ using SdValue = std::function<double(const std::string& name)>;
 //   DOOR/OXY.
 int AutoSdPage(const SdValue& lvar, const SdValue& simvar);
 
+// Whether STATUS has something to say, as its page lists it: the battery cautions of the APU start, a pack
+// control off beside its running engine.
+bool StatusHasContent(const SdValue& lvar, const SdValue& simvar);
+
 class SdPageSelector {
  public:
   SdPageSelector(gauge::PanelStore& panel, const sim::World& world) : panel_(panel), world_(world) {}
-  // One frame: reads the inputs, writes "LowECAM_Page" when the choice changed.
+  // One frame: reads the inputs, writes "LowECAM_Page" when the choice changed. STATUS is called when the
+  // crew clears a warning (its gate goes from 1 to -1) and STATUS has something to say; it stays until a
+  // warning calls another page, the phase changes or STATUS has nothing more to say.
   void Step();
 
  private:
   gauge::PanelStore& panel_;
   const sim::World& world_;
   int last_ = -1;
+  std::vector<std::string> warnings_set_;  // gates at 1 in the last frame
+  bool status_called_ = false;
+  double status_phase_ = 0.0;
 };
 
 }  // namespace host

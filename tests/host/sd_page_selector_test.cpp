@@ -118,15 +118,20 @@ TEST(SdPageSelector, PhasesWarningsAndFailures) {
   for (const auto& c : cases) EXPECT_EQ(Page(c.lvars, c.simvars), c.page) << c.what;
 }
 
-TEST(SdPageSelector, WritesOnlyWhenItsChoiceChanges) {
-  gauge::PanelStore panel;
-  sim::World world;
+// Both engines running, every system normal, in the given phase.
+void RunningAircraft(gauge::PanelStore& panel, sim::World& world, double phase) {
   for (const char* v : {"Green_Pressure", "Blue_Pressure", "Yellow_Pressure"}) panel.SetLVar(v, 3000);
   panel.SetLVar("AC1_Conf", 1);
   panel.SetLVar("AC2_Conf", 1);
-  panel.SetLVar("Flightmode", 5);
+  panel.SetLVar("Flightmode", phase);
   world.SetVariable("GENERAL ENG COMBUSTION:1", 1, "bool");
   world.SetVariable("GENERAL ENG COMBUSTION:2", 1, "bool");
+}
+
+TEST(SdPageSelector, WritesOnlyWhenItsChoiceChanges) {
+  gauge::PanelStore panel;
+  sim::World world;
+  RunningAircraft(panel, world, 5);
   SdPageSelector selector(panel, world);
   selector.Step();
   EXPECT_EQ(panel.GetLVar("LowECAM_Page"), 14);
@@ -144,6 +149,38 @@ TEST(SdPageSelector, WritesOnlyWhenItsChoiceChanges) {
   world.SetVariable("EXIT OPEN:2", 100, "percent");
   selector.Step();
   EXPECT_EQ(panel.GetLVar("LowECAM_Page"), 9);
+}
+
+// STATUS comes up by itself when the crew clears a warning and STATUS has something to say (here the pack
+// the caution asked to switch off), and gives way at the next phase; with nothing to say the page of the
+// phase comes back.
+TEST(SdPageSelector, StatusAfterAClearedWarning) {
+  gauge::PanelStore panel;
+  sim::World world;
+  RunningAircraft(panel, world, 6);
+  SdPageSelector selector(panel, world);
+  selector.Step();
+  EXPECT_EQ(panel.GetLVar("LowECAM_Page"), 14);
+  panel.SetLVar("ECAM_CALL_82", 1);
+  selector.Step();
+  EXPECT_EQ(panel.GetLVar("LowECAM_Page"), 2);
+  panel.SetLVar("PackcontrolL_off", 1);  // the crew switches the pack off
+  panel.SetLVar("ECAM_CALL_82", -1);     // and clears the caution
+  selector.Step();
+  EXPECT_EQ(panel.GetLVar("LowECAM_Page"), 13);
+  selector.Step();
+  EXPECT_EQ(panel.GetLVar("LowECAM_Page"), 13);
+  panel.SetLVar("Flightmode", 7);
+  selector.Step();
+  EXPECT_EQ(panel.GetLVar("LowECAM_Page"), 2);  // the pack control off calls BLEED again
+  // A warning cleared with nothing for STATUS: the page of the phase.
+  panel.SetLVar("PackcontrolL_off", 0);
+  panel.SetLVar("Flightmode", 6);
+  panel.SetLVar("ECAM_CALL_105", 1);
+  selector.Step();
+  panel.SetLVar("ECAM_CALL_105", -1);
+  selector.Step();
+  EXPECT_EQ(panel.GetLVar("LowECAM_Page"), 14);
 }
 
 }  // namespace
