@@ -859,7 +859,15 @@ void Flyer::Observe() {
   const bool navOn = hub()->latActive == 3;
   if (hub()->apState.lnav.nominalBank != 0.0 || std::fabs(bank_) > 1.0) lastTurn_ = t_;
 
-  if (id != prevToId_ && prevToId_ != -1) {
+  if (id != prevToId_ && prevToId_ != -1 && t_ <= lastEdit_ + 0.3) {
+    // The pilot's edit of the pass before put another TO waypoint in its place: nothing was sequenced.
+    Event("TO " + prevTo_ + " replaced by " + ident);
+    size_t k = expectedAt_;
+    while (k < expected_.size() && expected_[k] != ident) ++k;
+    if (k < expected_.size()) expectedAt_ = k;
+    lastPieceKey_ = -1;
+    toSince_ = t_;
+  } else if (id != prevToId_ && prevToId_ != -1) {
     // The waypoint just sequenced.
     const std::string left = prevTo_;
     if (FixTerminated(leaving_.legType) && left != "INTCPT" && left != "T-P") passedOrder_.push_back(left);
@@ -1250,6 +1258,7 @@ Result Flyer::Run() {
   SetLNavMode(*hub(), 3, 2);
   BuildAll();
   PlanChanged();
+  lastEdit_ = -10.0;  // the plan as loaded is no pilot's edit
   Observe();
   double routeNm = 0.0;
   for (int i = 1; i < p->WptCount(); ++i)
