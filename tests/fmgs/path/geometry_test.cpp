@@ -215,12 +215,15 @@ TEST(PathGeometry, HoldEntryFromEverySideReturnsToTheFixOnTheInboundCourse) {
       EXPECT_LT(std::fabs(AngleDiff180(EndCourse(*entry.Last()), inbound)), 0.5);
       for (int i = 0; i < entry.Count(); ++i) {
         const cPathSegment& p = *entry.At(i);
-        if (p.kind == cPathSegment::kArc) EXPECT_NEAR(p.radius, r, 1e-9);
+        if (p.kind == cPathSegment::kArc) {
+          EXPECT_NEAR(p.radius, r, 1e-9);
+        }
         if (i + 1 == entry.Count()) break;
         const cPathSegment& q = *entry.At(i + 1);
         EXPECT_LT(GeoDist(p.end, q.start), 0.01) << i;
-        if (p.length > 0.01 && q.length > 0.01)
+        if (p.length > 0.01 && q.length > 0.01) {
           EXPECT_LT(std::fabs(AngleDiff180(EndCourse(p), StartCourse(q))), 1.0) << i;
+        }
       }
       // Its first straight (the direct entry's first on the outbound course): the outbound leg two radii on the
       // hold's side (direct), 30 degrees off the outbound course into the hold's side (teardrop), or along the

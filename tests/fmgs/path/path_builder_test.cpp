@@ -441,9 +441,10 @@ TEST_F(PathFixture, InterceptBehindItsTurnEndsAfterTheTurn) {
       EXPECT_LT(Distance(run[0].start, Exit(W(2))), 0.01) << build;
       for (size_t k = 0; k + 1 < run.size(); ++k) {
         EXPECT_LT(Distance(run[k].end, run[k + 1].start), 0.01) << build << " piece " << k;
-        if (run[k].length > 0.05 && run[k + 1].length > 0.05)
+        if (run[k].length > 0.05 && run[k + 1].length > 0.05) {
           EXPECT_LT(std::fabs(AngleDiff180(EndCourse(run[k]), StartCourse(run[k + 1]))), 0.5)
               << build << " piece " << k;
+        }
       }
       const cPathSegment& last = *ci->segs.Last();
       if (build == 0) firstEnd = last.end;
@@ -531,7 +532,9 @@ TEST_F(PathFixture, InterceptCaptureLongerThanItsStraightStillJoinsTheNextCourse
       // The capture starts after a straight when it fits, else right at the turn's end.
       ASSERT_GE(ci->segs.Count(), c.fits ? 3 : 2) << at;
       const int capture = c.fits ? 2 : 1;
-      if (c.fits) EXPECT_EQ(ci->segs.Count(), 3) << at;
+      if (c.fits) {
+        EXPECT_EQ(ci->segs.Count(), 3) << at;
+      }
       EXPECT_EQ(ci->segs.At(1)->kind, c.fits ? cPathSegment::kStraight : cPathSegment::kArc) << at;
       // Joined and tangent from the leg's own turn into the next leg's first piece.
       std::vector<cPathSegment> run(ci->segs.begin(), ci->segs.end());
@@ -540,20 +543,25 @@ TEST_F(PathFixture, InterceptCaptureLongerThanItsStraightStillJoinsTheNextCourse
       run.push_back(*nw->segs.At(0));
       for (size_t k = 0; k + 1 < run.size(); ++k) {
         EXPECT_LT(Distance(run[k].end, run[k + 1].start), 0.01) << at << " piece " << k;
-        if (run[k].length > 0.05 && run[k + 1].length > 0.05)
+        if (run[k].length > 0.05 && run[k + 1].length > 0.05) {
           EXPECT_LT(std::fabs(AngleDiff180(EndCourse(run[k]), StartCourse(run[k + 1]))), 0.5)
               << at << " piece " << k;
+        }
       }
       // A turn of the capture radius towards the next course first, every turn after it of that radius, the
       // end on the line from the intercept point to the next fix, heading for the fix.
       const cPathSegment& turn = *ci->segs.At(capture);
       EXPECT_EQ(turn.kind, cPathSegment::kArc) << at;
       EXPECT_EQ(turn.direction, c.course > 270.0 ? 1 : 0) << at;
-      for (int k = capture + 1; k < ci->segs.Count(); ++k)
-        if (ci->segs.At(k)->kind == cPathSegment::kArc)
+      for (int k = capture + 1; k < ci->segs.Count(); ++k) {
+        if (ci->segs.At(k)->kind == cPathSegment::kArc) {
           EXPECT_NEAR(ci->segs.At(k)->radius, turn.radius, 1e-6) << at;
+        }
+      }
       const cPathSegment& last = *ci->segs.Last();
-      if (c.onLine) EXPECT_LT(std::fabs(CrossTrack(last.end, ci->fix, Bearing(ci->fix, nxt))), 0.01) << at;
+      if (c.onLine) {
+        EXPECT_LT(std::fabs(CrossTrack(last.end, ci->fix, Bearing(ci->fix, nxt))), 0.01) << at;
+      }
       EXPECT_LT(std::fabs(AngleDiff180(EndCourse(last), Bearing(last.end, nxt))), 0.5) << at;
       if (first) firstEnd = last.end;
       EXPECT_LT(Distance(firstEnd, last.end), 1e-3) << at;
