@@ -22,6 +22,7 @@ set(_test_costs
   e2e.nd_terrain_ahead 23
   e2e.fly_hold 22
   e2e.fly_etar1n_r10 20
+  e2e.fly_hold_exit 20
   e2e.mcdu_pages 22
   e2e.mcdu_flight 21
   # Real time: two processes linked over loopback, mostly idle.

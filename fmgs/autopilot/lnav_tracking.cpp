@@ -268,12 +268,14 @@ bool fly_lnav(cLNav& nav, cFlightPlan* plan) {
         int& li = to->interceptCount;
         if (li >= to->segs.Count()) {
           LogLine(g_fmgsLog, "HOLD: all segments passed @ %s, %d, %d.\n", ident, to->holdExit, li);
-          if (to->holdExit == 1) {
+          if (to->holdExit == kExitRequested) {
             Sequence(nav, plan, to, toIndex);
             break;
           }
-          if (to->holdExit == 2) {
-            to->holdExit = 0;
+          if (to->holdExit == kResumeRequested) {
+            // Built again as a racetrack: the pieces passed were the way back to the fix.
+            to->holdExit = kHolding;
+            li = 0;
             nav.FPUpdate(plan, false);
           }
           // Round again from the racetrack's first turn: the entry pieces before it are flown once.

@@ -440,7 +440,7 @@ bool cMCDUPage_FPlanA::DrawLines(int* itemp, cFlightPlan* plan, cFlightPlan* alt
               Put(&item, 8, label, kMcduWhite, true, "HOLD");
               Put(&item, 8, data, kMcduWhite, true, " SPD");
               if (!secondary) {
-                const bool resume = w->holdExit == 1;
+                const bool resume = w->holdExit == kExitRequested;
                 Put(&item, kColumnRight, label, kMcduAmber, true, "%s", resume ? "RESUME " : "IMM ");
                 Put(&item, kColumnRight, data, kMcduAmber, false, "%s", resume ? "HOLD*" : "EXIT*");
               }
@@ -1247,16 +1247,12 @@ void cMCDUPage_FPlanA::HoldExitResume(int line) {
     cFlightPlan* owner = nullptr;
     cFPWaypoint* w = LineWpt(line, &owner);
     if (!w) return;
-    w->holdExit = w->holdExit == 1 ? 2 : 1;
-    if (w->holdExit == 1) {
-      w->holdExitPos = cLatLon{fmgc->GetPosLat(), fmgc->GetPosLon()};
-      const cLNav* lnav = LNavOf(fmgc);
-      w->holdExitTrack = lnav && lnav->Services() ? Wrap360(lnav->Services()->PresentTrackDeg()) : 0.0;
-      if (w->segs.Count() < 3) {
-        w->interceptCount = 0;
-        revision.AfterEdit(owner);
-      }
-    }
+    const cLNav* lnav = LNavOf(fmgc);
+    const double track = lnav && lnav->Services() ? Wrap360(lnav->Services()->PresentTrackDeg()) : 0.0;
+    // Built again on every exit, not only below 3 pieces: from a later piece no way back was built, and the
+    // hold was flown on for up to 13 minutes.
+    if (w->ToggleHoldExit(cLatLon{fmgc->GetPosLat(), fmgc->GetPosLon()}, track) == kExitRequested)
+      revision.AfterEdit(owner);
     if (cLNav* lnav = LNavOf(fmgc)) lnav->rebuildRequest = 3;
     LogLine(g_fmgsLog, "HOLD exit/resume @ %s, %d.\n", w->ident, w->holdExit);
   }

@@ -467,6 +467,11 @@ void cPathBuild::DestinationJoin(const cLatLon& start, const cLatLon& end) {
   cur->course = cur->segs.At(0)->course;
 }
 
+double cPathBuild::ActiveHoldToGo() const {
+  return cur->interceptCount < cur->segs.Count() ? PiecesToGo(cur->segs, cur->interceptCount, aircraft)
+                                                 : Distance(aircraft, cur->fix);
+}
+
 void cPathBuild::Accumulate() {
   if (ordinal == 1 && nav.radialCrossDist < 0.0 && std::strcmp(cur->ident, "INTCPT") == 0) return;
   if (ordinal == 1) {
@@ -474,6 +479,8 @@ void cPathBuild::Accumulate() {
       int i = curIndex;
       cFPWaypoint* n = plan->LegWptAt(&i, '+');
       if (n) total += Distance(aircraft, n->fix);
+    } else if (IsRacetrackHold(cur->legType)) {
+      total += ActiveHoldToGo();
     } else if ((cur->legType == kLegCI || cur->legType == kLegVI) && IsSet(cur->refFix)) {
       total += Distance(cur->fix, cur->refFix) + Distance(aircraft, cur->refFix);
       if (cur->segs.Count() != cur->transition.segs.Count()) nav.rebuildRequest = 3;

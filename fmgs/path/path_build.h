@@ -29,6 +29,9 @@ struct cPathBuild {
   void AfterDiscontinuity();
   void DeletePassedAbeamPoint();
   void ApplySpeeds();
+  // The active hold's way still to fly from the aircraft: the rest of its pieces (the lap to its fix, or the
+  // way back), NM.
+  double ActiveHoldToGo() const;
   void Accumulate();
   // Length from the fix of p to the fix of c along the reversal its turn will be when p becomes the TO
   // waypoint (a corner of more than 135 degrees between track legs, not yet built); -1 for any other corner.

@@ -462,6 +462,35 @@ bool HoldEntry(cList<cPathSegment>* out, const cLatLon& fix, double arrival, dou
   return true;
 }
 
+void HoldExitPath(cList<cPathSegment>* out, const cLatLon& from, double course, const cLatLon& fix,
+                  double radius, int holdDir) {
+  // Heading for the fix already (on the inbound leg, say): straight to it.
+  constexpr double kAheadDeg = 20.0;
+  if (std::fabs(AngleDiff180(Bearing(from, fix), course)) <= kAheadDeg) {
+    if (Distance(from, fix) > 1e-3) out->Add(MakeStraight(from, fix));
+    return;
+  }
+  const int dir = ShorterTurn(course, Bearing(from, fix), holdDir);
+  // Beside the aircraft the fix can lie inside the turn's circle, where no turn heads for it: straight on
+  // until it lies outside (a tenth of a mile at a time, at most past the fix's abeam and a radius).
+  constexpr double kStepNm = 0.1, kClearNm = 0.05;
+  double straight = std::max(radius - Distance(fix, from), kStepNm);
+  const double limit = std::max(straight, AlongTrack(fix, from, course) + 2.0 * radius + kStepNm);
+  cPathSegment probe = ArcFrom(Move(from, course, straight), course, radius, 0.0, dir);
+  while (Distance(probe.centre, fix) < radius + kClearNm && straight < limit) {
+    straight += kStepNm;
+    probe = ArcFrom(Move(from, course, straight), course, radius, 0.0, dir);
+  }
+  const cLatLon a = Move(from, course, straight);
+  out->Add(MakeStraight(from, a));
+  double tb = probe.startBearing;
+  TangentBearingToPoint(probe.centre, radius, dir, fix, &tb);
+  cPathSegment arc = MakeArc(probe.centre, radius, probe.startBearing, tb, dir);
+  arc.start = a;
+  out->Add(arc);
+  if (Distance(arc.end, fix) > 1e-3) out->Add(MakeStraight(arc.end, fix));
+}
+
 cPathSegment ShiftSegment(const cPathSegment& s, double offset) {
   cPathSegment r = s;
   if (s.kind == cPathSegment::kStraight) {

@@ -92,6 +92,14 @@ constexpr double kHoldEntryFreeDeg = 20.0;
 bool HoldEntry(cList<cPathSegment>* out, const cLatLon& fix, double arrival, double inbound, double radius,
                double legNm, int dir);
 
+// The way back to a hold's fix from `from` flying `course` (degrees true), turning at `radius` NM: straight
+// to the fix when it lies within 20 degrees of the course ahead; else a
+// straight of at least max(radius - distance to the fix, 0.1 NM), long enough that the fix lies outside the
+// turn's circle; the turn towards the fix (the hold's side `holdDir` when the fix lies straight behind) until
+// it heads for the fix; the straight to the fix. Appends its pieces.
+void HoldExitPath(cList<cPathSegment>* out, const cLatLon& from, double course, const cLatLon& fix,
+                  double radius, int holdDir);
+
 // Length still to fly along `pieces` from p, flown on piece `from`: the rest of that piece from p's foot on it
 // and every piece after it. 0 when `from` lies past the last piece.
 double PiecesToGo(const cList<cPathSegment>& pieces, int from, const cLatLon& p);

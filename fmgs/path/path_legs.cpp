@@ -604,9 +604,11 @@ void cPathBuild::LegRF() {
 void cPathBuild::LegHF() {
   const int dir = cur->turnDir == 1 ? 0 : 1;
   cur->pathState = static_cast<uint8_t>(dir);
-  // The hold ahead of the aircraft is never tighter than it turns at its present speed: without a predicted
-  // speed it was built for 130 kt.
-  cur->radius = Radius(ordinal == 1 && Flown() ? std::max(spdB, svc.PresentSpeedKt()) : spdB);
+  // Never tighter than the aircraft turns at its present speed, the hold ahead included: its entry is flown
+  // as built before the next build (without a predicted speed it was built for 130 kt, a teardrop at 220 kt
+  // and 45 kt of wind flown 1.1 NM off with six bank reversals).
+  const bool active = ordinal == 1 && Flown();
+  cur->radius = Radius(Flown() ? std::max(spdB, svc.PresentSpeedKt()) : spdB);
   const double inbound = cur->course;
   holdDist = ordinal == 1 ? -1.0 : (holdDist == -2.0 ? total + (prev ? Distance(Exit(prev), cur->fix) : 0.0) : holdDist);
   cur->legDist = 0.0;
@@ -614,7 +616,9 @@ void cPathBuild::LegHF() {
   // The hold is entered from the leg before it, which ends at the fix.
   if (prev && Distance(Exit(prev), cur->fix) > 1e-3) cur->segs.Add(MakeStraight(Exit(prev), cur->fix));
   if (cur->pathState != 1 && cur->pathState != 0) cur->pathState = 1;
-  if (cur->holdExit != 1) {
+  // An exit asked for before the hold is flown has no place to turn back from: the hold is left at its fix.
+  if (cur->holdExit == kExitRequested && !active) cur->holdExitPos = {kUnsetPosition, kUnsetPosition};
+  if (cur->holdExit != kExitRequested) {
     // Entered on the course the path reaches the fix with: from an arrival far off the inbound course the
     // racetrack's first turn would begin with a corner no aircraft can fly.
     double arrival = inbound;
@@ -625,22 +629,10 @@ void cPathBuild::LegHF() {
     const double legNm = cur->dmeDist > 0.0 ? cur->dmeDist : 4.0;
     HoldEntry(&cur->segs, cur->fix, arrival, inbound, cur->radius, legNm, dir);
     HoldRacetrack(&cur->segs, cur->fix, inbound, cur->radius, legNm, dir);
-  } else {
-    // Exit requested: back to the fix from the exit reference point.
-    const cLatLon ref = IsSet(cur->refFix) ? cur->refFix : aircraft;
-    const double exitCourse = cur->refCourse;
-    const double d = Distance(cur->fix, ref);
-    const cLatLon a = Move(ref, exitCourse, std::max(cur->radius - d, 0.1));
+  } else if (IsSet(cur->holdExitPos)) {
+    // Exit requested in the hold: back to the fix from where the aircraft was, on its track then.
     cur->segs.Clear();
-    cur->segs.Add(MakeStraight(ref, a));
-    const int tdir = ShorterTurn(exitCourse, Bearing(cur->fix, ref), -1);
-    const cPathSegment probe = ArcFrom(a, exitCourse, cur->radius, 0.0, tdir);
-    double tb = 0.0;
-    TangentBearingToPoint(probe.centre, cur->radius, tdir, cur->fix, &tb);
-    cPathSegment arc = MakeArc(probe.centre, cur->radius, probe.startBearing, tb, tdir);
-    arc.start = a;
-    cur->segs.Add(arc);
-    cur->segs.Add(MakeStraight(arc.end, cur->fix));
+    HoldExitPath(&cur->segs, cur->holdExitPos, cur->holdExitTrack, cur->fix, cur->radius, dir);
   }
 }
 

@@ -95,3 +95,13 @@ int InterpFuelAtDist(const cFPWaypoint& a, const cFPWaypoint& b, double x) {
   const double f = a.predFuel + (x - a.distToGo) / (b.distToGo - a.distToGo) * (b.predFuel - a.predFuel);
   return static_cast<int>(std::floor(f / 20.0 + 0.5) * 20.0);
 }
+
+int cFPWaypoint::ToggleHoldExit(const cLatLon& aircraft, double trackDeg) {
+  holdExit = holdExit == kExitRequested ? kResumeRequested : kExitRequested;
+  if (holdExit == kExitRequested) {
+    holdExitPos = aircraft;
+    holdExitTrack = trackDeg;
+    interceptCount = 0;
+  }
+  return holdExit;
+}

@@ -34,6 +34,9 @@ constexpr uint32_t kWptFlagsPathState = 0xFFFF;
 // The two-letter export text of a leg type 0..23 ("NO" for none); "NO" outside the range.
 const char* LegTypeText(int legType);
 
+// A hold's exit state, as the dump stores it.
+enum cHoldExit : uint8_t { kHolding = 0, kExitRequested = 1, kResumeRequested = 2 };
+
 class cFPWaypoint {
  public:
   // Every position -201, ids, role and keys -1, names empty, constraints, predictions and flags clear.
@@ -46,6 +49,12 @@ class cFPWaypoint {
   void CopyFrom(const cFPWaypoint& src);
 
   bool IsPseudo() const { return pseudoType != 0; }
+
+  // A hold's IMM EXIT / RESUME HOLD key: the exit state counts 0 -> 1 -> 2 -> 1. On the exit the aircraft's
+  // position and track become the exit reference, and the leg is built again from its first piece: the way
+  // back to the fix starts where the aircraft is, whatever piece of the entry or the racetrack it flies.
+  // Returns the new state.
+  int ToggleHoldExit(const cLatLon& aircraft, double trackDeg);
 
   int32_t id = -1;     // unique within the plan
   int32_t dbKey = -1;  // navigation-database element it came from
@@ -105,8 +114,8 @@ class cFPWaypoint {
   uint8_t copyMark = 0;
   double procAngle = 0.0;  // a procedure leg's own required accuracy (NM); 0: that of the waypoint's role
   uint8_t overfly = 0;   // the pilot's overfly flag (LAT REV)
-  uint8_t holdExit = 0;  // hold: 0 holding, 1 exit requested, 2 resume requested
-  cLatLon holdExitPos = {kUnsetPosition, kUnsetPosition};  // where the pilot asked for the exit
+  uint8_t holdExit = 0;  // cHoldExit
+  cLatLon holdExitPos = {kUnsetPosition, kUnsetPosition};  // where the pilot asked for the exit (hold flown)
   double holdExitTrack = 0.0;                                // degrees, the track then
   cFlaggedValue holdTime;  // HF: leg time, s (HOLD page; the leg distance is dmeDist)
   // The waypoint's own speed-limit entry (VERT REV): flag, speed kt, altitude ft.

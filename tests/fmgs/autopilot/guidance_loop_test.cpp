@@ -177,10 +177,7 @@ TEST_F(LoopFixture, HoldLapsAtMostOncePerPassAndExitsAtTheFix) {
   cFPWaypoint* hold = ToWaypoint(plan());
   ASSERT_STREQ(hold->ident, "HOLD");
   // As the HOLD page asks for the exit: from here, on the present track.
-  hold->holdExit = 1;
-  hold->refFix = a_.p;
-  hold->refCourse = a_.track;
-  hold->interceptCount = 0;
+  hold->ToggleHoldExit(a_.p, a_.track);
   nav_->FPUpdate(plan(), true);
   const cLatLon fix = hold->fix;
   double nearest = 1e9;
@@ -258,23 +255,12 @@ class HoldEntryLoop : public LoopFixture, public ::testing::WithParamInterface<H
 
 TEST_P(HoldEntryLoop, EntryAndLapOnTheHoldPath) {
   const HoldEntryCase& c = GetParam();
-  const double inbound = 20.0;
-  const double arrival = Wrap360(inbound + c.arrival);
-  const cLatLon fix = guidance::Move(kOrigin, 0.0, 20.0);
-  const cLatLon wp1 = guidance::Move(fix, arrival + 180.0, 10.0);
-  MakePlan({L("ORIG", guidance::Move(wp1, arrival + 180.0, 3.0), kLegIF, kRoleOrigin), L("WP1", wp1, kLegTF),
-            L("FIX", fix, kLegTF), L("HOLD", fix, kLegHF, kRoleEnRoute, inbound),
-            L("NEXT", guidance::Move(fix, inbound, 15.0), kLegTF),
-            L("DEST", guidance::Move(fix, inbound, 35.0), kLegTF, kRoleDestination)});
-  cFPWaypoint* hold = W(3);
-  hold->dmeDist = 4.0;
-  hold->turnDir = c.turnDir;
+  const double arrival = Wrap360(20.0 + c.arrival);
+  HoldPlan(20.0, arrival, c.turnDir);
   a_.kt = 200.0;
   a_.windFrom = c.windFrom;
   a_.windKt = 25.0;
   for (cFPWaypoint* w : plan()->wpts) w->predGs = w->predTas = a_.kt + 10.0;
-  a_.p = guidance::Move(wp1, arrival + 180.0, 2.0);
-  a_.heading = arrival;
   SetLNavMode(*hub_, 3, 2);
   HoldWatch watch;
   int entryPieces = -1;
@@ -285,10 +271,7 @@ TEST_P(HoldEntryLoop, EntryAndLapOnTheHoldPath) {
       watch.Observe(*to, a_.p, t_);
       if (to->interceptCount == to->segs.Count() - 1) {
         // IMM EXIT on the way in.
-        to->holdExit = 1;
-        to->refFix = a_.p;
-        to->refCourse = a_.track;
-        to->interceptCount = 0;
+        to->ToggleHoldExit(a_.p, a_.track);
         nav_->FPUpdate(plan(), true);
       }
     }
@@ -301,6 +284,74 @@ TEST_P(HoldEntryLoop, EntryAndLapOnTheHoldPath) {
     EXPECT_EQ(entryPieces, 0);
   EXPECT_LT(watch.rolledOut, 0.3);
   EXPECT_LT(watch.anyTime, 0.5);
+}
+
+// IMM EXIT at any piece of a hold's entry and racetrack, flown at 220 kt in 45 kt of wind with no predicted
+// speed: the hold turns back to its fix from where the aircraft is (from the entry's later pieces it flew on
+// for up to 13 minutes), no turn of the hold, its entry or the way back tighter than the aircraft turns at
+// 25 degrees of bank (the entry was built for 130 kt and flown 1.1 NM off), the path flown, and DEST DIST
+// counts what is left of the hold (it froze without it).
+TEST_F(LoopFixture, HoldLeftFromAnyPieceTurnsBackToItsFix) {
+  const double inbound = 350.0;
+  const double tightest = TurnRadius(220.0 + 45.0, DegToRad(25.0));
+  servicesWithWind_ = true;
+  // Direct, teardrop and parallel entries, a right-hand hold.
+  for (double rel : {60.0, 140.0, -140.0}) {
+    for (int piece = 0;; ++piece) {
+      SCOPED_TRACE("entry " + std::to_string(static_cast<int>(rel)) + ", exit on piece " +
+                   std::to_string(piece));
+      a_ = Aircraft();
+      const cLatLon fix = HoldPlan(inbound, Wrap360(inbound + rel), 2);
+      a_.kt = 220.0;
+      a_.windFrom = 300.0;
+      a_.windKt = 45.0;
+      buildTimer_ = 2.0;
+      toSeen_.clear();
+      SetLNavMode(*hub_, 3, 2);
+      int pieces = 0, holdBuilds = 0;
+      bool exited = false;
+      double flownAfter = 0.0, turnedAfter = 0.0, toFix = 0.0, tightestFlown = 1e9, worstDestDist = 0.0;
+      HoldWatch watch;
+      const bool left = FlyUntil(
+          2400.0,
+          [&] {
+            cFPWaypoint* to = ToWaypoint(plan());
+            if (std::strcmp(to->ident, "HOLD") != 0) return std::strcmp(to->ident, "NEXT") == 0;
+            const int i = to->interceptCount;
+            if (i < to->segs.Count() && to->segs.At(i)->kind == cPathSegment::kArc)
+              tightestFlown = std::min(tightestFlown, to->segs.At(i)->radius);
+            // DEST DIST right after each build of the hold as the TO waypoint (a hold ahead counts no
+            // length): the rest of its pieces and the 35 NM after its fix.
+            if (buildTimer_ == 0.0 && ++holdBuilds > 1)
+              worstDestDist = std::max(worstDestDist,
+                                       std::fabs(plan()->distToDest - PiecesToGo(to->segs, i, a_.p) - 35.0));
+            if (!exited) {
+              pieces = to->segs.Count();
+              if (i == piece) {
+                to->ToggleHoldExit(a_.p, a_.track);
+                nav_->FPUpdate(plan(), true);
+                exited = true;
+                toFix = Distance(a_.p, fix);
+              }
+            } else {
+              watch.Observe(*to, a_.p, t_);
+              flownAfter += gs_ * 0.2 / 3600.0;
+              turnedAfter += std::fabs(a_.turnRate) * 0.2;
+            }
+            return false;
+          },
+          0.2);
+      if (piece >= pieces) break;
+      ASSERT_TRUE(left) << "still holding";
+      EXPECT_TRUE(exited);
+      // Back to the fix: at most a turn round and the way there.
+      EXPECT_LT(flownAfter, toFix + 2.0 * kPi * tightest + 2.0);
+      EXPECT_LT(turnedAfter, 400.0);
+      EXPECT_GT(tightestFlown, tightest * 0.99);
+      EXPECT_LT(watch.rolledOut, 0.3);
+      EXPECT_LT(worstDestDist, 0.5) << "NM off in DEST DIST";
+    }
+  }
 }
 
 std::vector<HoldEntryCase> HoldEntries() {

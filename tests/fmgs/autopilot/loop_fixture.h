@@ -89,7 +89,7 @@ class LoopFixture : public PathFixture {
     s.headingRate = s.trackRate = a_.turnRate;
     s.bank = a_.bank;
     SetAircraft(a_.p.lat, a_.p.lon);
-    svc_.speed = a_.kt;
+    svc_.speed = a_.kt + (servicesWithWind_ ? a_.windKt : 0.0);
     svc_.track = a_.track;
   }
   void Move(double dt) {
@@ -148,6 +148,23 @@ class LoopFixture : public PathFixture {
   }
   double Xtk() const { return cNamedVar("MCDU_CrossTrackError").Get(); }
 
+  // A hold of 4 NM legs at FIX, 20 NM north of the origin, with this inbound course and turn (1 left, 2
+  // right), reached on the arrival course from WP1 10 NM before it; NEXT and DEST 15 and 35 NM on along the
+  // inbound course. The aircraft 2 NM before WP1, heading for it. Returns the fix.
+  cLatLon HoldPlan(double inbound, double arrival, int turnDir) {
+    const cLatLon fix = guidance::Move(kOrigin, 0.0, 20.0);
+    const cLatLon wp1 = guidance::Move(fix, arrival + 180.0, 10.0);
+    MakePlan({L("ORIG", guidance::Move(wp1, arrival + 180.0, 3.0), kLegIF, kRoleOrigin),
+              L("WP1", wp1, kLegTF), L("FIX", fix, kLegTF), L("HOLD", fix, kLegHF, kRoleEnRoute, inbound),
+              L("NEXT", guidance::Move(fix, inbound, 15.0), kLegTF),
+              L("DEST", guidance::Move(fix, inbound, 35.0), kLegTF, kRoleDestination)});
+    W(3)->dmeDist = 4.0;
+    W(3)->turnDir = turnDir;
+    a_.p = guidance::Move(wp1, arrival + 180.0, 2.0);
+    a_.heading = arrival;
+    return fix;
+  }
+
   cADIRU_Device adiru_{1};
   cRadioSet* radios_ = nullptr;
   Aircraft a_;
@@ -155,6 +172,9 @@ class LoopFixture : public PathFixture {
   double t_ = 0.0;
   double buildTimer_ = 2.0;
   double maxAbsBank_ = 0.0;
+  // The present speed the path builder turns with as the module's services give it, the true airspeed with
+  // the whole wind behind it; without, the true airspeed.
+  bool servicesWithWind_ = false;
   std::vector<std::string> toSeen_;
   cLatLon ilsAntenna_{};
   int ilsCourse_ = 0;

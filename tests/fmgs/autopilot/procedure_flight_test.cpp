@@ -297,10 +297,7 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
       holdWatch.Observe(*to, a_.p, t_);
       if (to->interceptCount == to->segs.Count() - 1) {
         ++holdLaps;
-        to->holdExit = 1;
-        to->refFix = a_.p;
-        to->refCourse = a_.track;
-        to->interceptCount = 0;
+        to->ToggleHoldExit(a_.p, a_.track);
         nav_->FPUpdate(plan(), true);
       }
     }
