@@ -95,9 +95,12 @@ bool cLNav::ErasePassedWaypoint(cFlightPlan* plan, int toIndex, bool force) {
     if (sec && sec != plan && sec->WptCount() > 0 && plan->WptAt(0)) {
       const cFPWaypoint* mine = plan->WptAt(0);
       const cFPWaypoint* theirs = sec->WptAt(0);
-      if (theirs && sec->HasAirports() && std::strcmp(mine->ident, theirs->ident) == 0)
+      // The secondary follows only where it starts with the waypoint passed: its FROM record takes that
+      // waypoint as it leaves, and nothing else.
+      if (theirs && sec->HasAirports() && IsSameWaypoint(*mine, *theirs)) {
         sec->fromWpt->CopyFrom(*theirs);
-      plan->DeleteIfSame(0, sec);
+        plan->DeleteIfSame(0, sec);
+      }
     }
   }
 

@@ -20,6 +20,9 @@ struct cNavProcLeg;
 struct cNavWaypoint;
 class cNavDatabase;
 
+// The same waypoint in two plans: the same ident at the same place (ids are counters of each plan).
+bool IsSameWaypoint(const cFPWaypoint& a, const cFPWaypoint& b);
+
 class cFlightPlan {
  public:
   // An empty plan without waypoints; the hub adds the four default points where it needs them.

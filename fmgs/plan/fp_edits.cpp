@@ -180,16 +180,17 @@ namespace {
 constexpr double kSameFixNm = 0.01;
 }  // namespace
 
+bool IsSameWaypoint(const cFPWaypoint& a, const cFPWaypoint& b) {
+  // Ids are counters of each plan (COPY ACTIVE copies them, later edits reuse them), so an equal id names
+  // another waypoint as often as not: only the same ident at the same place is the same waypoint.
+  return std::strcmp(a.ident, b.ident) == 0 && GreatCircleDistance(a.fix, b.fix) <= kSameFixNm;
+}
+
 int cFlightPlan::DeleteIfSame(int index, cFlightPlan* other) {
   if (!other || !other->HasAirports()) return -1;
   const cFPWaypoint* mine = WptAt(index);
   const cFPWaypoint* theirs = other->WptAt(index);
-  if (!mine || !theirs) return -1;
-  // Ids are counters of each plan (COPY ACTIVE copies them, later edits reuse them), so an equal id names
-  // another waypoint as often as not: only the same ident at the same place is the waypoint passed.
-  if (std::strcmp(mine->ident, theirs->ident) != 0 ||
-      GreatCircleDistance(mine->fix, theirs->fix) > kSameFixNm)
-    return -1;
+  if (!mine || !theirs || !IsSameWaypoint(*mine, *theirs)) return -1;
   other->DeleteWpt(index, false);
   return index;
 }
