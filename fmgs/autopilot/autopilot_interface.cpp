@@ -56,11 +56,21 @@ cFcuKnobs ReadFcuKnobs() {
 
 void UpdateIlsDeviations(cFMGC_Data& hub) {
   cIlsDeviations& d = hub.apState.ils;
-  const CIlsRadio* ils = hub.root && hub.root->radioSet ? &hub.root->radioSet->ils : nullptr;
+  cRadioSet* radios = hub.root ? hub.root->radioSet : nullptr;
+  // The receiver's values as one sample: a key thread retunes it (INIT A's new city pair) under the radio
+  // lock.
+  bool received = false;
+  double locDeviation = 0.0, receiverCourse = -1.0;
+  if (radios) {
+    auto lock = radios->Lock();
+    received = radios->ils.signal > 10.0 && !radios->ils.untuned;
+    locDeviation = radios->ils.locDeviation;
+    receiverCourse = radios->ils.course;
+  }
   const bool dcEss = cNamedVar("DC_ESS_Avail").Get() == 1.0;
-  d.usable = ils && ils->signal > 10.0 && !ils->untuned && dcEss ? 1 : 0;
-  d.rawLocDeviation = d.usable ? ils->locDeviation / 119.0 : cIlsDeviations::kUnusable;
-  d.receiverCourse = ils ? static_cast<int32_t>(std::isfinite(ils->course) ? ils->course : -1.0) : 0;
+  d.usable = received && dcEss ? 1 : 0;
+  d.rawLocDeviation = d.usable ? locDeviation / 119.0 : cIlsDeviations::kUnusable;
+  d.receiverCourse = radios ? static_cast<int32_t>(std::isfinite(receiverCourse) ? receiverCourse : -1.0) : 0;
   d.ilsLost = d.usable ? 0 : 1;
   d.locDeviation = d.locMemory;
   Keep(&d.locDeviation, 0.9 * d.locMemory + 0.1 * (d.usable ? d.rawLocDeviation : d.deviationNotUsable));
