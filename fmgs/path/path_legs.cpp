@@ -604,11 +604,11 @@ void cPathBuild::LegRF() {
 void cPathBuild::LegHF() {
   const int dir = cur->turnDir == 1 ? 0 : 1;
   cur->pathState = static_cast<uint8_t>(dir);
-  // Never tighter than the aircraft turns at its present speed, the hold ahead included: its entry is flown
-  // as built before the next build (without a predicted speed it was built for 130 kt, a teardrop at 220 kt
-  // and 45 kt of wind flown 1.1 NM off with six bank reversals).
+  // Never tighter than the aircraft turns at its present speed, the hold ahead and one in a temporary plan
+  // included: its entry is flown as built before the next build (without a predicted speed it was built for
+  // 130 kt, a teardrop at 220 kt and 45 kt of wind flown 1.1 NM off with six bank reversals).
   const bool active = ordinal == 1 && Flown();
-  cur->radius = Radius(Flown() ? std::max(spdB, svc.PresentSpeedKt()) : spdB);
+  cur->radius = Radius(std::max(spdB, svc.PresentSpeedKt()));
   const double inbound = cur->course;
   holdDist = ordinal == 1 ? -1.0 : (holdDist == -2.0 ? total + (prev ? Distance(Exit(prev), cur->fix) : 0.0) : holdDist);
   cur->legDist = 0.0;
