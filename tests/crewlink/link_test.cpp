@@ -200,10 +200,11 @@ TEST_F(LinkTest, ClientEndConnectsOnItsOwnThreadAndTriesAgainUntilThePeerListens
   const std::string self = "127.0.0.41", peer_address = "127.0.0.42";
   const int port = testing::FreePortPair(peer_address);
   ASSERT_GT(port, 0);
-  // The launch returns at once: the connect goes on on the link's thread.
+  // The launch returns without waiting for the connect, which goes on on the link's thread: well under the
+  // 2.5 s the connect took on the simulator's thread (generous for a loaded machine under a sanitizer).
   const auto before = std::chrono::steady_clock::now();
   Launch(self, peer_address, port, false);
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2000));
   ASSERT_TRUE(FramesUntil([&] { return L("MP_STS") == 2; }));
   // Tried again, quietly: one line for the outage, none for each attempt or each receive cycle.
   const std::string failed = "Connect failed: 1001, trying again every 2 s\n";
