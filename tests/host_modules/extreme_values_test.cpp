@@ -59,6 +59,16 @@ class ExtremeValues : public host_modules::ModulesTest {
     }
   }
 
+  static void ExpectEveryDisplayDraws(host::SimHost& sim) {
+    for (const char* name : {"mcdu", "nd", "ecamu", "ecaml"}) {
+      host::GaugeInstanceHost* g = sim.FindGauge(name);
+      ASSERT_NE(g, nullptr) << name;
+      const int before = g->pictures_taken;
+      sim.Run(0.5);
+      EXPECT_GT(g->pictures_taken, before) << name << " no longer draws";
+    }
+  }
+
   // Each value on every input at once, then on one input in eight at a time, so that one input that makes a
   // module give up early does not hide the others; the inputs go back to their values after each step.
   template <size_t N>
@@ -124,13 +134,7 @@ TEST_F(ExtremeValues, EveryInputOfTheFourModules) {
 
   // Sane values again: every display draws again.
   sim.Run(1.0);
-  for (const char* name : {"mcdu", "nd", "ecamu", "ecaml"}) {
-    host::GaugeInstanceHost* g = sim.FindGauge(name);
-    ASSERT_NE(g, nullptr) << name;
-    const int before = g->pictures_taken;
-    sim.Run(0.5);
-    EXPECT_GT(g->pictures_taken, before) << name << " no longer draws";
-  }
+  ExpectEveryDisplayDraws(sim);
 }
 
 // A plan entered, the radar and then the terrain on, while every input jumps between the extremes each frame
@@ -198,13 +202,7 @@ TEST_F(ExtremeValues, EveryInputChangingEveryFrameWithAPlanTheRadarAndTheTerrain
   std::printf("%zu inputs changed in each of %zu frames\n", churn->inputs.size(), churn->frame);
 
   sim.Run(2.0);
-  for (const char* name : {"mcdu", "nd", "ecamu", "ecaml"}) {
-    host::GaugeInstanceHost* g = sim.FindGauge(name);
-    ASSERT_NE(g, nullptr) << name;
-    const int before = g->pictures_taken;
-    sim.Run(0.5);
-    EXPECT_GT(g->pictures_taken, before) << name << " no longer draws";
-  }
+  ExpectEveryDisplayDraws(sim);
 }
 
 }  // namespace
