@@ -30,7 +30,8 @@ class ExtremeValues : public host_modules::ModulesTest {
   // What the modules registered, read or asked the world for, with its present value.
   static std::vector<Input> Inventory(host::SimHost& sim) {
     std::vector<Input> inputs;
-    for (const auto& [name, value] : sim.panel().AllLVars()) inputs.push_back({Input::kLVar, name, 0, 0, value});
+    for (const auto& [name, value] : sim.panel().AllLVars())
+      inputs.push_back({Input::kLVar, name, 0, 0, value});
     for (int32_t token : sim.panel().TokensRead())
       if (!host::SimHost::IsWorldClockToken(token))
         inputs.push_back({Input::kToken, "", token, 0, sim.panel().Token(token)});
@@ -88,12 +89,11 @@ class ExtremeValues : public host_modules::ModulesTest {
       }
     }
   }
-
 };
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-const double kValues[] = {1e300, -1e300, 3e9, -3e9, 1e-300, 0.0, -1.0, std::numeric_limits<double>::quiet_NaN(),
-                          kInf, -kInf};
+const double kValues[] = {
+    1e300, -1e300, 3e9, -3e9, 1e-300, 0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), kInf, -kInf};
 
 TEST_F(ExtremeValues, EveryInputOfTheFourModules) {
   host::SimHost* started = Start();
@@ -112,8 +112,8 @@ TEST_F(ExtremeValues, EveryInputOfTheFourModules) {
     std::vector<Input> fresh;
     for (const Input& in : Inventory(sim)) {
       bool known = false;
-      for (const Input& s : swept) known = known || (s.kind == in.kind && s.name == in.name && s.id == in.id &&
-                                                     s.index == in.index);
+      for (const Input& s : swept)
+        known = known || (s.kind == in.kind && s.name == in.name && s.id == in.id && s.index == in.index);
       for (const Input& s : stoppers) known = known || s.name == in.name;
       if (known) continue;
       (stops_a_module(in) ? stoppers : fresh).push_back(in);
@@ -151,20 +151,21 @@ TEST_F(ExtremeValues, EveryInputChangingEveryFrameWithAPlanTheRadarAndTheTerrain
   host::SimHost* started = Start();
   ASSERT_NE(started, nullptr);
   host::SimHost& sim = *started;
-  ASSERT_EQ(player_->PlayText("terrain generate 49.3 50.3 7.9 9.1\n"
-                              "weather cell CB1 49.6 8.38 10 38000 3 base=2000\n"
-                              "press MCDU1_INIT_key\n"
-                              "press MCDU_E MCDU_D MCDU_D MCDU_F MCDU_SL MCDU_E MCDU_D MCDU_D MCDU_N MCDU_LSK1R\n"
-                              "press MCDU_LSK6L\n"
-                              "press MCDU_2 MCDU_0 MCDU_0 MCDU_LSK6L\n"
-                              "press MCDU1_FPLN_key\n"
-                              "lvar TS_WX_GAIN 25\n"
-                              "lvar TS_WX_SYS 0\n"
-                              "lvar TS_MPL_ND_TERR 0\n"
-                              "run 2\n"
-                              "check log FMGS.log \"DEP/ARR: EDDF/EDDN\"\n",
-                              "plan and radar"),
-            0);
+  ASSERT_EQ(
+      player_->PlayText("terrain generate 49.3 50.3 7.9 9.1\n"
+                        "weather cell CB1 49.6 8.38 10 38000 3 base=2000\n"
+                        "press MCDU1_INIT_key\n"
+                        "press MCDU_E MCDU_D MCDU_D MCDU_F MCDU_SL MCDU_E MCDU_D MCDU_D MCDU_N MCDU_LSK1R\n"
+                        "press MCDU_LSK6L\n"
+                        "press MCDU_2 MCDU_0 MCDU_0 MCDU_LSK6L\n"
+                        "press MCDU1_FPLN_key\n"
+                        "lvar TS_WX_GAIN 25\n"
+                        "lvar TS_WX_SYS 0\n"
+                        "lvar TS_MPL_ND_TERR 0\n"
+                        "run 2\n"
+                        "check log FMGS.log \"DEP/ARR: EDDF/EDDN\"\n",
+                        "plan and radar"),
+      0);
 
   // The displays stay selected and powered, so that what they draw goes on meeting the values.
   const auto kept = [](const Input& in) {
