@@ -1,4 +1,5 @@
 #include "platform/draw/canvas.h"
+#include "platform/os/sync.h"
 
 #include <cairo.h>
 
@@ -81,7 +82,11 @@ Canvas::Canvas(int width, int height) {
 }
 
 Canvas::~Canvas() {
-  if (cr_) cairo_destroy(cr_);
+  if (cr_) {
+    // The context may hold a scaled font's last reference: its end touches the shared font caches.
+    std::lock_guard lock(os::ProcessFontLock());
+    cairo_destroy(cr_);
+  }
   if (surface_) cairo_surface_destroy(surface_);
   if (pixels_) cairo_surface_destroy(pixels_);
 }
@@ -102,6 +107,7 @@ void Canvas::BeginDraw() {
   if (!cr_) return;
   // A context that went into an error state (out of memory, say) is replaced rather than kept poisoned.
   if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+    std::lock_guard lock(os::ProcessFontLock());
     cairo_destroy(cr_);
     cr_ = cairo_create(surface_);
   }
@@ -462,6 +468,9 @@ void Canvas::DrawText(std::string_view utf8, const TextFormat& format, RectF lay
     return;
   if (format.size() == 0) return;  // nothing to see; cairo would take a zero size as an error
   const RectF r = layout_rect.Normalized();
+  // cairo 1.16 aborts when one thread drops a scaled font while another has its glyph cache frozen for
+  // drawing; every module's text goes through here, so one process-wide lock keeps them apart.
+  std::lock_guard lock(os::ProcessFontLock());
   const TextLayout layout = LayOut(utf8, format, r.Width());
   const double block = layout.line_height * layout.lines.size();
   double top = r.top;
@@ -487,6 +496,7 @@ void Canvas::DrawText(std::string_view utf8, const TextFormat& format, RectF lay
 SizeF Canvas::MeasureText(std::string_view utf8, const TextFormat& format, RectF layout_rect) {
   if (!cr_ || !layout_rect.IsFinite() || !(format.size() > 0) || !std::isfinite(format.size())) return {};
   const RectF r = layout_rect.Normalized();
+  std::lock_guard lock(os::ProcessFontLock());
   const TextLayout layout = LayOut(utf8, format, r.Width());
   double w = 0;
   for (const Line& l : layout.lines) w = std::max(w, l.width);

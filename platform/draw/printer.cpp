@@ -8,6 +8,7 @@
 
 #include "platform/draw/text_format.h"
 #include "platform/os/paths.h"
+#include "platform/os/sync.h"
 
 namespace draw {
 
@@ -63,6 +64,7 @@ std::unique_ptr<PrinterDc> PrinterDc::Open(bool returnDefault) {
 }
 
 PrinterDc::~PrinterDc() {
+  std::lock_guard lock(os::ProcessFontLock());  // fonts, as in the canvas
   if (cr_) cairo_destroy(cr_);
   if (surface_) cairo_surface_destroy(surface_);
 }
@@ -76,13 +78,16 @@ bool PrinterDc::StartPage() {
 
 void PrinterDc::SelectFont(const std::string& family, int height, int weight) {
   if (!cr_) return;
-  cairo_set_font_face(cr_, FontFace::Find(family, weight)->face());
+  const std::shared_ptr<FontFace> face = FontFace::Find(family, weight);
+  std::lock_guard lock(os::ProcessFontLock());
+  cairo_set_font_face(cr_, face->face());
   cairo_set_font_size(cr_, height);
   fontHeight_ = height;
 }
 
 void PrinterDc::TextOut(int x, int y, const std::string& text) {
   if (!cr_ || !pageOpen_ || text.empty()) return;
+  std::lock_guard lock(os::ProcessFontLock());
   cairo_font_extents_t fe;
   cairo_font_extents(cr_, &fe);
   cairo_set_source_rgb(cr_, 0, 0, 0);
@@ -93,12 +98,14 @@ void PrinterDc::TextOut(int x, int y, const std::string& text) {
 bool PrinterDc::EndPage() {
   if (!cr_ || !pageOpen_) return false;
   pageOpen_ = false;
+  std::lock_guard lock(os::ProcessFontLock());  // the page's fonts are emitted
   cairo_show_page(cr_);
   return cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
 }
 
 bool PrinterDc::EndDoc() {
   if (!cr_) return false;
+  std::lock_guard lock(os::ProcessFontLock());
   cairo_destroy(cr_);
   cr_ = nullptr;
   cairo_surface_finish(surface_);

@@ -71,4 +71,9 @@ bool Thread::Join(int64_t timeout_ms) {
   return true;
 }
 
+std::mutex& ProcessFontLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 }  // namespace os

@@ -60,4 +60,9 @@ class Thread {
   bool finished_ = true;  // guarded by the clock lock
 };
 
+// One lock for the whole process, whichever module calls: the drawing layer holds it around all that touches
+// its font library's shared glyph caches, which the modules' drawing threads would otherwise use at once. It
+// lives here, in the platform's one shared library, because each module links a drawing layer of its own.
+std::mutex& ProcessFontLock();
+
 }  // namespace os
