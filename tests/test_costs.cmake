@@ -35,6 +35,7 @@ set(_test_costs
   DocumentsPath.ABackslashInTheFolderNameIsNoSeparator 12
   e2e.fly_nav 11
   e2e.fly_offset 11
+  e2e.fly_offset_cleared 11
   NavLineIndex.IndexedAnswersEqualScans 11
   e2e.fly_loc 10
   HostilePeer.MemoryAfterConnectCloseCyclesReturnsToWhereItStarted 10

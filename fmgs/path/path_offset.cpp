@@ -120,6 +120,10 @@ void cLNav::DropOffsetPath(cFlightPlan* plan) {
     if (!w || !StillShifted(*w, r)) continue;
     SetPieces(&w->segs, r.segs);
     SetPieces(&w->transition.segs, r.transSegs);
+    // The guidance's place in a leg being flown counted the offset's pieces (a join has four): in the pieces
+    // given back it names another piece, far from the aircraft. The leg is captured again from its start.
+    w->interceptCount = 0;
+    w->transition.tail = 0;
   }
   for (cFPWaypoint* w : plan->wpts) w->flags &= ~kFlagOffsetEnd;
   record.clear();
