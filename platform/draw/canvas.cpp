@@ -50,6 +50,23 @@ std::string CleanText(std::string_view in) {
   return out;
 }
 
+// cairo 1.16 drops a scaled font's last reference before it takes its font map's lock, and aborts when
+// another thread has meanwhile taken the font up again and frozen its glyph cache to draw. Every module's
+// text goes through here, so the text of the whole process is kept under one lock, and a context's font
+// state lives only inside it: what the text set is given back before the lock is let go, so that no later
+// transform, layer or context end, which cairo does outside the lock, can drop a scaled font.
+class FontScope {
+ public:
+  explicit FontScope(cairo_t* cr) : lock_(os::ProcessFontLock()), cr_(cr) { cairo_save(cr_); }
+  ~FontScope() { cairo_restore(cr_); }
+  FontScope(const FontScope&) = delete;
+  FontScope& operator=(const FontScope&) = delete;
+
+ private:
+  std::lock_guard<std::mutex> lock_;
+  cairo_t* cr_;
+};
+
 }  // namespace
 
 Canvas::Canvas(const gauge::Surface& surface) {
@@ -468,9 +485,7 @@ void Canvas::DrawText(std::string_view utf8, const TextFormat& format, RectF lay
     return;
   if (format.size() == 0) return;  // nothing to see; cairo would take a zero size as an error
   const RectF r = layout_rect.Normalized();
-  // cairo 1.16 aborts when one thread drops a scaled font while another has its glyph cache frozen for
-  // drawing; every module's text goes through here, so one process-wide lock keeps them apart.
-  std::lock_guard lock(os::ProcessFontLock());
+  const FontScope fonts(cr_);
   const TextLayout layout = LayOut(utf8, format, r.Width());
   const double block = layout.line_height * layout.lines.size();
   double top = r.top;
@@ -496,7 +511,7 @@ void Canvas::DrawText(std::string_view utf8, const TextFormat& format, RectF lay
 SizeF Canvas::MeasureText(std::string_view utf8, const TextFormat& format, RectF layout_rect) {
   if (!cr_ || !layout_rect.IsFinite() || !(format.size() > 0) || !std::isfinite(format.size())) return {};
   const RectF r = layout_rect.Normalized();
-  std::lock_guard lock(os::ProcessFontLock());
+  const FontScope fonts(cr_);
   const TextLayout layout = LayOut(utf8, format, r.Width());
   double w = 0;
   for (const Line& l : layout.lines) w = std::max(w, l.width);

@@ -1,5 +1,6 @@
 #include "platform/draw/canvas.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -246,6 +247,44 @@ TEST(CanvasText, WrapsAtSpacesToTheBoxWidthUnlessTold) {
   EXPECT_NEAR(c.MeasureText(std::string("5!2\0\0", 5), nowrap, narrow).width,
               c.MeasureText("5!2", nowrap, narrow).width, 0.01);
   EXPECT_NEAR(c.MeasureText("A\nB", nowrap, narrow).height, 2 * one.height, 0.01);
+}
+
+// The references to the scaled font of this face and size, untransformed, that other contexts hold: all but
+// the probe's own and the font map's, which keeps its most recently used font.
+int ScaledFontHolders(const TextFormat& format) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_font_face(cr, format.font().face());
+  cairo_set_font_size(cr, format.size());
+  const int holders = static_cast<int>(cairo_scaled_font_get_reference_count(cairo_get_scaled_font(cr))) - 2;
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return holders;
+}
+
+// cairo 1.16 aborts when a scaled font's last reference goes in one thread while another thread draws with
+// it: a canvas may hold a scaled font only inside its text calls, which take the process's font lock, never
+// into a later transform, layer or end, which do not.
+TEST(CanvasText, ACanvasHoldsNoScaledFontBetweenItsTextCalls) {
+  const TextFormat format("DejaVu Sans", 13.5f);
+  PathGeometry mask;
+  mask.BeginFigure({0, 0});
+  mask.AddLine({100, 0});
+  mask.AddLine({100, 50});
+  mask.EndFigure(FigureEnd::Closed);
+  for (float opacity : {0.0f, 1.0f, 0.5f}) {  // 0: no layer
+    SCOPED_TRACE(::testing::Message() << "layer opacity " << opacity);
+    Canvas c(120, 60);
+    c.BeginDraw();
+    if (opacity > 0) c.PushLayer({&mask, Matrix::Identity(), opacity});
+    c.DrawText("ENG 1 FIRE", format, {0, 0, 120, 60}, kRed);
+    EXPECT_EQ(ScaledFontHolders(format), 0);
+    c.MeasureText("SAT -56", format, {0, 0, 120, 60});
+    EXPECT_EQ(ScaledFontHolders(format), 0);
+    if (opacity > 0) c.PopLayer();
+    EXPECT_EQ(c.EndDraw(), DrawResult::Ok);
+    EXPECT_TRUE(LitNear(c.Snapshot(), 10, 8, 6));
+  }
 }
 
 TEST(CanvasText, GoldenSheetOfAlignments) {
