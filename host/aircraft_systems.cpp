@@ -32,7 +32,8 @@ constexpr double kEgtTimeConstant = 5.0;    // s
 constexpr double kStartRate = 1.0;          // percent N1 per second from rest to idle
 // A windmilling engine: N1 percent per knot of true airspeed, at most this N1, and its N2 for its N1.
 constexpr double kWindmillN1PerKt = 0.05, kWindmillMaxN1 = 18.0, kWindmillN2PerN1 = 1.4;
-constexpr double kOilTimeConstant = 20.0;   // s
+// The oil warms in a running engine; a stopped engine's oil cools slowly, in the air as on the ground.
+constexpr double kOilTimeConstant = 20.0, kOilCoolingTimeConstant = 600.0;  // s
 
 double Density(double altitude_ft) {
   return IsaPressurePa(altitude_ft) / (kGasConstant * IsaTemperatureK(altitude_ft));
@@ -142,7 +143,8 @@ void Engines::Step(double dt, const bool running[2], const double lever[2], cons
     e.egt_c += (egt_target - e.egt_c) * std::min(1.0, dt / kEgtTimeConstant);
     e.oil_pressure_psi = e.n2 * 0.6;
     const double oil_target = running[i] ? 60.0 + 0.5 * e.n1 : outside_c;
-    e.oil_temperature_c += (oil_target - e.oil_temperature_c) * std::min(1.0, dt / kOilTimeConstant);
+    e.oil_temperature_c += (oil_target - e.oil_temperature_c) *
+                           std::min(1.0, dt / (running[i] ? kOilTimeConstant : kOilCoolingTimeConstant));
   }
   started_ = true;
 }
@@ -159,6 +161,22 @@ constexpr double kCabinRateFpm = 500.0;
 // The gear comes down in the approach phase below this height above the ground (about the final approach
 // fix).
 constexpr double kGearDownHeightFt = 3500.0;
+// The APU: its master switch opens the air intake flap in 15 s, then the unit starts and reaches its speed in
+// 40 s; switched off, it runs down in 25 s and the flap closes behind it. Its exhaust lights off at 7 %,
+// peaks 800 degrees over the outside air at 40 % and settles near 400 once the unit runs.
+constexpr double kApuFlapPctPerS = 100.0 / 15.0, kApuStartPctPerS = 2.5, kApuRunDownPctPerS = 4.0;
+constexpr double kApuLightOffPct = 7.0, kApuEgtPeakPct = 40.0, kApuEgtPeakC = 800.0, kApuEgtRunningC = 400.0;
+constexpr double kApuEgtTimeConstant = 3.0;  // s
+// The slats and flaps at each lever position, percent of their travel (slats 0, 1 and 3 at 0, 66.7, 81.5 and
+// 100 %; flaps 0 to 4 at 0 to 100 %), and their rates over the whole travel: 30 s and 40 s.
+struct SurfaceConfig {
+  double slats, flaps;
+};
+constexpr SurfaceConfig kFlapsLever[6] = {{0, 0},       {66.666, 0},  {66.666, 25},
+                                          {81.481, 50}, {81.481, 75}, {100, 100}};
+constexpr double kSlatsPctPerS = 100.0 / 30.0, kFlapsPctPerS = 100.0 / 40.0;
+// What a bus takes from a generator, percent of the generator's rating.
+constexpr double kBusLoadPct = 28.0;
 
 double Toward(double value, double target, double max_step) {
   return value + std::clamp(target - value, -max_step, max_step);
@@ -208,28 +226,34 @@ void AircraftSystems::Step(double dt, const SystemsInputs& in) {
   v.yellow_psi = Toward(v.yellow_psi, in.engine_running[1] ? kSystemPsi : 0.0, psi_step);
   v.blue_psi = Toward(v.blue_psi, any ? kSystemPsi : 0.0, psi_step);
 
-  // Electrics: each AC bus from its own generator, else the other one, the APU's, external power.
+  StepApu(dt, in);
+  StepFlaps(dt, in);
+
+  // Electrics: each AC bus from its own generator, else the APU's, external power, the other engine's.
   bool generator[2];
   for (int i = 0; i < 2; ++i)
     generator[i] = in.generator_on[i] && in.n1[i] >= 18.0 && !in.idg_disconnected[i] && in.engine_running[i];
+  const bool apu_generator = v.apu.available() && in.apu_generator_on && in.apu_master;
   // The ground power unit stays at the gate until a generator takes over.
   v.external_power_available = in.on_ground && !generator[0] && !generator[1];
-  int feeding[2] = {0, 0};
+  int feeding[2] = {0, 0}, apu_feeding = 0;
   for (int i = 0; i < 2; ++i) {
     const int other = 1 - i;
     v.ac_source[i] = generator[i]                 ? 1
-                     : generator[other]           ? 2
-                     : in.apu_generator_available ? 3
+                     : apu_generator              ? 3
                      : v.external_power_available ? 4
+                     : generator[other]           ? 2
                                                   : 0;
     if (v.ac_source[i] == 1) ++feeding[i];
     if (v.ac_source[i] == 2) ++feeding[other];
+    if (v.ac_source[i] == 3) ++apu_feeding;
   }
   for (int i = 0; i < 2; ++i) {
-    v.generator_load_pct[i] = 28.0 * feeding[i];
-    v.ac_load_pct[i] = v.ac_source[i] != 0 ? 28.0 : 0.0;
+    v.generator_load_pct[i] = kBusLoadPct * feeding[i];
+    v.ac_load_pct[i] = v.ac_source[i] != 0 ? kBusLoadPct : 0.0;
     v.idg_temp_c[i] = in.engine_running[i] ? 70.0 + 0.2 * in.n1[i] : in.outside_c;
   }
+  v.apu.load_pct = kBusLoadPct * apu_feeding;
 
   // Bleed and packs: engine bleed at about 40 psi and 180 degrees, the packs at their normal flow.
   for (int i = 0; i < 2; ++i) {
@@ -237,7 +261,7 @@ void AircraftSystems::Step(double dt, const SystemsInputs& in) {
     v.bleed_temp_c[i] =
         in.engine_running[i] ? std::min(220.0, 170.0 + 0.5 * std::max(0.0, in.n1[i] - 20.0)) : in.outside_c;
   }
-  const bool air = any || in.apu_generator_available;
+  const bool air = any || (v.apu.available() && in.apu_bleed_on && in.apu_master);
   for (int i = 0; i < 2; ++i) {
     v.pack_flow_pct[i] = air ? 80.0 : 0.0;
     v.pack_bypass_pct[i] = air ? 50.0 : 0.0;
@@ -263,6 +287,32 @@ void AircraftSystems::Step(double dt, const SystemsInputs& in) {
       std::max(0.0, (IsaPressurePa(v.cabin_altitude_ft) - IsaPressurePa(in.altitude_ft)) * kPsiPerPa);
 
   v.brake_temp_c = in.outside_c + 10.0;
+}
+
+void AircraftSystems::StepApu(double dt, const SystemsInputs& in) {
+  ApuValues& a = v_.apu;
+  if (!apu_started_) a.egt_c = in.outside_c;
+  apu_started_ = true;
+  if (in.apu_master) {
+    a.flap_pct = Toward(a.flap_pct, 100.0, kApuFlapPctPerS * dt);
+    if (a.flap_pct >= 100.0) a.rpm_pct = Toward(a.rpm_pct, 100.0, kApuStartPctPerS * dt);
+  } else {
+    a.rpm_pct = Toward(a.rpm_pct, 0.0, kApuRunDownPctPerS * dt);
+    if (a.rpm_pct <= 0.0) a.flap_pct = Toward(a.flap_pct, 0.0, kApuFlapPctPerS * dt);
+  }
+  double over = 0.0;  // burning only with the master switch on
+  if (in.apu_master && a.rpm_pct >= kApuLightOffPct)
+    over = a.rpm_pct <= kApuEgtPeakPct
+               ? kApuEgtPeakC * a.rpm_pct / kApuEgtPeakPct
+               : kApuEgtPeakC - (kApuEgtPeakC - kApuEgtRunningC) * (a.rpm_pct - kApuEgtPeakPct) /
+                                    (100.0 - kApuEgtPeakPct);
+  a.egt_c += (in.outside_c + over - a.egt_c) * std::min(1.0, dt / kApuEgtTimeConstant);
+}
+
+void AircraftSystems::StepFlaps(double dt, const SystemsInputs& in) {
+  const SurfaceConfig& to = kFlapsLever[std::clamp(in.flaps_lever, 0, 5)];
+  v_.slats_pct = Toward(v_.slats_pct, to.slats, kSlatsPctPerS * dt);
+  v_.flaps_pct = Toward(v_.flaps_pct, to.flaps, kFlapsPctPerS * dt);
 }
 
 void FuelTanks::SetTotal(double kg) {

@@ -125,7 +125,17 @@ struct SystemsInputs {
   double outside_c = 15.0;
   // The overhead panel's pushbuttons, 1 on (the generators' and the bleeds'), and the IDGs, 1 disconnected.
   bool generator_on[2] = {true, true}, idg_disconnected[2] = {false, false};
-  bool apu_generator_available = false;  // APU running with its generator on
+  // The APU's master switch (it opens the air intake and starts the unit) and its generator and bleed
+  // pushbuttons.
+  bool apu_master = false, apu_generator_on = true, apu_bleed_on = false;
+  int flaps_lever = 0;  // "FLAPS_LVR" 0 to 5: 0, 1, 1+F, 2, 3, FULL
+};
+
+// The APU as its page shows it: the air intake flap, the speed and the exhaust gas temperature.
+struct ApuValues {
+  double flap_pct = 0.0, rpm_pct = 0.0, egt_c = 0.0;
+  double load_pct = 0.0;                             // of its generator
+  bool available() const { return rpm_pct > 99.0; }  // "AVAIL": the generator and the bleed may be used
 };
 
 // The aircraft's phase as its warning computer counts it ("Flightmode"): 1 power on, 2 engine start, 3 taxi,
@@ -160,6 +170,9 @@ struct SystemsValues {
   double cabin_altitude_ft = 0.0, cabin_delta_psi = 0.0, cabin_rate_fpm = 0.0;
   double zone_duct_c = 0.0, zone_c = 0.0;
   double brake_temp_c = 0.0;
+  ApuValues apu;
+  // The slats ("LEADING EDGE FLAPS LEFT PERCENT") and the flaps ("FLAP_PeCT"), percent of their travel.
+  double slats_pct = 0.0, flaps_pct = 0.0;
 };
 
 // Steps the systems by dt seconds from their last values.
@@ -170,7 +183,11 @@ class AircraftSystems {
 
  private:
   SystemsValues v_;
-  bool flown_ = false;  // airborne once: the ground phases after it are the landing's
+  void StepApu(double dt, const SystemsInputs& in);
+  void StepFlaps(double dt, const SystemsInputs& in);
+
+  bool flown_ = false;        // airborne once: the ground phases after it are the landing's
+  bool apu_started_ = false;  // stepped once: the APU's temperature has left the outside air's
   double engine_start_s_ = 0.0;
 };
 

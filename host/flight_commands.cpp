@@ -367,10 +367,11 @@ ThrustLimitsN1 FlightFixture::PublishedLimits(double dt, const FlightConditions&
 // generator switched off, a pump off) and the systems they feed.
 void FlightFixture::StepPanelSystems(double dt) {
   gauge::PanelStore& panel = player_.sim().panel();
-  for (const char* on : {"TS_OVH_ELECGENL", "TS_OVH_ELECGENR", "TS_OVH_ELECBAT1", "TS_OVH_ELECBAT2",
-                         "TS_OVH_HYDL", "TS_OVH_HYDR", "TS_OVH_HYDELEC1", "TS_OVH_HYDPTU",
-                         "TS_OVH_PNEUBLEEDL", "TS_OVH_PNEUBLEEDR", "TS_OVH_PNEUPACKL", "TS_OVH_PNEUPACKR",
-                         "TS_OVH_HOTAIR", "TS_OVH_FUELPCL", "TS_OVH_FUELPCR", "TS_OVH_FUELMODE"})
+  for (const char* on :
+       {"TS_OVH_ELECGENL", "TS_OVH_ELECGENR", "TS_OVH_ELECBAT1", "TS_OVH_ELECBAT2", "TS_OVH_HYDL",
+        "TS_OVH_HYDR", "TS_OVH_HYDELEC1", "TS_OVH_HYDPTU", "TS_OVH_PNEUBLEEDL", "TS_OVH_PNEUBLEEDR",
+        "TS_OVH_PNEUPACKL", "TS_OVH_PNEUPACKR", "TS_OVH_HOTAIR", "TS_OVH_FUELPCL", "TS_OVH_FUELPCR",
+        "TS_OVH_FUELMODE", "TS_OVH_ELECGENAPU"})
     WriteLVar(on, 1.0);
   const AircraftState& s = aircraft.state();
   SystemsInputs in;
@@ -382,8 +383,11 @@ void FlightFixture::StepPanelSystems(double dt) {
   in.generator_on[1] = panel.GetLVar("TS_OVH_ELECGENR") != 0.0;
   in.idg_disconnected[0] = panel.GetLVar("TS_OVH_IDG1") != 0.0;
   in.idg_disconnected[1] = panel.GetLVar("TS_OVH_IDG2") != 0.0;
-  in.apu_generator_available =
-      panel.GetLVar("APU_PCT_RPM") > 99.0 && panel.GetLVar("TS_OVH_ELECGENAPU") != 0.0;
+  in.apu_master = panel.GetLVar("TS_OVH_APU_MASTER") != 0.0;
+  in.apu_generator_on = panel.GetLVar("TS_OVH_ELECGENAPU") != 0.0;
+  in.apu_bleed_on = panel.GetLVar("TS_OVH_PNEUBLEEDAPU") == 1.0;
+  const double flaps = panel.GetLVar("FLAPS_LVR");
+  in.flaps_lever = std::isfinite(flaps) ? static_cast<int>(std::clamp(flaps, 0.0, 5.0)) : 0;
   in.on_ground = aircraft.on_ground();
   in.altitude_ft = s.altitude;
   in.height_agl_ft = aircraft.height_agl();
@@ -399,6 +403,7 @@ void FlightFixture::StepPanelSystems(double dt) {
 
 void FlightFixture::PublishPanelSystems() {
   sim::World& w = player_.sim().world();
+  gauge::PanelStore& panel = player_.sim().panel();
   const SystemsValues& v = systems.values();
   WriteLVar("Flightmode", static_cast<double>(v.phase));
   for (const char* gear : {"GEAR LEFT POSITION", "GEAR RIGHT POSITION", "GEAR CENTER POSITION"})
@@ -428,6 +433,19 @@ void FlightFixture::PublishPanelSystems() {
     WriteLVar(("TS_PDS_Eng" + n + "Master").c_str(), engines.engine(i).running ? 1.0 : 0.0);
   }
   WriteLVar("EXT_Avail", v.external_power_available ? 1.0 : 0.0);
+  WriteLVar("APU_DOOR_ANIM", v.apu.flap_pct);
+  WriteLVar("APU_PCT_RPM", v.apu.rpm_pct);
+  WriteLVar("APU_EGT", v.apu.egt_c);
+  WriteLVar("APU_Load", v.apu.load_pct);
+  // The memos "APU AVAIL" and "APU BLEED".
+  const bool apu_on = v.apu.available() && panel.GetLVar("TS_OVH_APU_MASTER") != 0.0;
+  WriteLVar("MEMO_20", apu_on ? 1.0 : 0.0);
+  WriteLVar("MEMO_21", apu_on && panel.GetLVar("TS_OVH_PNEUBLEEDAPU") == 1.0 ? 1.0 : 0.0);
+  WriteLVar("FLAP_PeCT", v.flaps_pct);
+  w.SetVariable("LEADING EDGE FLAPS LEFT PERCENT", v.slats_pct, "percent");
+  w.SetVariable("LEADING EDGE FLAPS RIGHT PERCENT", v.slats_pct, "percent");
+  w.SetVariable("TRAILING EDGE FLAPS LEFT PERCENT", v.flaps_pct, "percent");
+  w.SetVariable("TRAILING EDGE FLAPS RIGHT PERCENT", v.flaps_pct, "percent");
   WriteLVar("Cab_altitude", v.cabin_altitude_ft);
   WriteLVar("Cab_pressdiff", v.cabin_delta_psi);
   WriteLVar("Cab_climrate", v.cabin_rate_fpm);
