@@ -175,8 +175,10 @@ struct SurfaceConfig {
 constexpr SurfaceConfig kFlapsLever[6] = {{0, 0},       {66.666, 0},  {66.666, 25},
                                           {81.481, 50}, {81.481, 75}, {100, 100}};
 constexpr double kSlatsPctPerS = 100.0 / 30.0, kFlapsPctPerS = 100.0 / 40.0;
-// What a bus takes from a generator, percent of the generator's rating.
+// What a bus takes from a generator, percent of the generator's rating; its drive's oil warms in a minute
+// with the engine and cools over minutes.
 constexpr double kBusLoadPct = 28.0;
+constexpr double kIdgTimeConstant = 60.0, kIdgCoolingTimeConstant = 600.0;  // s
 
 double Toward(double value, double target, double max_step) {
   return value + std::clamp(target - value, -max_step, max_step);
@@ -226,6 +228,11 @@ void AircraftSystems::Step(double dt, const SystemsInputs& in) {
   v.yellow_psi = Toward(v.yellow_psi, in.engine_running[1] ? kSystemPsi : 0.0, psi_step);
   v.blue_psi = Toward(v.blue_psi, any ? kSystemPsi : 0.0, psi_step);
 
+  if (!stepped_) {
+    v.apu.egt_c = in.outside_c;
+    v.idg_temp_c[0] = v.idg_temp_c[1] = in.outside_c;
+  }
+  stepped_ = true;
   StepApu(dt, in);
   StepFlaps(dt, in);
 
@@ -251,7 +258,10 @@ void AircraftSystems::Step(double dt, const SystemsInputs& in) {
   for (int i = 0; i < 2; ++i) {
     v.generator_load_pct[i] = kBusLoadPct * feeding[i];
     v.ac_load_pct[i] = v.ac_source[i] != 0 ? kBusLoadPct : 0.0;
-    v.idg_temp_c[i] = in.engine_running[i] ? 70.0 + 0.2 * in.n1[i] : in.outside_c;
+    const double idg_target = in.engine_running[i] ? 70.0 + 0.2 * in.n1[i] : in.outside_c;
+    v.idg_temp_c[i] +=
+        (idg_target - v.idg_temp_c[i]) *
+        std::min(1.0, dt / (in.engine_running[i] ? kIdgTimeConstant : kIdgCoolingTimeConstant));
   }
   v.apu.load_pct = kBusLoadPct * apu_feeding;
 
@@ -291,8 +301,6 @@ void AircraftSystems::Step(double dt, const SystemsInputs& in) {
 
 void AircraftSystems::StepApu(double dt, const SystemsInputs& in) {
   ApuValues& a = v_.apu;
-  if (!apu_started_) a.egt_c = in.outside_c;
-  apu_started_ = true;
   if (in.apu_master) {
     a.flap_pct = Toward(a.flap_pct, 100.0, kApuFlapPctPerS * dt);
     if (a.flap_pct >= 100.0) a.rpm_pct = Toward(a.rpm_pct, 100.0, kApuStartPctPerS * dt);

@@ -186,8 +186,8 @@ class AircraftSystems {
   void StepApu(double dt, const SystemsInputs& in);
   void StepFlaps(double dt, const SystemsInputs& in);
 
-  bool flown_ = false;        // airborne once: the ground phases after it are the landing's
-  bool apu_started_ = false;  // stepped once: the APU's temperature has left the outside air's
+  bool flown_ = false;    // airborne once: the ground phases after it are the landing's
+  bool stepped_ = false;  // stepped once: the temperatures have left the outside air's
   double engine_start_s_ = 0.0;
 };
 

@@ -272,6 +272,7 @@ void ScenarioPlayer::AddBuiltins() {
         if (sd_pages_on_) sd_pages_->Step();
       });
     }
+    if (a[0] == "auto" && !sd_pages_on_) sd_pages_->Resume();
     sd_pages_on_ = a[0] == "auto";
     return true;
   });

@@ -42,6 +42,8 @@ class SdPageSelector {
   // crew clears a warning (its gate goes from 1 to -1) and STATUS has something to say; it stays until a
   // warning calls another page, the phase changes or STATUS has nothing more to say.
   void Step();
+  // Taken up again after the crew chose pages by hand: the next frame writes its choice whatever it was.
+  void Resume() { last_ = -1; }
 
  private:
   gauge::PanelStore& panel_;
