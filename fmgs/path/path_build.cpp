@@ -450,13 +450,29 @@ void cPathBuild::DestinationJoin(const cLatLon& start, const cLatLon& end) {
     cur->segs.Add(MakeStraight(start, end));
     return;
   }
-  if (cur->interceptCount == 0) cur->radius = Radius(std::max(spdB, 185.0));
+  // The join ahead of the aircraft is reached at about the present speed: a turn built for the approach
+  // speed alone was tighter than the aircraft turns at its bank limit, and it overshot the centreline.
+  if (cur->interceptCount == 0) {
+    double speed = std::max(spdB, 185.0);
+    if (ordinal <= 2 && Flown()) speed = std::max(speed, svc.PresentSpeedKt());
+    cur->radius = Radius(speed);
+  }
   const double r = cur->radius;
   const cLatLon threshold = {rwy.latitude, rwy.longitude};
-  const cLatLon q = Move(threshold, Wrap360(rwyCourse + 180.0), 2.0 * r);
-  const cLatLon centre = Move(q, Wrap360(dir == 1 ? rwyCourse + 90.0 : rwyCourse - 90.0), r);
+  // Rolled out two radii before the threshold, or nearer where the leg is too short for that.
+  cLatLon q, centre;
   double tangent = 0.0;
-  if (!(2.0 * r < cur->legDist) || !TangentBearingFromPoint(start, centre, r, dir, &tangent)) {
+  bool joined = false;
+  for (double straight : {2.0 * r, 1.5 * r, r, 0.5 * r}) {
+    if (!(straight < cur->legDist)) continue;
+    q = Move(threshold, Wrap360(rwyCourse + 180.0), straight);
+    centre = Move(q, Wrap360(dir == 1 ? rwyCourse + 90.0 : rwyCourse - 90.0), r);
+    if (TangentBearingFromPoint(start, centre, r, dir, &tangent)) {
+      joined = true;
+      break;
+    }
+  }
+  if (!joined) {
     cur->segs.Add(MakeStraight(start, end));
     return;
   }

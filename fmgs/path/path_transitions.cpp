@@ -283,6 +283,13 @@ bool cPathBuild::TransitionAtTo() {
       TurnAtFixToNextFix(radius, dir, inbound))
     return true;
   BuildTransitionGeometry(type, radius, dir, inbound, outbound);
+  // A turn onto the runway's line that joins it only past the threshold (a reversal or a late turn near the
+  // runway at the speed flown) rolls out heading for the threshold instead: the runway's leg was a straight
+  // flown back from beyond the threshold, and the runway was sequenced miles from it.
+  if (next->role == kRoleDestination && type >= 1 && type <= 3 && cur->transition.segs.Count() > 0 &&
+      AlongTrack(cur->transition.segs.Last()->end, next->fix, outbound) > -0.1 &&
+      TurnAtFixToNextFix(radius, dir, inbound))
+    return true;
   return cur->transition.segs.Count() > 0;
 }
 

@@ -872,6 +872,19 @@ void Flyer::Observe() {
     const std::string left = prevTo_;
     if (FixTerminated(leaving_.legType) && left != "INTCPT" && left != "T-P") passedOrder_.push_back(left);
     Event("sequenced " + left + " -> " + ident);
+    if (trace_ && to) {
+      auto dump = [&](const char* what, const cList<cPathSegment>& segs) {
+        for (const cPathSegment& s : segs)
+          std::fprintf(stderr, "   %s %s: kind %d %.5f,%.5f -> %.5f,%.5f crs %.1f len %.2f r %.2f dir %d\n",
+                       ident.c_str(), what, s.kind, s.start.lat, s.start.lon, s.end.lat, s.end.lon, s.course,
+                       s.length, s.radius, s.direction);
+      };
+      std::fprintf(stderr, "%7.1f sequenced %s -> %s at %.5f,%.5f trk %.0f fix %.5f,%.5f\n", t_, left.c_str(),
+                   ident.c_str(), p_.lat, p_.lon, track_, to->fix.lat, to->fix.lon);
+      dump("leg", to->segs);
+      dump("trans", to->transition.segs);
+      dump("own", p->transition.segs);
+    }
     if (cLatLon::IsSet(&leaving_.fix) &&
         (FixTerminated(leaving_.legType) || IsRacetrackHold(leaving_.legType))) {
       const double along = AlongTrack(p_, leaving_.fix, track_);

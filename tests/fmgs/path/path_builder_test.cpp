@@ -4,10 +4,11 @@
 #include <fstream>
 #include <functional>
 
+#include "fmgs/autopilot/guidance_hooks.h"
+#include "fmgs/core/core_accessors.h"
 #include "fmgs/core/named_var.h"
 #include "fmgs/navdata/mag_var.h"
 #include "fmgs/path/fpl_export.h"
-#include "fmgs/autopilot/guidance_hooks.h"
 #include "guidance_fixture.h"
 
 using namespace guidance;
@@ -111,6 +112,68 @@ TEST_F(PathFixture, AnticipationAtTheWaypointAfterTheTo) {
                                                 : c.anticipation;
     EXPECT_NEAR(t.values[2], want, 1e-6) << c.change << (c.overfly ? " overflown" : "");
   }
+}
+
+// The leg to the runway turns onto its centreline at the radius of the speed the aircraft flies, never the
+// approach speed's alone (1.07 NM at 250 kt before), and rolls out before the threshold: two radii before it
+// where the leg is long enough, nearer where it is not.
+TEST_F(PathFixture, RunwayJoinTurnsAtTheRadiusOfTheSpeedFlown) {
+  const cLatLon thr = At(kOrigin, 0.0, 40.0);
+  const double rwyCourse = 90.0;
+  for (double kt : {150.0, 250.0, 300.0})
+    for (double before : {12.0, 4.0}) {
+      SCOPED_TRACE(std::to_string(kt) + " kt, " + std::to_string(before) + " NM");
+      const cLatLon wp = At(At(thr, 270.0, 6.0), 180.0, before);
+      MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("WP1", wp, kLegTF),
+                L("DEST", thr, kLegTF, kRoleDestination)});
+      plan()->destination->runwaySet = 1;
+      plan()->destination->runway.latitude = static_cast<float>(thr.lat);
+      plan()->destination->runway.longitude = static_cast<float>(thr.lon);
+      plan()->destination->runway.course = static_cast<float>(rwyCourse - GetSimMagVar());
+      svc_.speed = kt;
+      const cLatLon aircraft = At(kOrigin, Bearing(kOrigin, wp), 5.0);
+      SetAircraft(aircraft.lat, aircraft.lon);
+      ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+      const cFPWaypoint* dest = W(2);
+      ASSERT_EQ(dest->segs.Count(), 3);
+      const cPathSegment& arc = *dest->segs.At(1);
+      EXPECT_GE(arc.radius, TurnRadius(kt, DegToRad(25.0)) - 1e-6);
+      EXPECT_LT(AlongTrack(arc.end, thr, rwyCourse), -0.4 * arc.radius);
+      EXPECT_LT(std::fabs(CrossTrack(arc.end, thr, rwyCourse)), 0.01);
+      EXPECT_LT(Distance(dest->segs.Last()->end, thr), 0.01);
+      // (Continuous; the straight to the turn leaves the fix before on its own course.)
+      EXPECT_TRUE(CheckPath(*plan(), 0.01, 180.0).empty()) << Dump(CheckPath(*plan(), 0.01, 180.0));
+    }
+}
+
+// A fix 4 NM before the threshold reached heading away from the runway at 280 kt: the reversal cannot join
+// the centreline before the threshold, so it rolls out heading for it. (It joined the line 3 NM past the
+// threshold, and the runway's leg was a straight flown back from there.)
+TEST_F(PathFixture, ReversalTooLateForTheCentrelineRollsOutForTheThreshold) {
+  const cLatLon fix = At(kOrigin, 0.0, 40.0), thr = At(fix, 249.0, 4.0), p0 = At(fix, 231.0, 10.0);
+  MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("P0", p0, kLegTF), L("FIX", fix, kLegTF),
+            L("DEST", thr, kLegTF, kRoleDestination)});
+  plan()->destination->runwaySet = 1;
+  plan()->destination->runway.latitude = static_cast<float>(thr.lat);
+  plan()->destination->runway.longitude = static_cast<float>(thr.lon);
+  plan()->destination->runway.course = static_cast<float>(249.0 - GetSimMagVar());
+  plan()->DeleteWpt(0, true);
+  svc_.speed = 280.0;
+  const cLatLon aircraft = At(p0, 51.0, 5.0);
+  SetAircraft(aircraft.lat, aircraft.lon);
+  ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+  ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+  const cFPWaypoint* w = W(1);
+  ASSERT_STREQ(w->ident, "FIX");
+  ASSERT_GT(w->transition.segs.Count(), 0);
+  EXPECT_LT(AlongTrack(w->transition.segs.Last()->end, thr, 249.0), -0.5);
+  const cFPWaypoint* dest = W(2);
+  ASSERT_GT(dest->segs.Count(), 0);
+  EXPECT_LT(Distance(dest->segs.Last()->end, thr), 0.01);
+  for (const cPathSegment& s : dest->segs)
+    EXPECT_LT(AlongTrack(s.start, thr, 249.0), 0.01)
+        << "a piece of the runway's leg begins past the threshold";
+  EXPECT_TRUE(CheckPath(*plan(), 0.01, 180.0).empty()) << Dump(CheckPath(*plan(), 0.01, 180.0));
 }
 
 // Flying an inbound DIR TO radial, the turn at the TO waypoint may not reach past the next fix.
