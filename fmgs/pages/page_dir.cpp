@@ -19,6 +19,10 @@
 #include "fmgs/plan/flight_plan.h"
 
 namespace {
+// A track nearly parallel to the radial crosses it hundreds of miles away (651 to 1274 NM were seen, one
+// followed for seven hours): beyond this distance from the fix there is no intercept.
+constexpr double kMaxInterceptNm = 250.0;
+
 bool ListLeg(const cFPWaypoint* w) {
   switch (w->legType) {
     case kLegAF:
@@ -742,8 +746,11 @@ bool cMCDUPage_Dir::ComputeRadialIntercept(cLatLon* out, const cLatLon& aircraft
   // The target in the plan being flown or revised: while the revision is open the active plan holds no
   // DIR TO yet.
   const cFPWaypoint* t = PointTarget(fmgc->planInUse, nullptr);
-  if (t && cLatLon::IsSet(&t->fix))
+  if (t && cLatLon::IsSet(&t->fix)) {
     RadialIntersectionAhead(t->fix, out, aircraft, trackDeg, radialTrueCourse);
+    if (out->lat > -200.0 && GreatCircleDistance(*out, t->fix) > kMaxInterceptNm)
+      *out = {kUnsetPosition, kUnsetPosition};
+  }
   interceptExists = out->lat > -200.0;
   return interceptExists;
 }

@@ -221,6 +221,12 @@ TEST_F(DirRadialTest, RadialWithoutInterceptAndInsertMessages) {
   }
   EXPECT_EQ(hub_->planInUse->IndexOfIdent("INTCPT", kLegTF), -1);
   EXPECT_NE(Log().find("DirTo Radial: INTCPT removed: JKL. 3,"), std::string::npos);
+  // A track 2 degrees off the radial would meet it some 800 NM away: no intercept.
+  for (double track : {120.0, 92.0}) {
+    std::lock_guard lock(hub_->fpLock);
+    Page()->UpdateRadialIntercept(track, {50.5, 12.0});
+    EXPECT_EQ(hub_->planInUse->IndexOfIdent("INTCPT", kLegTF), track == 92.0 ? -1 : 1) << track;
+  }
   inertial_.track = 0.0;
   ClearMessages();
   Press(kKeyLsk1R + 5);
