@@ -217,7 +217,8 @@ void ShareWholeTable(LinkEnd& end) {
   const uint32_t count = TableCount();
   for (uint32_t i = 0; i < count; ++i) {
     LVarEntry& e = TableEntry(i);
-    if (e.group == kMBTN) continue;
+    // Keys and buttons travel as presses: one pressed just now still goes as one in this pass.
+    if (e.group == kMBTN || e.group == kBTN) continue;
     RefreshEntry(e);
     const float v = e.value.load();
     if (master && SharedOnConnection(e.group)) end.sendReliable(kTypeTableValue, i, v, 0);

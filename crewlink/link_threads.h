@@ -37,7 +37,8 @@ void SenderCycle(LinkEnd& end, bool server_end);
 // After each new stream connection (a restarted peer, or the first one) the master sends its whole shared
 // table once over the stream, and the gear handle, so that both seats agree again; the follower takes what
 // it holds as what the peer was given, so that its own values do not cross the master's on the way. Keys
-// (MBTN) and buttons (BTN) are momentary and are not sent; DISP and TERRWX only while they are synchronised.
+// (MBTN) and buttons (BTN) are momentary: not sent, and a press not yet sent still goes as a press; DISP and
+// TERRWX only while they are synchronised.
 void ShareWholeTable(LinkEnd& end);
 bool SharedOnConnection(int32_t group);
 

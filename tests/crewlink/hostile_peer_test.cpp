@@ -50,7 +50,7 @@ class HostilePeer : public testing::LinkSession {
  protected:
   void SetUp() override {
     LinkSession::SetUp();
-    port_ = testing::FreePortPair(self_);
+    port_ = testing::FreePortPair(self_, peer_);
     ASSERT_GT(port_, 0);
   }
   // This side's server end, launched with its threads, the peer on peer_.
@@ -83,6 +83,13 @@ class HostilePeer : public testing::LinkSession {
     return true;
   }
 
+  // The master's pass that took the peer's connection is over: its whole table, the gear record last, came.
+  static bool WholeTableCame(TestPeer& peer) {
+    peer.PollStream();
+    return std::any_of(peer.stream.begin(), peer.stream.end(),
+                       [](const auto& r) { return r.type == kTypeGear; });
+  }
+
   static constexpr const char* kTable =
       "shared\nkey_a;MBTN\nfc;FCTL\nbtn;BTN\ndisp;DISP\nsel;FCU\nsel_h;FCUh\n";
   std::string self_ = "127.0.0.81", peer_ = "127.0.0.82";
@@ -103,14 +110,9 @@ TEST_F(HostilePeer, AStrangerOnThePeersAddressHoldsNoSeat) {
   seat.SendStream(LinkBytes(1, 0, 5, 0));
   ASSERT_TRUE(FramesUntil([&] { return L("shared") == 5; }));
   // The seat's heartbeats keep it alive while the stranger is closed at the greeting limit.
-  auto seat_alive = [&](const std::function<bool()>& condition) {
-    return [&, condition] {
-      seat.SendStream(LinkBytes(0, 0, 1, 0));
-      return condition();
-    };
-  };
-  ASSERT_TRUE(FramesUntil(
-      seat_alive([&] { return LogHas("stream connection from the peer that sent no greeting in 2 s\n"); })));
+  seat.KeepAlive();
+  ASSERT_TRUE(
+      FramesUntil([&] { return LogHas("stream connection from the peer that sent no greeting in 2 s\n"); }));
   // More strangers on the peer's address, one sending a record that is no greeting: closed, the seat kept.
   std::vector<std::unique_ptr<TestPeer>> strangers;
   for (int i = 0; i < 6; ++i) {
@@ -118,16 +120,16 @@ TEST_F(HostilePeer, AStrangerOnThePeersAddressHoldsNoSeat) {
     ASSERT_TRUE(strangers.back()->Connect(self_, false)) << i;
   }
   strangers.back()->SendStream(LinkBytes(1, 0, 666, 0));
-  ASSERT_TRUE(FramesUntil(seat_alive([&] {
+  ASSERT_TRUE(FramesUntil([&] {
     return LogHas("stream connection from the peer whose first record is no greeting (type 1)\n") ||
            LogHas("stream connection from the peer that had not greeted, for a newer one\n");
-  })));
+  }));
   // A stranger on another address is closed at once.
   ResetRefusedCount();
   TestPeer stranger("127.0.0.83", port_);
   ASSERT_TRUE(stranger.Connect(self_));
   stranger.SendStream(LinkBytes(1, 0, 666, 0));
-  ASSERT_TRUE(FramesUntil(seat_alive([&] { return LogHas("stream connection from 127.0.0.83\n"); })));
+  ASSERT_TRUE(FramesUntil([&] { return LogHas("stream connection from 127.0.0.83\n"); }));
   EXPECT_EQ(L("shared"), 5);
   EXPECT_EQ(L("MP_STS"), 1);
   EXPECT_LT(Log().size(), 8000u);
@@ -333,11 +335,34 @@ TEST_F(HostilePeer, APeerThatNeverReadsHoldsNeitherTheKeyRelayNorTheStop) {
   EXPECT_NE(log.find("Launch\n"), log.rfind("Launch\n"));
 }
 
+TEST_F(HostilePeer, AButtonPressedAsAConnectionIsMadeIsSentAsAPress) {
+  // The sender's pass that takes a new connection sends the whole table; a button travels as a press only,
+  // so one pressed just then must still go as a press in that pass.
+  auto server = ServerEnd();
+  TestPeer peer(peer_, port_);
+  ASSERT_TRUE(peer.Connect(self_));
+  ASSERT_TRUE(CyclesUntil(*server, [&] { return linkStatus.load() == 1; }));
+  SetL("btn", 1);
+  SenderCycle(*server, true);
+  const std::string press = LinkBytes(1, 3, 1, 0);
+  auto pressed = [&] {
+    peer.PollDatagrams();
+    return std::count(peer.datagrams.begin(), peer.datagrams.end(), press) > 0;
+  };
+  ASSERT_TRUE(CyclesUntil(*server, pressed));
+  for (int i = 0; i < 5; ++i) SenderCycle(*server, true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  peer.PollDatagrams();
+  EXPECT_EQ(std::count(peer.datagrams.begin(), peer.datagrams.end(), press), 1);
+}
+
 TEST_F(HostilePeer, ADatagramValueLostOnTheWayIsSentAgain) {
   Launch();
   TestPeer peer(peer_, port_);
   ASSERT_TRUE(peer.Connect(self_));
   ASSERT_TRUE(FramesUntil([&] { return L("MP_STS") == 1; }));
+  // Changed after the pass that took the connection, which sends the whole table over the stream instead.
+  ASSERT_TRUE(FramesUntil([&] { return WholeTableCame(peer); }));
   // A flight-control value of the master and a button pressed once: this peer loses every datagram it is
   // sent but the last, as a flood on the way would. The value comes again; the press does not.
   SetL("fc", 0.5);
@@ -418,7 +443,7 @@ TEST_F(HostilePeer, FollowerTakesWhatItHoldsAsGivenOnConnection) {
   // The client end (follower) holds values of its own when it connects: they are not sent as changes, so
   // they cannot cross the master's on the way; a change made afterwards is.
   std::swap(self_, peer_);
-  port_ = testing::FreePortPair(peer_);
+  port_ = testing::FreePortPair(peer_, self_);
   TestPeer master(peer_, port_);
   ASSERT_TRUE(master.Listen());
   SetL("shared", 9);
@@ -428,6 +453,7 @@ TEST_F(HostilePeer, FollowerTakesWhatItHoldsAsGivenOnConnection) {
   SetL("MP_CONN", 1);
   SetL("MP_START", 1);
   ASSERT_TRUE(FramesUntil([&] { return master.TryAccept(); }));
+  master.KeepAlive();
   ASSERT_TRUE(FramesUntil([&] { return L("MP_STS") == 1; }));
   master.SendStream(LinkBytes(1, 0, 4, 0));  // the master's whole table
   ASSERT_TRUE(FramesUntil([&] { return L("shared") == 4; }));

@@ -46,6 +46,8 @@ class LinkSession : public ::testing::Test {
   void TearDown() override {
     Service(gauge::PANEL_SERVICE_PRE_KILL);
     linkModuleDeinit();
+    // What the link did is the first thing to read when a test that runs in real time fails.
+    if (HasFailure()) std::fprintf(stderr, "SharedDetails.log:\n%s", Log().c_str());
     linkRole.store(0);
     linkStatus.store(0);
     linkStopFlag.store(0);
@@ -96,16 +98,19 @@ class LinkSession : public ::testing::Test {
   std::filesystem::path docs_;
 };
 
-// A port P for the stream with P + 1 free too, on the given address: the link needs both.
-inline int FreePortPair(const std::string& address) {
-  uint32_t a = 0;
+// A port P for the stream with P and P + 1 free on both addresses: the link binds the stream's port on one
+// side and the datagrams' on each.
+inline int FreePortPair(const std::string& address, const std::string& other) {
+  uint32_t a = 0, b = 0;
   net::ParseIpv4(address, &a);
+  net::ParseIpv4(other, &b);
   for (int attempt = 0; attempt < 50; ++attempt) {
-    net::DatagramSocket s, t;
+    net::DatagramSocket s, t, u, v;
     if (!s.Open() || !s.Bind(a, 0)) continue;
     const uint16_t p = s.LocalPort();
     if (p == 0 || p >= 65534) continue;
-    if (t.Open() && t.Bind(a, static_cast<uint16_t>(p + 1))) return p;
+    const auto next = static_cast<uint16_t>(p + 1);
+    if (t.Open() && t.Bind(a, next) && u.Open() && u.Bind(b, p) && v.Open() && v.Bind(b, next)) return p;
   }
   return 0;
 }

@@ -37,7 +37,7 @@ class LinkTest : public testing::LinkSession {
 
 TEST(UdtLibrary, NonBlockingReceiveWithNothingWaitingIsErrorSixThousandTwo) {
   const std::string address = "127.0.0.61";
-  const int port = testing::FreePortPair(address);
+  const int port = testing::FreePortPair(address, "127.0.0.62");
   ASSERT_GT(port, 0);
   TestPeer server(address, port), client("127.0.0.62", port);
   ASSERT_TRUE(server.Listen());
@@ -49,14 +49,20 @@ TEST(UdtLibrary, NonBlockingReceiveWithNothingWaitingIsErrorSixThousandTwo) {
 
 TEST_F(LinkTest, ServerEndWithAPeerThatLeavesAndReturns) {
   const std::string self = "127.0.0.21", peer_address = "127.0.0.22";
-  const int port = testing::FreePortPair(self);
+  const int port = testing::FreePortPair(self, peer_address);
   ASSERT_GT(port, 0);
   TestPeer peer(peer_address, port);
   SetL("fc", 0.5);  // a master's flight-control value
   Launch(self, peer_address, port, true);
   EXPECT_EQ(linkRole.load(), 0);
   ASSERT_TRUE(peer.Connect(self));
+  peer.KeepAlive();
   ASSERT_TRUE(FramesUntil([&] { return L("MP_STS") == 1; }));
+  // The new connection gets the whole table over the stream, gear last.
+  ASSERT_TRUE(FramesUntil([&] {
+    peer.PollStream();
+    return peer.CountStream(1, 2, 0.5) > 0 && peer.CountStream(8, 0, 0) > 0;
+  }));
 
   // Both greeting datagrams are 136 zero bytes; the master streams flight records to P + 1.
   world_->SetVariable("PLANE LATITUDE", 45.5, "degrees");
@@ -67,20 +73,16 @@ TEST_F(LinkTest, ServerEndWithAPeerThatLeavesAndReturns) {
     return false;
   }));
   EXPECT_EQ(peer.datagrams.front(), std::string(136, '\0'));
+  // A flight-control change from now on goes as a datagram.
+  SetL("fc", 0.75);
   bool found_latitude = false, found_fctl = false;
-  for (const auto& d : peer.datagrams) {
-    double lat;
-    std::memcpy(&lat, d.data() + 8, 8);
-    found_latitude |= d.size() == 136 && d[0] == 23 && std::fabs(lat - 45.5) < 1e-9;
-    found_fctl |= d == LinkBytes(1, 2, 0.5, 0);
-  }
   ASSERT_TRUE(FramesUntil([&] {
     peer.PollDatagrams();
     for (const auto& d : peer.datagrams) {
       double lat;
       std::memcpy(&lat, d.data() + 8, 8);
       found_latitude |= d.size() == 136 && d[0] == 23 && std::fabs(lat - 45.5) < 1e-9;
-      found_fctl |= d == LinkBytes(1, 2, 0.5, 0);
+      found_fctl |= d == LinkBytes(1, 2, 0.75, 0);
     }
     return found_latitude && found_fctl;
   }));
@@ -140,7 +142,7 @@ TEST_F(LinkTest, ServerEndWithAPeerThatLeavesAndReturns) {
 
 TEST_F(LinkTest, ClientEndHandsMcduKeysOverOnce) {
   const std::string self = "127.0.0.31", peer_address = "127.0.0.32";
-  const int port = testing::FreePortPair(peer_address);
+  const int port = testing::FreePortPair(peer_address, self);
   ASSERT_GT(port, 0);
   TestPeer peer(peer_address, port);
   ASSERT_TRUE(peer.Listen());
@@ -151,6 +153,7 @@ TEST_F(LinkTest, ClientEndHandsMcduKeysOverOnce) {
   Launch(self, peer_address, port, false);
   EXPECT_EQ(linkRole.load(), 1);
   ASSERT_TRUE(FramesUntil([&] { return peer.TryAccept(); }));
+  peer.KeepAlive();
   ASSERT_TRUE(FramesUntil([&] { return L("MP_STS") == 1; }));
   ASSERT_TRUE(FramesUntil([&] {
     peer.PollStream();
@@ -198,7 +201,7 @@ TEST_F(LinkTest, ClientEndHandsMcduKeysOverOnce) {
 
 TEST_F(LinkTest, ClientEndConnectsOnItsOwnThreadAndTriesAgainUntilThePeerListens) {
   const std::string self = "127.0.0.41", peer_address = "127.0.0.42";
-  const int port = testing::FreePortPair(peer_address);
+  const int port = testing::FreePortPair(peer_address, self);
   ASSERT_GT(port, 0);
   // The launch returns without waiting for the connect, which goes on on the link's thread: well under the
   // 2.5 s the connect took on the simulator's thread (generous for a loaded machine under a sanitizer).
@@ -231,12 +234,13 @@ TEST_F(LinkTest, ClientEndConnectsOnItsOwnThreadAndTriesAgainUntilThePeerListens
 
 TEST_F(LinkTest, HostilePeerChangesNothing) {
   const std::string self = "127.0.0.51", peer_address = "127.0.0.52", stranger_address = "127.0.0.53";
-  const int port = testing::FreePortPair(self);
+  const int port = testing::FreePortPair(self, peer_address);
   ASSERT_GT(port, 0);
   TestPeer peer(peer_address, port), stranger(stranger_address, port);
   store().AddKeyEventHandler([](gauge::KeyEventId, uint32_t, void*) {}, nullptr);
   Launch(self, peer_address, port, true);
   ASSERT_TRUE(peer.Connect(self));
+  peer.KeepAlive();
   ASSERT_TRUE(FramesUntil([&] { return L("MP_STS") == 1; }));
   const size_t events_before = store().TriggeredKeyEvents().size();
   const double nan = std::nan("");

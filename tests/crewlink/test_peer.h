@@ -6,7 +6,9 @@
 #include <udt/udt.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,30 +45,47 @@ class TestPeer {
     datagram_.Bind(a, static_cast<uint16_t>(port + 1));
   }
   ~TestPeer() {
+    if (heartbeat_.joinable()) {
+      {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+      }
+      wake_.notify_all();
+      heartbeat_.join();
+    }
     CloseStream();
     if (listener_ != UDT::INVALID_SOCK) UDT::close(listener_);
   }
 
   // Client side of the stream: connects to the module's server end and greets as a client end does first
   // (greet false: a stranger that sends nothing). small_window: its library takes a few packets and no more
-  // while the peer reads nothing.
+  // while the peer reads nothing. A connect refused (the server's backlog is full until its receive loop
+  // accepts) or timed out (the library's handshake starved of the processor) is tried again, as the link's
+  // own client end does.
   bool Connect(const std::string& server, bool greet = true, bool small_window = false) {
-    stream_ = UDT::socket(AF_INET, SOCK_STREAM, 0);
-    if (small_window) {
-      const int packets = 32, bytes = 32 * 1024;
-      UDT::setsockopt(stream_, 0, UDT_FC, &packets, sizeof packets);
-      UDT::setsockopt(stream_, 0, UDT_RCVBUF, &bytes, sizeof bytes);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    UDTSOCKET s;
+    while ((s = ConnectOnce(server, small_window)) == UDT::INVALID_SOCK) {
+      if (std::chrono::steady_clock::now() > give_up) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    const sockaddr_in local = Ipv4(address_, 0), remote = Ipv4(server, port_);
-    if (UDT::bind(stream_, reinterpret_cast<const sockaddr*>(&local), sizeof local) == UDT::ERROR)
-      return false;
-    if (UDT::connect(stream_, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) == UDT::ERROR) {
-      error = UDT::getlasterror_code();
-      return false;
+    NonBlocking(s);
+    {
+      std::lock_guard lock(mutex_);
+      stream_ = s;
     }
-    NonBlocking(stream_);
     if (greet) SendStream(LinkBytes(0, 0, 1, 0));
     return true;
+  }
+  // From now on a greeting every half second on the stream, as the link's own peer sends: the module gives up
+  // a connection it hears nothing from for two seconds, and the library sends again a record lost on the way
+  // only once a later one shows the gap.
+  void KeepAlive() {
+    heartbeat_ = std::thread([this] {
+      std::unique_lock lock(mutex_);
+      while (!wake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_; }))
+        if (stream_ != UDT::INVALID_SOCK) SendLocked(LinkBytes(0, 0, 1, 0));
+    });
   }
   // Server side of the stream: listens for the module's client end.
   bool Listen() {
@@ -82,17 +101,20 @@ class TestPeer {
     int len = sizeof from;
     const UDTSOCKET s = UDT::accept(listener_, reinterpret_cast<sockaddr*>(&from), &len);
     if (s == UDT::INVALID_SOCK) return false;
+    NonBlocking(s);
+    std::lock_guard lock(mutex_);
     stream_ = s;
-    NonBlocking(stream_);
     return true;
   }
   void CloseStream() {
+    std::lock_guard lock(mutex_);
     if (stream_ != UDT::INVALID_SOCK) UDT::close(stream_);
     stream_ = UDT::INVALID_SOCK;
   }
 
   void SendStream(const std::string& bytes) {
-    UDT::send(stream_, bytes.data(), static_cast<int>(bytes.size()), 0);
+    std::lock_guard lock(mutex_);
+    SendLocked(bytes);
   }
   void SendDatagram(const std::string& bytes, const std::string& to, int port) {
     uint32_t a = 0;
@@ -104,7 +126,7 @@ class TestPeer {
   void PollStream() {
     char buf[4096];
     for (;;) {
-      const int n = UDT::recv(stream_, buf, sizeof buf, 0);
+      const int n = UDT::recv(stream_socket(), buf, sizeof buf, 0);
       if (n <= 0) break;
       pending_.append(buf, static_cast<size_t>(n));
     }
@@ -130,7 +152,10 @@ class TestPeer {
     return n;
   }
 
-  UDTSOCKET stream_socket() const { return stream_; }
+  UDTSOCKET stream_socket() {
+    std::lock_guard lock(mutex_);
+    return stream_;
+  }
 
   std::vector<Received> stream;
   std::vector<std::string> datagrams;
@@ -142,10 +167,35 @@ class TestPeer {
     UDT::setsockopt(s, 0, UDT_SNDSYN, &off, sizeof off);
     UDT::setsockopt(s, 0, UDT_RCVSYN, &off, sizeof off);
   }
+  // A connected stream socket, or INVALID_SOCK with the library's code in error.
+  UDTSOCKET ConnectOnce(const std::string& server, bool small_window) {
+    const UDTSOCKET s = UDT::socket(AF_INET, SOCK_STREAM, 0);
+    if (small_window) {
+      const int packets = 32, bytes = 32 * 1024;
+      UDT::setsockopt(s, 0, UDT_FC, &packets, sizeof packets);
+      UDT::setsockopt(s, 0, UDT_RCVBUF, &bytes, sizeof bytes);
+    }
+    const sockaddr_in local = Ipv4(address_, 0), remote = Ipv4(server, port_);
+    if (UDT::bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) == UDT::ERROR ||
+        UDT::connect(s, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) == UDT::ERROR) {
+      error = UDT::getlasterror_code();
+      UDT::close(s);
+      return UDT::INVALID_SOCK;
+    }
+    return s;
+  }
+  // Under the lock: the heartbeat never lands inside a record the test sends.
+  void SendLocked(const std::string& bytes) {
+    UDT::send(stream_, bytes.data(), static_cast<int>(bytes.size()), 0);
+  }
 
   std::string address_;
   int port_;
   net::DatagramSocket datagram_;
+  std::mutex mutex_;  // the stream socket, which the heartbeat thread sends on
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::thread heartbeat_;
   UDTSOCKET stream_ = UDT::INVALID_SOCK;
   UDTSOCKET listener_ = UDT::INVALID_SOCK;
   std::string pending_;
