@@ -30,6 +30,7 @@ constexpr double kSpoolTimeConstant = 1.5;  // s
 constexpr double kSpoolRate = 12.0;         // percent N1 per second
 constexpr double kEgtTimeConstant = 5.0;    // s
 constexpr double kStartRate = 1.0;          // percent N1 per second from rest to idle
+constexpr double kLightOffN2 = 22.0;        // percent: the fuel lights in a start
 // A windmilling engine: N1 percent per knot of true airspeed, at most this N1, and its N2 for its N1.
 constexpr double kWindmillN1PerKt = 0.05, kWindmillMaxN1 = 18.0, kWindmillN2PerN1 = 1.4;
 // The oil warms in a running engine; a stopped engine's oil cools slowly, in the air as on the ground.
@@ -139,7 +140,9 @@ void Engines::Step(double dt, const bool running[2], const double lever[2], cons
       e.oil_temperature_c = outside_c;
     }
     // About 400 degrees over the outside air at idle, 800 at takeoff thrust.
-    const double egt_target = outside_c + (running[i] ? 380.0 + 6.0 * std::max(0.0, e.n1 - 20.0) : 0.0);
+    // The exhaust warms from the light-off on: before it the starter turns the engine without fuel burning.
+    const bool lit = running[i] && e.n2 >= kLightOffN2;
+    const double egt_target = outside_c + (lit ? 380.0 + 6.0 * std::max(0.0, e.n1 - 20.0) : 0.0);
     e.egt_c += (egt_target - e.egt_c) * std::min(1.0, dt / kEgtTimeConstant);
     e.oil_pressure_psi = e.n2 * 0.6;
     const double oil_target = running[i] ? 60.0 + 0.5 * e.n1 : outside_c;
