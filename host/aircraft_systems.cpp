@@ -20,10 +20,14 @@ constexpr double kGasConstant = 287.053;    // J/(kg K)
 constexpr double kWingArea = 122.6;
 constexpr double kCd0 = 0.024;
 constexpr double kInducedDrag = 0.0375;
-// Maximum climb thrust of one engine at sea level and rest, N, and its lapse with density and Mach.
-constexpr double kClimbThrustSeaLevel = 105000.0;
-// Specific fuel consumption, kg per N per second, rising with Mach; and the flow at idle at sea level.
-constexpr double kTsfcStatic = 1.0e-5, kTsfcPerMach = 0.7e-5;
+// The engines of the aircraft the flight-management module predicts with, so that the fuel burnt is the fuel
+// predicted: climb thrust 127.5 kN for both at sea level, lapsing as 1 - h/62900 - 3e-11 h^2 (h in ft), and a
+// specific consumption of 1.4e-5 kg per N per second. Thrust from idle to the climb limit grows as the power
+// kThrustExponent of the N1 share: the ECAM's tables (tools/perfdat_gen) hold these engines' flow, and their
+// curve of flow in N1 meets thrust x consumption so. The flow at idle at sea level, kg/h.
+constexpr double kClimbThrustSeaLevel = 127500.0 / 2.0;
+constexpr double kThrustExponent = 1.3;
+constexpr double kTsfc = 1.4e-5;
 constexpr double kIdleFuelFlowKgh = 300.0;
 // Spool-up and spool-down: a first-order lag with a rate limit.
 constexpr double kSpoolTimeConstant = 1.5;  // s
@@ -73,9 +77,8 @@ double Engines::LeverN1(double lever, double altitude_ft, bool on_ground, const 
   return mct + (toga - mct) * (lever - 75.0) / 25.0;
 }
 
-double Engines::ClimbThrust(double altitude_ft, double mach) {
-  const double sigma = Density(altitude_ft) / kSeaLevelDensity;
-  return kClimbThrustSeaLevel * std::pow(sigma, 0.85) * (1.0 - 0.3 * std::clamp(mach, 0.0, 1.0));
+double Engines::ClimbThrust(double altitude_ft) {
+  return kClimbThrustSeaLevel * (1.0 - altitude_ft / 62900.0 - 3e-11 * altitude_ft * altitude_ft);
 }
 
 double Engines::RequiredThrust(const FlightConditions& c) {
@@ -95,7 +98,7 @@ void Engines::Step(double dt, const bool running[2], const double lever[2], cons
   const int burning = (running[0] ? 1 : 0) + (running[1] ? 1 : 0);
   const double idle = IdleN1(c.altitude_ft, c.on_ground);
   const double clb = limits.valid ? limits.clb : ClimbN1(c.altitude_ft);
-  const double climb_thrust = ClimbThrust(c.altitude_ft, c.mach);
+  const double climb_thrust = ClimbThrust(c.altitude_ft);
   for (int i = 0; i < 2; ++i) {
     EngineState& e = e_[i];
     e.running = running[i];
@@ -112,7 +115,7 @@ void Engines::Step(double dt, const bool running[2], const double lever[2], cons
       } else {
         // Speed mode: the thrust the flight needs, shared by the running engines, up to climb thrust.
         const double share = std::clamp(RequiredThrust(c) / burning / climb_thrust, 0.0, 1.0);
-        target = idle + (clb - idle) * std::sqrt(share);
+        target = idle + (clb - idle) * std::pow(share, 1.0 / kThrustExponent);
       }
     }
     // A stopped engine in flight windmills: the air turns its fan with the speed.
@@ -129,10 +132,10 @@ void Engines::Step(double dt, const bool running[2], const double lever[2], cons
            : e.n1 < 20.0 ? e.n1 * 57.0 / 20.0
                          : 57.0 + 0.45 * (e.n1 - 20.0);
     const double over_idle = std::max(0.0, (e.n1 - idle) / (clb - idle));
-    e.thrust_n = running[i] ? over_idle * over_idle * climb_thrust : 0.0;
+    e.thrust_n = running[i] ? std::pow(over_idle, kThrustExponent) * climb_thrust : 0.0;
     const double sigma = Density(c.altitude_ft) / kSeaLevelDensity;
     const double idle_flow = kIdleFuelFlowKgh * (0.4 + 0.6 * sigma);
-    const double flow = (kTsfcStatic + kTsfcPerMach * std::clamp(c.mach, 0.0, 1.0)) * e.thrust_n * 3600.0;
+    const double flow = kTsfc * e.thrust_n * 3600.0;
     e.fuel_flow_kgh = running[i] ? std::max(idle_flow, flow) : 0.0;
     // A cold engine stands at the outside air's temperature.
     if (!started_) {

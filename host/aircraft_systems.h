@@ -55,7 +55,7 @@ class Engines {
   static double OwnClimbN1(double altitude_ft);
   static double IdleN1(double altitude_ft, bool on_ground);
   // Maximum climb thrust of one engine, N.
-  static double ClimbThrust(double altitude_ft, double mach);
+  static double ClimbThrust(double altitude_ft);
   // Thrust the aircraft needs for its flight (drag of a clean polar plus the weight's share along a climb),
   // N for both engines; negative in a descent steeper than the glide.
   static double RequiredThrust(const FlightConditions& c);

@@ -8,7 +8,7 @@
 //
 // Each fix's actual time is the moment the aircraft passes closest to it, in order along the route; the
 // predicted time, shown to the minute as on F-PLN A, must lie within one minute of the actual minute. The
-// fuel predicted on board at the destination must lie within 15 % (3 % the aim) of the fuel on board at the threshold
+// fuel predicted on board at the destination must lie within 3 % of the fuel on board at the threshold
 // (passed in the go-around). Every minute the fuel on board and the fuel flows agree across the displays.
 // Exits 1 on a failed check, 2 when an input cannot be read.
 #include <cmath>
@@ -221,19 +221,13 @@ int main(int argc, char** argv) {
   for (const auto& w : dump.wpts)
     if (w->role == kRoleDestination) predictedFuel = w->predFuel;
   const double actualFuel = track[threshold].fuel;
-  const bool fuelOk = predictedFuel > 0.0 && std::fabs(predictedFuel - actualFuel) <= 0.15 * actualFuel;
+  const bool fuelOk = predictedFuel > 0.0 && std::fabs(predictedFuel - actualFuel) <= 0.03 * actualFuel;
   if (!fuelOk) ++failures;
-  // Held within 15 %; within 3 % is the aim, shown until the predictions reach it. The aircraft burns the
-  // ECAM's fuel flow (its engine tables), more than the host's own engine model that the predictions were last
-  // matched against.
-  const bool fuelClose = fuelOk && std::fabs(predictedFuel - actualFuel) <= 0.03 * actualFuel;
   std::printf(
       "%s  fuel at EDDN: predicted %.0f kg before the takeoff, %.0f kg on board at the threshold (%+.1f "
       "%%)\n",
-      !fuelOk     ? "FAIL "
-      : fuelClose ? "ok   "
-                  : "known",
-      predictedFuel, actualFuel, actualFuel > 0 ? (predictedFuel - actualFuel) / actualFuel * 100.0 : 0.0);
+      fuelOk ? "ok   " : "FAIL ", predictedFuel, actualFuel,
+      actualFuel > 0 ? (predictedFuel - actualFuel) / actualFuel * 100.0 : 0.0);
   CheckFuelAgreement(track);
   return failures ? 1 : 0;
 }

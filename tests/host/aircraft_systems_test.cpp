@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "host/scenario.h"
 #include "host/sim_host.h"
+#include "monitordeck/ecam/perf_tables.h"
 #include "platform/os/clock.h"
 
 namespace {
@@ -40,8 +44,8 @@ TEST(Engines, FollowTheLeversAndTheAutothrust) {
   EXPECT_NEAR(idle.total_fuel_flow_kgh(), 600, 1);
   const host::Engines toga = Settle(ground, 100);
   EXPECT_NEAR(toga.engine(1).n1, 88.0, 0.01);
-  EXPECT_GT(toga.engine(0).thrust_n, 100000.0);
-  EXPECT_GT(toga.engine(0).fuel_flow_kgh, 3500.0);
+  EXPECT_GT(toga.engine(0).thrust_n, 65000.0);
+  EXPECT_GT(toga.engine(0).fuel_flow_kgh, 3400.0);
   const host::Engines off = Settle(ground, 100, false);
   EXPECT_EQ(off.engine(0).n1, 0.0);
   EXPECT_EQ(off.total_fuel_flow_kgh(), 0.0);
@@ -61,6 +65,59 @@ TEST(Engines, FollowTheLeversAndTheAutothrust) {
   EXPECT_NEAR(descent.engine(0).n1, host::Engines::IdleN1(35000, false), 0.01);
   EXPECT_LT(descent.total_fuel_flow_kgh(), 600.0);
   EXPECT_GT(descent.total_fuel_flow_kgh(), 0.0);
+}
+
+// One engine, one flow: the ECAM shows the flow of its tables at the N1 the host's engines run, and the host
+// burns what it shows; that flow is the engines' own thrust times their consumption, for every N1-rated type,
+// from cruise at light and heavy weights to the climb, at every level and speed an A320 flies.
+TEST(Engines, TheEcamShowsTheFlowTheEnginesBurn) {
+  using monitordeck::LookupPerfTable;
+  int cases = 0;
+  for (const int type : {12, 22, 32, 42}) {
+    std::string file = monitordeck::PerfFileName(type);
+    std::replace(file.begin(), file.end(), '\\', '/');
+    std::ifstream in(TEST_DATA_DIR + file, std::ios::binary);
+    ASSERT_TRUE(in) << file;
+    monitordeck::FreePerfTables();
+    monitordeck::ParsePerfText(std::string(std::istreambuf_iterator<char>(in), {}));
+    for (double alt = 3000; alt <= 39000; alt += 3000) {
+      for (double mach = 0.3; mach <= 0.79; mach += 0.08) {
+        // The speeds flown at that level: 200 to 340 kt CAS, at most M 0.78.
+        const double sound_kt = std::sqrt(1.4 * 287.053 * host::IsaTemperatureK(alt)) * 3600.0 / 1852.0;
+        const double q = host::IsaPressurePa(alt) * (std::pow(1.0 + 0.2 * mach * mach, 3.5) - 1.0);
+        const double cas = 661.47 * std::sqrt(5.0 * (std::pow(q / 101325.0 + 1.0, 2.0 / 7.0) - 1.0));
+        if (cas < 200 || cas > 340) continue;
+        for (const double mass : {50000.0, 62000.0, 74000.0}) {
+          for (const double vs : {0.0, 2000.0}) {
+            host::FlightConditions c;
+            c.on_ground = false;
+            c.altitude_ft = alt;
+            c.mach = mach;
+            c.tas_kt = c.ground_speed_kt = mach * sound_kt;
+            c.mass_kg = mass;
+            c.vertical_speed_fpm = vs;
+            // The tables at ISA (temperature index 10): limits 0 to 2, flight idle 3, flow at take-off and
+            // at idle 4 and 5.
+            const auto table = [&](unsigned n) { return LookupPerfTable(n, alt, mach, 10, 1, 1, 1); };
+            host::Engines e;
+            const bool on[2] = {true, true};
+            const double levers[2] = {host::kLeverClimb, host::kLeverClimb};
+            for (int i = 0; i < 600; ++i)
+              e.Step(0.1, on, levers, c, 15.0, {true, table(0), table(1), table(2)});
+            const double n1 = e.engine(0).n1;
+            const double ecam = monitordeck::PowerInterpolate(n1, std::max(19.0, table(3)), table(2),
+                                                              table(5), table(4), 1.55);
+            EXPECT_NEAR(ecam, e.engine(0).fuel_flow_kgh, 0.05 * e.engine(0).fuel_flow_kgh)
+                << "type " << type << " FL" << alt / 100 << " M" << mach << " " << mass << " kg, " << vs
+                << " ft/min: N1 " << n1;
+            ++cases;
+          }
+        }
+      }
+    }
+  }
+  monitordeck::FreePerfTables();
+  EXPECT_GT(cases, 400);
 }
 
 TEST(FuelTanks, FilledWingsFirstAndBurntCentreFirst) {

@@ -6,6 +6,7 @@ and thrust from idle to take-off; they are not the data of any real engine. Usag
 
     tools/perfdat_gen/perfdat_gen.py data        # writes data/kestrane/Tessaro .../PerfDat/*.dat
 """
+import math
 import os
 import sys
 
@@ -46,16 +47,66 @@ def alt_mach_q(name, value):
     return table(name, ALTITUDES, MACHS, TEMP_INDEX, value)
 
 
+# The engine the host flies (host/aircraft_systems.cpp), that of the flight-management module's predictions:
+# climb thrust 127.5 kN for both engines at sea level, lapsing with altitude; thrust from idle to the climb
+# limit as the power kThrustExponent of the N1's share; a specific consumption of 1.4e-5 kg/(N s); an idle
+# flow falling with density. The ECAM shows the flow of its tables at the host's N1, and the host burns what
+# the ECAM shows: so the tables hold the flow of that engine, the same for every airframe (a heavier one needs
+# more thrust, at a higher N1).
+HOST_THRUST_EXPONENT = 1.3
+HOST_TSFC = 1.4e-5  # kg per N per second
+HOST_IDLE_FLOW_KGH = 300.0
+ECAM_FLOW_EXPONENT = 1.55  # the ECAM's interpolation of the flow between idle and take-off N1
+LOWEST_SHARE = 0.15  # of the climb thrust: a light aircraft slow and low
+
+
+def isa_density_ratio(altitude_ft):
+    t = 288.15 - 0.0019812 * min(altitude_ft, 36089.0)
+    p = (t / 288.15) ** 5.25588
+    if altitude_ft > 36089.0:
+        p *= math.exp(-(altitude_ft - 36089.0) * 0.3048 * 9.80665 / (287.053 * t))
+    return p * 288.15 / t
+
+
+def cfm_n1(a, m, q):
+    """The climb limit, take-off limit and flight idle of the tables below, N1 percent."""
+    h, hot = a / 41000.0, (q - 10) * 0.12
+    return 85.5 + 6.0 * h + 2.0 * m - hot, 93.0 + 4.0 * h + 1.5 * m - hot, 19.5 + 12.0 * h + 5.0 * m
+
+
+def fuel_flow_fit(a, m, q):
+    """Flow at idle and at take-off N1, kg/h, so that the ECAM's curve between them gives the host engine's
+    flow at the N1 the host sets, from a light aircraft's cruise to take-off."""
+    clb, toga, idle = cfm_n1(a, m, q)
+    host_idle = 19.5 if a == 0 and m <= 0.2 else 21.0 + 0.3 * min(a, 36089.0) / 1000.0
+    sigma = isa_density_ratio(a)
+    climb_thrust = 127500.0 / 2.0 * (1.0 - a / 62900.0 - 3e-11 * a * a)
+    tsfc = HOST_TSFC
+    idle_flow = HOST_IDLE_FLOW_KGH * (0.4 + 0.6 * sigma)
+    # Least squares on the relative error of (take-off flow - idle flow), the idle flow held.
+    top = ((toga - host_idle) / (clb - host_idle)) ** HOST_THRUST_EXPONENT
+    num = den = 0.0
+    for k in range(101):
+        share = LOWEST_SHARE + (top - LOWEST_SHARE) * k / 100.0
+        n1 = host_idle + (clb - host_idle) * share ** (1.0 / HOST_THRUST_EXPONENT)
+        flow = max(idle_flow, tsfc * share * climb_thrust * 3600.0)
+        w = max(0.0, (n1 - idle) / (toga - idle)) ** ECAM_FLOW_EXPONENT
+        num += w * (flow - idle_flow) / flow ** 2
+        den += w * w / flow ** 2
+    return idle_flow, idle_flow + num / den
+
+
 def cfm(size):
     h = lambda a: a / 41000.0
     hot = lambda q: (q - 10) * 0.12
     lines = []
-    lines += alt_mach_q("CLB N1", lambda a, m, q: 85.5 + 6.0 * h(a) + 2.0 * m - hot(q))
+    lines += alt_mach_q("CLB N1", lambda a, m, q: cfm_n1(a, m, q)[0])
     lines += alt_mach_q("MCT N1", lambda a, m, q: 88.5 + 5.5 * h(a) + 2.0 * m - hot(q))
-    lines += alt_mach_q("TOGA N1", lambda a, m, q: 93.0 + 4.0 * h(a) + 1.5 * m - hot(q))
-    lines += alt_mach_q("FLIGHT IDLE N1", lambda a, m, q: 19.5 + 12.0 * h(a) + 5.0 * m)
-    lines += alt_mach_q("FF TOGA", lambda a, m, q: size * 3900 * (1 - 0.55 * h(a)) * (1 + 0.15 * m))
-    lines += alt_mach_q("FF IDLE", lambda a, m, q: size * 320 * (1 - 0.3 * h(a)) + 60 * m)
+    lines += alt_mach_q("TOGA N1", lambda a, m, q: cfm_n1(a, m, q)[1])
+    lines += alt_mach_q("FLIGHT IDLE N1", lambda a, m, q: cfm_n1(a, m, q)[2])
+    flows = {(a, m, q): fuel_flow_fit(a, m, q) for a in ALTITUDES for m in MACHS for q in TEMP_INDEX}
+    lines += alt_mach_q("FF TOGA", lambda a, m, q: flows[(a, m, q)][1])
+    lines += alt_mach_q("FF IDLE", lambda a, m, q: flows[(a, m, q)][0])
     lines += alt_mach_q("THRUST TOGA", lambda a, m, q: size * 12000 * (1 - 0.28 * m) * (1 - 0.62 * h(a)))
     lines += alt_mach_q("THRUST IDLE", lambda a, m, q: size * 300 * (1 - 0.5 * h(a)))
     return lines

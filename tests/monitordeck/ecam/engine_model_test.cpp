@@ -230,9 +230,11 @@ TEST_F(EngineModel, CfmFuelFlowAndThrustCorrection) {
   state().computedValues->GroundFdeEnabled = 1;
   Data(AD_TURB_ENG_CORRECTED_N2_1, 60);
   Data(AD_TURB_ENG_CORRECTED_N2_2, 60);
+  // The tables' flow at sea level and rest, kg/h: 300 at idle, 3712.6279 at take-off N1.
+  const double idle = 300, toga = 3712.6279;
   const struct {
     double n1, ff;
-  } cases[] = {{19.5, 320}, {93, 3900}, {56.25, 320 + (3900 - 320) * std::pow(0.5, 1.55)}};
+  } cases[] = {{19.5, idle}, {93, toga}, {56.25, idle + (toga - idle) * std::pow(0.5, 1.55)}};
   for (const auto& c : cases) {
     Engines(c.n1);
     UpdateEngineModel();

@@ -281,14 +281,14 @@ TEST_F(SimLayer, EngineModelFeedsTheFuelAndGroundModels) {
   Set("TOTAL AIR TEMPERATURE", 15, "celsius");
   Taxi(20);
   UpdateEngineModel();
-  EXPECT_EQ(GetNamedVar(LV_TURB_ENG_CORRECTED_FF_1), 320);
-  EXPECT_EQ(GetNamedVar(LV_TURB_ENG_CORRECTED_FF_2), 320);
+  EXPECT_EQ(GetNamedVar(LV_TURB_ENG_CORRECTED_FF_1), 300);
+  EXPECT_EQ(GetNamedVar(LV_TURB_ENG_CORRECTED_FF_2), 300);
   const double m = 100000 * 0.453592 / 9.806;
   EXPECT_NEAR(GetNamedVar(LV_ACCELERATION_BODY_Z), 3.28084 * 2 * (300 + 1100 + 100) / m, 1e-6);
   const double used = cv().FuelUsedEng1, left = Get("FUEL TANK LEFT MAIN QUANTITY", "gallons");
-  Frame();  // 0.01 minute at 320 kg/h
-  EXPECT_NEAR(cv().FuelUsedEng1 - used, 0.01 * 320 / 60, 1e-9);
-  EXPECT_NEAR(left - Get("FUEL TANK LEFT MAIN QUANTITY", "gallons"), 0.01 * 320 / 60 / 3, 1e-9);
+  Frame();  // 0.01 minute at 300 kg/h
+  EXPECT_NEAR(cv().FuelUsedEng1 - used, 0.01 * 300 / 60, 1e-9);
+  EXPECT_NEAR(left - Get("FUEL TANK LEFT MAIN QUANTITY", "gallons"), 0.01 * 300 / 60 / 3, 1e-9);
   FreePerfTables();
   os::SetSimulatorFolder("");
 }
