@@ -454,7 +454,8 @@ void cPathBuild::DestinationJoin(const cLatLon& start, const cLatLon& end) {
   // speed alone was tighter than the aircraft turns at its bank limit, and it overshot the centreline.
   if (cur->interceptCount == 0) {
     double speed = std::max(spdB, 185.0);
-    if (ordinal <= 2 && Flown()) speed = std::max(speed, svc.PresentSpeedKt());
+    const bool ahead = ordinal <= 2 || (toWpt && (cur == toWpt || realPrev == toWpt));
+    if (ahead && Flown()) speed = std::max(speed, svc.PresentSpeedKt());
     cur->radius = Radius(speed);
   }
   const double r = cur->radius;

@@ -121,11 +121,15 @@ TEST_F(PathFixture, RunwayJoinTurnsAtTheRadiusOfTheSpeedFlown) {
   const cLatLon thr = At(kOrigin, 0.0, 40.0);
   const double rwyCourse = 90.0;
   for (double kt : {150.0, 250.0, 300.0})
-    for (double before : {12.0, 4.0}) {
+    for (double before : {12.0, 4.0, -4.0}) {
       SCOPED_TRACE(std::to_string(kt) + " kt, " + std::to_string(before) + " NM");
-      const cLatLon wp = At(At(thr, 270.0, 6.0), 180.0, before);
-      MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("WP1", wp, kLegTF),
-                L("DEST", thr, kLegTF, kRoleDestination)});
+      const cLatLon wp = At(At(thr, 270.0, 6.0), 180.0, std::fabs(before));
+      // (A negative distance: a passed waypoint still in the plan before the TO, as a hold's is.)
+      std::vector<Leg> legs = {L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("WP1", wp, kLegTF),
+                               L("DEST", thr, kLegTF, kRoleDestination)};
+      if (before < 0.0) legs.insert(legs.begin() + 1, L("PAST", At(kOrigin, 0.0, 2.0), kLegTF));
+      MakePlan(legs);
+      if (before < 0.0) W(1)->sequenced = 1;
       plan()->destination->runwaySet = 1;
       plan()->destination->runway.latitude = static_cast<float>(thr.lat);
       plan()->destination->runway.longitude = static_cast<float>(thr.lon);
@@ -134,7 +138,7 @@ TEST_F(PathFixture, RunwayJoinTurnsAtTheRadiusOfTheSpeedFlown) {
       const cLatLon aircraft = At(kOrigin, Bearing(kOrigin, wp), 5.0);
       SetAircraft(aircraft.lat, aircraft.lon);
       ASSERT_TRUE(nav_->FPUpdate(plan(), true));
-      const cFPWaypoint* dest = W(2);
+      const cFPWaypoint* dest = W(before < 0.0 ? 3 : 2);
       ASSERT_EQ(dest->segs.Count(), 3);
       const cPathSegment& arc = *dest->segs.At(1);
       EXPECT_GE(arc.radius, TurnRadius(kt, DegToRad(25.0)) - 1e-6);
