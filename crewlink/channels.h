@@ -187,7 +187,7 @@ constexpr double kConnectRetryPeriod = 2.0;
 
 // One connect attempt of the client end, on a thread of its own (the library's connect blocks, up to about
 // 3 s against an absent peer): started by the constructor, polled by the receive loop. The destructor closes
-// the socket, which ends a connect still waiting, and joins the thread.
+// the socket and joins the thread; the library's close waits for a connect in progress to end.
 class ClientNetwork {
  public:
   explicit ClientNetwork(const LinkAddress& address);

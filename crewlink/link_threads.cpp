@@ -156,8 +156,9 @@ void StopLink() {
   // Logged before the flag is set: the sender's own lines of its end come after it, however the threads run.
   writeDetailsLog("Thread close initiated");
   linkStopFlag.store(1);
-  // The threads wait on nothing, so they end within a cycle or two; should they not, the simulator's frame
-  // goes on and a later frame sees them finished (the link stays marked as running until then).
+  // The threads end within a cycle or two, but a client end's sender only once the connect attempt in
+  // progress has ended (up to about 3 s): the simulator's frame goes on and a later frame sees them finished
+  // (the link stays marked as running until then).
   const double deadline = os::ClockSeconds() + kStopWaitLimit;
   while (linkStopFlag.load() != 2) {
     if (os::ClockSeconds() > deadline) {

@@ -24,7 +24,8 @@ void StopLink();
 constexpr double kStopWaitLimit = 0.05;
 // Completes a stop whose threads have finished; true when it did.
 bool FinishStop();
-// Module unload: the stop, waiting for the threads however long they take (they wait on nothing).
+// Module unload: the stop, waiting for the threads however long they take (a client end's connect attempt in
+// progress, up to about 3 s).
 void StopLinkAndWait();
 
 // A stream record through whichever end exists (the key relay's way to the peer), queued for the sender

@@ -22,7 +22,7 @@ bool Listen(Socket s, int backlog);
 // Connects, blocking until connected or failed (about 3 s against an absent peer), then makes the socket
 // non-blocking again. Only ever called on a thread of its own: this version of the library ends the process
 // when a non-blocking connect is refused (its handshake thread throws where it may not), so connects block.
-// Closing the socket from another thread ends a connect that still waits.
+// A close from another thread waits until a connect in progress has ended.
 bool Connect(Socket s, uint32_t address, uint16_t port);
 // A pending connection with its peer's address, or kInvalidSocket when none is pending.
 Socket Accept(Socket listener, uint32_t* peer_address);
