@@ -29,6 +29,7 @@ set(_test_costs
   e2e.crewlink_pair 28
   WxModule.DischargePatternAppearsAndEnds 16
   e2e.fly_goaround 13
+  e2e.fly_goaround_nub 11
   e2e.fly_fixture 12
   e2e.nd_power 12
   NdFieldsModule.ChronometerOnTheSimulatorClock 12

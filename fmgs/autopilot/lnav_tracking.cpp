@@ -11,6 +11,7 @@
 #include "fmgs/autopilot/autopilot.h"
 #include "fmgs/autopilot/lnav_tracking.h"
 #include "fmgs/path/lnav.h"
+#include "fmgs/path/path_build.h"
 #include "fmgs/path/path_geometry.h"
 #include "fmgs/predictions/predictions.h"
 #include "fmgs/hub/fmgc_data.h"
@@ -61,6 +62,17 @@ bool AbeamOrPastOnArc(const cPathSegment& s, const cLatLon& aircraft, const cLat
 
 bool TrackPiece(const cPathSegment& s, cLNav& nav, double* xtk) {
   return s.kind == cPathSegment::kArc ? TrackArcSegment(s, nav, xtk) : TrackStraightSegment(s, nav, xtk);
+}
+
+// A climb to an altitude (CA, VA, FA) ends at its altitude, not where the predicted climb placed its end: the
+// look-ahead reached that end a mile early (the missed approach's 2500 ft left at 2075 ft), and a landing
+// left it at the threshold. Until then its last piece is flown on, along its course.
+constexpr double kClimbEndToleranceFt = 50.0;
+bool ClimbGoesOn(const cFPWaypoint& to, int piece, const cLNav& nav) {
+  if (!IsAltitudeLeg(to.legType) || piece + 1 < to.segs.Count() || !(to.altCstr1.value > 0.0) ||
+      !nav.Services())
+    return false;
+  return nav.Services()->PresentAltitudeFt() < to.altCstr1.value - kClimbEndToleranceFt;
 }
 
 void LogDone(const char* tag, const cPathSegment& s, const cLatLon& p, int index, const char* ident) {
@@ -320,7 +332,7 @@ bool fly_lnav(cLNav& nav, cFlightPlan* plan) {
             own.tail = 0;
           }
           Sequence(nav, plan, to, toIndex);
-        } else if (TrackPiece(s, nav, &xtk)) {
+        } else if (TrackPiece(s, nav, &xtk) && !ClimbGoesOn(*to, li, nav)) {
           nav.WaypointPassed(to, plan);
           LogDone("02", s, aircraft, li, ident);
           ++li;

@@ -72,7 +72,7 @@ struct cPathBuild {
   bool TransitionAtTo();
   bool CfCapture();
   bool ReaimedCapture(const cLatLon& entry, double inbound, double radius, int dir, double ant, double* outbound);
-  bool TurnAtFixToNextFix(double radius, int dir, double inbound);
+  bool TurnAtFixToNextFix(double radius, int dir, double inbound, bool flyOn = false);
   // The reversal from this fix onto the next CF leg's own course line, when the fix lies beside that line and
   // the aircraft arrives heading the other way; false (nothing built) otherwise.
   bool ReversalOntoCourse(double inbound);

@@ -462,6 +462,31 @@ bool HoldEntry(cList<cPathSegment>* out, const cLatLon& fix, double arrival, dou
   return true;
 }
 
+void TurnToFix(cList<cPathSegment>* out, const cLatLon& from, double course, const cLatLon& fix,
+               double radius, int dir, double minStraight) {
+  // Beside the aircraft the fix can lie inside the turn's circle, where no turn heads for it: straight on
+  // until it lies outside (a tenth of a mile at a time, at most past the fix's abeam and a radius).
+  constexpr double kStepNm = 0.1, kClearNm = 0.05;
+  double straight = minStraight;
+  cPathSegment probe = ArcFrom(Move(from, course, straight), course, radius, 0.0, dir);
+  if (Distance(probe.centre, fix) < radius + kClearNm) {
+    straight = std::max({straight, radius - Distance(fix, from), kStepNm});
+    const double limit = std::max(straight, AlongTrack(fix, from, course) + 2.0 * radius + kStepNm);
+    probe = ArcFrom(Move(from, course, straight), course, radius, 0.0, dir);
+    while (Distance(probe.centre, fix) < radius + kClearNm && straight < limit) {
+      straight += kStepNm;
+      probe = ArcFrom(Move(from, course, straight), course, radius, 0.0, dir);
+    }
+  }
+  const cLatLon a = straight > 0.0 ? Move(from, course, straight) : from;
+  if (straight > 0.0) out->Add(MakeStraight(from, a));
+  double tb = probe.startBearing;
+  TangentBearingToPoint(probe.centre, radius, dir, fix, &tb);
+  cPathSegment arc = MakeArc(probe.centre, radius, probe.startBearing, tb, dir);
+  arc.start = a;
+  out->Add(arc);
+}
+
 void HoldExitPath(cList<cPathSegment>* out, const cLatLon& from, double course, const cLatLon& fix,
                   double radius, int holdDir) {
   // Heading for the fix already (on the inbound leg, say): straight to it.
@@ -470,25 +495,10 @@ void HoldExitPath(cList<cPathSegment>* out, const cLatLon& from, double course, 
     if (Distance(from, fix) > 1e-3) out->Add(MakeStraight(from, fix));
     return;
   }
-  const int dir = ShorterTurn(course, Bearing(from, fix), holdDir);
-  // Beside the aircraft the fix can lie inside the turn's circle, where no turn heads for it: straight on
-  // until it lies outside (a tenth of a mile at a time, at most past the fix's abeam and a radius).
-  constexpr double kStepNm = 0.1, kClearNm = 0.05;
-  double straight = std::max(radius - Distance(fix, from), kStepNm);
-  const double limit = std::max(straight, AlongTrack(fix, from, course) + 2.0 * radius + kStepNm);
-  cPathSegment probe = ArcFrom(Move(from, course, straight), course, radius, 0.0, dir);
-  while (Distance(probe.centre, fix) < radius + kClearNm && straight < limit) {
-    straight += kStepNm;
-    probe = ArcFrom(Move(from, course, straight), course, radius, 0.0, dir);
-  }
-  const cLatLon a = Move(from, course, straight);
-  out->Add(MakeStraight(from, a));
-  double tb = probe.startBearing;
-  TangentBearingToPoint(probe.centre, radius, dir, fix, &tb);
-  cPathSegment arc = MakeArc(probe.centre, radius, probe.startBearing, tb, dir);
-  arc.start = a;
-  out->Add(arc);
-  if (Distance(arc.end, fix) > 1e-3) out->Add(MakeStraight(arc.end, fix));
+  TurnToFix(out, from, course, fix, radius, ShorterTurn(course, Bearing(from, fix), holdDir),
+            std::max(radius - Distance(fix, from), 0.1));
+  const cLatLon end = out->Last()->end;
+  if (Distance(end, fix) > 1e-3) out->Add(MakeStraight(end, fix));
 }
 
 cPathSegment ShiftSegment(const cPathSegment& s, double offset) {

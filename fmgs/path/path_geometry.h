@@ -92,11 +92,17 @@ constexpr double kHoldEntryFreeDeg = 20.0;
 bool HoldEntry(cList<cPathSegment>* out, const cLatLon& fix, double arrival, double inbound, double radius,
                double legNm, int dir);
 
+// From `from` flying `course` (degrees true), a straight of `minStraight` NM, then the turn in dir at
+// `radius` NM that rolls out heading for `fix`; when the fix lies inside that turn's circle, the straight
+// goes on (at least max(radius - distance to the fix, 0.1 NM)) until it lies outside. Appends its pieces (the
+// straight to the fix not among them).
+void TurnToFix(cList<cPathSegment>* out, const cLatLon& from, double course, const cLatLon& fix,
+               double radius, int dir, double minStraight = 0.0);
+
 // The way back to a hold's fix from `from` flying `course` (degrees true), turning at `radius` NM: straight
-// to the fix when it lies within 20 degrees of the course ahead; else a
-// straight of at least max(radius - distance to the fix, 0.1 NM), long enough that the fix lies outside the
-// turn's circle; the turn towards the fix (the hold's side `holdDir` when the fix lies straight behind) until
-// it heads for the fix; the straight to the fix. Appends its pieces.
+// to the fix when it lies within 20 degrees of the course ahead; else the turn towards the fix (the hold's
+// side `holdDir` when the fix lies straight behind) as TurnToFix builds it, then the straight to the fix.
+// Appends its pieces.
 void HoldExitPath(cList<cPathSegment>* out, const cLatLon& from, double course, const cLatLon& fix,
                   double radius, int holdDir);
 

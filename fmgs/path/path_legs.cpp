@@ -78,18 +78,18 @@ void cPathBuild::LegAltitude() {
     if (fa && next) along = std::max(std::min(along, 0.667 * Distance(Threshold(origin), next->fix)), len);
     cur->fix = Move(Threshold(origin), cur->course, along);
   } else if (active) {
+    // Always the climb still to go: a leg once built short stayed at no length for the rest of the climb.
     double len = (target - svc.PresentAltitudeFt()) * kNmPerFootClimb;
-    if (cur->legDist > 0.0 && cur->legDist <= 0.01) len = 0.0;
     if (len < 0.0) len = floorCase ? 0.01 : (fa ? -len : len);
-    if (len >= 0.0 && next && len > Distance(aircraft, next->fix) && std::fabs(cur->distToGo - next->distToGo) < 1.0)
-      len = 0.01;
     const bool formB = (phase == 5 && prev->role == kRoleDestination) ||
                        (prev->role == kRoleEnRoute && std::strcmp(prev->ident, plan->destination->ident) == 0 &&
                         phase == 6);
     const double off = std::fabs(AngleDiff180(Bearing(aircraft, prev->fix), cur->course));
     const bool prevAhead = formB ? off <= 90.0 : off < 90.0;
+    // With the previous fix still ahead, the climb goes on from it: placed 0.01 NM past it the leg had no
+    // length to predict or fly (the missed approach's climb sequenced at the threshold).
     if (prevAhead)
-      cur->fix = Move(prev->fix, cur->course, formB ? len : 0.01);
+      cur->fix = Move(prev->fix, cur->course, formB ? len : std::max(len, 0.01));
     else
       cur->fix = Move(aircraft, len < 0.0 ? Wrap360(cur->course + 180.0) : cur->course, std::fabs(len));
     if (cur->transition.tail == 2 && len <= 0.01) cur->transition.tail = 3;

@@ -41,6 +41,12 @@ bool EndsInItsTurn(const cFPWaypoint* w) {
   return (w->legType == kLegCR || w->legType == kLegVR) && w->segs.Count() == 1 &&
          w->segs.Last()->kind == cPathSegment::kArc;
 }
+// A climb to an altitude ends where the altitude is reached, which no build knows to the mile: the turn onto
+// a direct leg after it begins there, not a turn's anticipation before it (the path turned away at the
+// runway while the aircraft climbed on along the course).
+bool ClimbThenDirect(const cFPWaypoint* w, const cFPWaypoint* n) {
+  return IsAltitudeLeg(w->legType) && n->legType == kLegDF;
+}
 // Length of the straight that ends the leg into the fix: where a turn at the fix can begin at the earliest.
 double StraightIntoFix(const cFPWaypoint* w) {
   if (w->segs.Count() == 0) return std::max(w->legDist, 0.0);
@@ -103,7 +109,7 @@ void cPathBuild::Transition() {
     cur->transition.values[0] = in;
     cur->transition.values[1] = out;
     const bool overflown =
-        cur->overfly || EndsInItsTurn(cur) ||
+        cur->overfly || EndsInItsTurn(cur) || ClimbThenDirect(cur, next) ||
         (cur->legType == kLegDF && cur->role == kRoleSid && prev && IsAltitudeLeg(prev->legType));
     const double nextLen = cLatLon::IsSet(&next->fix) ? Distance(cur->fix, next->fix) : 0.0;
     double ant = TurnAnticipationDistance(in, out, r);
@@ -174,7 +180,8 @@ bool cPathBuild::TransitionAtTo() {
   // came in from a reversal a bank of a few degrees and a radius of many miles.
   radius = TransitionRadius(cur, next, true, angle);
   const bool flownOver =
-      cur->overfly || EndsInItsTurn(cur) || (prev && (prev->flags & kFlagOverflyCp)) ||
+      cur->overfly || EndsInItsTurn(cur) || ClimbThenDirect(cur, next) ||
+      (prev && (prev->flags & kFlagOverflyCp)) ||
       (cur->legType == kLegDF && cur->role == kRoleSid && prev && IsAltitudeLeg(prev->legType));
   const double nextLen = cLatLon::IsSet(&next->fix) && next->legType != kLegVM && next->legType != kLegFM
                              ? Distance(cur->fix, next->fix)
@@ -195,6 +202,11 @@ bool cPathBuild::TransitionAtTo() {
       type = 2;
       anticipation = radius;
     }
+  } else if (ClimbThenDirect(cur, next) && cLatLon::IsSet(&next->fix) && angle > 8.0) {
+    // A climb that ends a mile or less from the direct leg's fix, or past it, still turns to it from where
+    // the climb ends: with no turn the leg ran straight back to it.
+    type = 3;
+    anticipation = 0.01;
   }
   int n2i = nextIndex + 1;
   cFPWaypoint* after = plan->RealWptAt(&n2i, 0, '+');
@@ -280,7 +292,7 @@ bool cPathBuild::TransitionAtTo() {
   // for its fix, not onto the line from this fix (a reversal then turned 45 degrees past the fix's bearing
   // and S-turned back onto that line).
   if ((reAim || ((type == 2 || type == 3) && next->legType == kLegDF)) &&
-      TurnAtFixToNextFix(radius, dir, inbound))
+      TurnAtFixToNextFix(radius, dir, inbound, ClimbThenDirect(cur, next)))
     return true;
   BuildTransitionGeometry(type, radius, dir, inbound, outbound);
   // A turn onto the runway's line that joins it only past the threshold (a reversal or a late turn near the
@@ -508,17 +520,17 @@ bool cPathBuild::ReversalFromFix(const cFPWaypoint* w) {
          Distance(t.segs.At(0)->start, w->fix) < 1e-3;
 }
 
-bool cPathBuild::TurnAtFixToNextFix(double radius, int dir, double inbound) {
+bool cPathBuild::TurnAtFixToNextFix(double radius, int dir, double inbound, bool flyOn) {
+  // A fix inside the turn's circle (a climb that ends past the next fix, a mile from it) is turned back to
+  // from further on: the leg went straight back to it with no turn.
   const cPathSegment probe = ArcFrom(cur->fix, inbound, std::max(radius, 0.05), 0.0, dir);
-  double tb = probe.startBearing;
-  if (!TangentBearingToPoint(probe.centre, probe.radius, dir, next->fix, &tb)) return false;
+  if (!flyOn && Distance(probe.centre, next->fix) <= probe.radius) return false;
   ClearTransition(cur);
-  cPathSegment arc = MakeArc(probe.centre, probe.radius, probe.startBearing, tb, dir);
-  arc.start = cur->fix;
-  cur->transition.segs.Add(arc);
+  TurnToFix(&cur->transition.segs, cur->fix, inbound, next->fix, std::max(radius, 0.05), dir);
+  const cPathSegment& arc = *cur->transition.segs.Last();
   cur->transition.kind = 1;
   cur->transition.values[1] = Bearing(arc.end, next->fix);
-  cur->transition.values[3] = arc.length;
+  cur->transition.values[3] = Length(cur->transition.segs);
   return true;
 }
 

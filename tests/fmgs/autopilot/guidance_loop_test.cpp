@@ -156,6 +156,74 @@ TEST_F(LoopFixture, GoAroundRouteReachesTheExportThroughTheNextBuild) {
   root_.fmgcData = nullptr;
 }
 
+// The missed approach's climb to 3000 ft after the runway ends at 3000 ft, whatever the climb gradient: it
+// was left a mile early at the look-ahead, or at the threshold with a leg of no length; after a landing (no
+// climb) it is still the leg flown, along its course.
+TEST_F(LoopFixture, ClimbToAnAltitudeEndsAtItsAltitude) {
+  for (double feetPerNm : {150.0, 400.0, 900.0, 0.0}) {
+    SCOPED_TRACE(feetPerNm);
+    const cLatLon threshold = GoAroundMissedApproach(
+        3000.0, 150.0, {L("MAFIX", guidance::Move(kOrigin, 90.0, 41.0), kLegTF, kRoleMissedApproach)});
+    double sequencedFt = -1.0, worst = 0.0;
+    auto altitude = [&] {
+      const double past = AlongTrack(a_.p, threshold, 90.0);
+      return 1000.0 + feetPerNm * std::max(0.0, past);
+    };
+    FlyUntil(feetPerNm > 0.0 ? 600.0 : 300.0, [&] {
+      svc_.altitude = altitude();
+      const cFPWaypoint* to = ToWaypoint(plan());
+      if (std::strcmp(to->ident, "3000") == 0) worst = std::max(worst, std::fabs(Xtk()));
+      if (sequencedFt < 0.0 && std::strcmp(to->ident, "MAFIX") == 0) sequencedFt = altitude();
+      return sequencedFt >= 0.0;
+    });
+    if (feetPerNm > 0.0) {
+      EXPECT_GE(sequencedFt, 2950.0);
+      EXPECT_LE(sequencedFt, 3100.0);
+    } else {
+      EXPECT_LT(sequencedFt, 0.0) << "sequenced on the runway";
+      EXPECT_STREQ(ToWaypoint(plan())->ident, "3000");
+    }
+    EXPECT_LT(worst, 0.3) << "NM off the climb's course";
+  }
+}
+
+// A missed approach whose climb ends past the direct leg's fix a mile beyond the runway (NUB after the ILS 28
+// at Nuremberg): the climb ends at its altitude, then the path turns back to the fix, which is sequenced
+// abeam it, and on to the next leg; the turn back is flown at the present speed's radius and the direct leg
+// is held. Before, the climb was cut short at the fix, and once it was not, the direct leg ran straight back
+// 0.24 NM with no turn.
+TEST_F(LoopFixture, DirectLegAfterAClimbTurnsBackToItsFix) {
+  for (double kt : {150.0, 220.0})
+    for (double feetPerNm : {300.0, 900.0, 1200.0}) {
+      SCOPED_TRACE(testing::Message() << kt << " kt, " << feetPerNm << " ft/NM");
+      const cLatLon back = guidance::Move(guidance::Move(kOrigin, 90.0, 17.0), 0.0, 0.05);
+      const cLatLon threshold =
+          GoAroundMissedApproach(2500.0, kt,
+                                 {L("BACK", back, kLegDF, kRoleMissedApproach),
+                                  L("MAFIX", guidance::Move(back, 0.0, 20.0), kLegTF, kRoleMissedApproach)});
+      auto altitude = [&] {
+        return std::min(2600.0, 1000.0 + feetPerNm * std::max(0.0, AlongTrack(a_.p, threshold, 90.0)));
+      };
+      double climbEndFt = -1.0, abeam = 1e9, worst = 0.0, lastTurn = 0.0, maxBank = 0.0;
+      std::string prev;
+      FlyUntil(900.0, [&] {
+        svc_.altitude = altitude();
+        const std::string to = ToWaypoint(plan())->ident;
+        if (prev == "2500" && to == "BACK") climbEndFt = altitude();
+        if (prev == "BACK" && to == "MAFIX") abeam = AlongTrack(a_.p, back, a_.track);
+        if (hub_->apState.lnav.nominalBank != 0.0 || std::fabs(a_.bank) > 1.0) lastTurn = t_;
+        if (to == "BACK" && t_ > lastTurn + 20.0) worst = std::max(worst, std::fabs(Xtk()));
+        if (to != "2500") maxBank = std::max(maxBank, std::fabs(hub_->apState.lnav.nominalBank));
+        prev = to;
+        return to == "MAFIX" && Distance(a_.p, back) > 3.0;
+      });
+      EXPECT_GE(climbEndFt, 2450.0);
+      EXPECT_NEAR(abeam, 0.0, 0.3) << "NM from abeam BACK when it was sequenced";
+      EXPECT_LT(worst, 0.3) << "NM off the direct leg";
+      EXPECT_LT(maxBank, 25.5) << "degrees of bank in the turn back";
+    }
+}
+
 TEST_F(LoopFixture, HoldLapsAtMostOncePerPassAndExitsAtTheFix) {
   std::vector<Leg> legs = Route(kOrigin, {0.0, 0.0, 0.0});
   legs.insert(legs.begin() + 2, L("HOLD", {legs[1].lat, legs[1].lon}, kLegHF, kRoleEnRoute, 0.0));

@@ -151,6 +151,30 @@ class LoopFixture : public PathFixture {
   // A hold of 4 NM legs at FIX, 20 NM north of the origin, with this inbound course and turn (1 left, 2
   // right), reached on the arrival course from WP1 10 NM before it; NEXT and DEST 15 and 35 NM on along the
   // inbound course. The aircraft 2 NM before WP1, heading for it. Returns the fix.
+  // A go-around 4 NM before the runway (16 NM east of kOrigin on a route due east) at kt, in the go-around
+  // phase: the missed approach's climb on 090 to `feet` (a CA named by its altitude), then the legs `after`.
+  // Returns the threshold.
+  cLatLon GoAroundMissedApproach(double feet, double kt, const std::vector<Leg>& after) {
+    const cLatLon threshold = guidance::Move(kOrigin, 90.0, 16.0);
+    const std::string climb = std::to_string(static_cast<int>(feet));
+    std::vector<Leg> legs = {
+        L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("WP1", guidance::Move(kOrigin, 90.0, 8.0), kLegTF),
+        L("WP2", threshold, kLegTF, kRoleDestination),
+        L(climb.c_str(), guidance::Move(threshold, 90.0, 3.0), kLegCA, kRoleMissedApproach, 90.0)};
+    legs.insert(legs.end(), after.begin(), after.end());
+    MakePlan(legs);
+    W(3)->altCstr1.value = feet;
+    W(3)->altCstr1.set = 1;
+    phase_ = 6;
+    toSeen_.clear();
+    buildTimer_ = 2.0;  // built on the first pass
+    a_ = Aircraft();
+    a_.kt = kt;
+    a_.p = guidance::Move(kOrigin, 90.0, 12.0);
+    a_.heading = 90.0;
+    SetLNavMode(*hub_, 3, 2);
+    return threshold;
+  }
   cLatLon HoldPlan(double inbound, double arrival, int turnDir) {
     const cLatLon fix = guidance::Move(kOrigin, 0.0, 20.0);
     const cLatLon wp1 = guidance::Move(fix, arrival + 180.0, 10.0);
