@@ -41,6 +41,9 @@ bool EndsInItsTurn(const cFPWaypoint* w) {
   return (w->legType == kLegCR || w->legType == kLegVR) && w->segs.Count() == 1 &&
          w->segs.Last()->kind == cPathSegment::kArc;
 }
+// The turn out of a hold is one of its turns: never tighter than the hold's own, built for the present speed
+// (a hold inserted ahead, with no predicted speed yet, left onto the next leg with the 130-kt radius).
+double HoldRadius(const cFPWaypoint* w) { return IsRacetrackHold(w->legType) ? w->radius : 0.0; }
 // A climb to an altitude ends where the altitude is reached, which no build knows to the mile: the turn onto
 // a direct leg after it begins there, not a turn's anticipation before it (the path turned away at the
 // runway while the aircraft climbed on along the course).
@@ -85,7 +88,7 @@ double cPathBuild::TransitionRadius(const cFPWaypoint* w, const cFPWaypoint* n, 
     }
     speed = std::max(speed, 130.0);
   }
-  double radius = Radius(speed, bank);
+  double radius = std::max(Radius(speed, bank), HoldRadius(w));
   if (atTo && phase <= 1) radius = std::max(radius, kMinReducedRadius);
   // Flying an inbound DIR TO radial the turn may not reach past the next fix.
   if (atTo && phase >= 2 && nav.radialCrossDist < 0.0 && (!hub->tmpyOpen || plan == hub->planInUse) &&
@@ -412,7 +415,7 @@ bool cPathBuild::CfCapture() {
   // The capture ahead of the aircraft is never tighter than it turns at its present speed: a predicted speed
   // below it (or none yet) gave a turn onto the final that the aircraft overshot by half a mile.
   if (ordinal == 1 && Flown()) speed = std::max(speed, svc.PresentSpeedKt());
-  double radius = Radius(speed);
+  double radius = std::max(Radius(speed), HoldRadius(cur));
   if (cur->flags & kFlagShortLeg) radius = std::max(0.0, std::min(radius, cfLen / 2.75));
   if (phase < 2) radius = std::max(radius, kMinReducedRadius);
   int k = 0;
@@ -490,7 +493,7 @@ bool cPathBuild::ReversalOntoCourse(double inbound) {
   const int dir = next->turnDir == 2 ? 1 : next->turnDir == 1 ? 0 : beside > 0.0 ? 1 : 0;
   // Turned where the aircraft is at the speed it flies; ahead of it at the predicted speed.
   const double speed = ordinal == 1 && Flown() ? svc.PresentSpeedKt() : spdA;
-  double radius = Radius(std::max(speed, 130.0));
+  double radius = std::max(Radius(std::max(speed, 130.0)), HoldRadius(cur));
   if (phase < 2) radius = std::max(radius, kMinReducedRadius);
   ClearTransition(cur);
   JoinCourseLine(&cur->transition.segs, cur->fix, inbound, radius, dir, next->fix, course);

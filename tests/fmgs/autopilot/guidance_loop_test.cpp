@@ -359,6 +359,40 @@ TEST_P(HoldEntryLoop, EntryAndLapOnTheHoldPath) {
 // for up to 13 minutes), no turn of the hold, its entry or the way back tighter than the aircraft turns at
 // 25 degrees of bank (the entry was built for 130 kt and flown 1.1 NM off), the path flown, and DEST DIST
 // counts what is left of the hold (it froze without it).
+// The turn out of a hold onto the next leg is one of the hold's turns: from the first build of the hold
+// ahead, with no predicted speed for it yet, never tighter than the aircraft turns at the present speed plus
+// wind (it was built for 130 kt, 0.53 NM at 270 kt). The next leg a fly-by, a reversal and the captures of a
+// course (CF) across and back.
+TEST_F(LoopFixture, TurnOutOfAHoldAtThePresentSpeedFromTheFirstBuild) {
+  const double inbound = 350.0;
+  const double tightest = TurnRadius(230.0 + 40.0, DegToRad(25.0)) * 0.99;
+  servicesWithWind_ = true;
+  struct Next {
+    const char* what;
+    double bearing, course;  // from the fix to the next fix; the course of a CF (-1: a TF)
+  };
+  for (const Next& n : {Next{"TF 90 right", 80.0, -1.0}, Next{"TF reversal", 175.0, -1.0},
+                        Next{"CF across", 80.0, 80.0}, Next{"CF back beside", 160.0, 170.0}}) {
+    SCOPED_TRACE(n.what);
+    const cLatLon nextFix = guidance::Move(guidance::Move(kOrigin, 0.0, 20.0), n.bearing, 12.0);
+    const Leg next =
+        n.course < 0.0 ? L("NEXT", nextFix, kLegTF) : L("NEXT", nextFix, kLegCF, kRoleEnRoute, n.course);
+    a_ = Aircraft();
+    HoldPlan(inbound, inbound, 2, &next);
+    Engage(230.0, 200.0, 40.0);
+    double tightestBuilt = 1e9;
+    FlyUntil(600.0, [&] {
+      const cFPWaypoint* hold = W(3);
+      for (const cList<cPathSegment>* pieces : {&hold->segs, &hold->transition.segs})
+        for (const cPathSegment& s : *pieces)
+          if (s.kind == cPathSegment::kArc && s.length > 0.05)
+            tightestBuilt = std::min(tightestBuilt, s.radius);
+      return std::strcmp(ToWaypoint(plan())->ident, "HOLD") == 0;
+    });
+    EXPECT_GT(tightestBuilt, tightest) << "NM, the tightest turn of the hold and its way out";
+  }
+}
+
 TEST_F(LoopFixture, HoldLeftFromAnyPieceTurnsBackToItsFix) {
   const double inbound = 350.0;
   const double tightest = TurnRadius(220.0 + 45.0, DegToRad(25.0));
@@ -370,12 +404,7 @@ TEST_F(LoopFixture, HoldLeftFromAnyPieceTurnsBackToItsFix) {
                    std::to_string(piece));
       a_ = Aircraft();
       const cLatLon fix = HoldPlan(inbound, Wrap360(inbound + rel), 2);
-      a_.kt = 220.0;
-      a_.windFrom = 300.0;
-      a_.windKt = 45.0;
-      buildTimer_ = 2.0;
-      toSeen_.clear();
-      SetLNavMode(*hub_, 3, 2);
+      Engage(220.0, 300.0, 45.0);
       int pieces = 0, holdBuilds = 0;
       bool exited = false;
       double flownAfter = 0.0, turnedAfter = 0.0, toFix = 0.0, tightestFlown = 1e9, worstDestDist = 0.0;

@@ -175,18 +175,36 @@ class LoopFixture : public PathFixture {
     SetLNavMode(*hub_, 3, 2);
     return threshold;
   }
-  cLatLon HoldPlan(double inbound, double arrival, int turnDir) {
+  // A hold at FIX (20 NM north of kOrigin) reached on `arrival`, then NEXT and DEST: on the inbound course
+  // 15 and 35 NM on, or as `next` gives NEXT (its fix moved by the fix's position) with DEST 30 NM beyond.
+  cLatLon HoldPlan(double inbound, double arrival, int turnDir, const Leg* next = nullptr) {
     const cLatLon fix = guidance::Move(kOrigin, 0.0, 20.0);
     const cLatLon wp1 = guidance::Move(fix, arrival + 180.0, 10.0);
+    Leg after = L("NEXT", guidance::Move(fix, inbound, 15.0), kLegTF);
+    double beyond = inbound;
+    if (next) {
+      after = *next;
+      beyond = Bearing(fix, {after.lat, after.lon});
+    }
     MakePlan({L("ORIG", guidance::Move(wp1, arrival + 180.0, 3.0), kLegIF, kRoleOrigin),
               L("WP1", wp1, kLegTF), L("FIX", fix, kLegTF), L("HOLD", fix, kLegHF, kRoleEnRoute, inbound),
-              L("NEXT", guidance::Move(fix, inbound, 15.0), kLegTF),
-              L("DEST", guidance::Move(fix, inbound, 35.0), kLegTF, kRoleDestination)});
+              after,
+              L("DEST", guidance::Move({after.lat, after.lon}, beyond, next ? 30.0 : 20.0), kLegTF,
+                kRoleDestination)});
     W(3)->dmeDist = 4.0;
     W(3)->turnDir = turnDir;
     a_.p = guidance::Move(wp1, arrival + 180.0, 2.0);
     a_.heading = arrival;
     return fix;
+  }
+  // NAV engaged at kt in a wind, the path built on the first pass.
+  void Engage(double kt, double windFrom, double windKt) {
+    a_.kt = kt;
+    a_.windFrom = windFrom;
+    a_.windKt = windKt;
+    buildTimer_ = 2.0;
+    toSeen_.clear();
+    SetLNavMode(*hub_, 3, 2);
   }
 
   cADIRU_Device adiru_{1};
