@@ -36,7 +36,7 @@ constexpr double kEgtTimeConstant = 5.0;    // s
 constexpr double kStartRate = 1.0;          // percent N1 per second from rest to idle
 constexpr double kLightOffN2 = 22.0;        // percent: the fuel lights in a start
 // A windmilling engine: N1 percent per knot of true airspeed, at most this N1, and its N2 for its N1.
-constexpr double kWindmillN1PerKt = 0.05, kWindmillMaxN1 = 18.0, kWindmillN2PerN1 = 1.4;
+constexpr double kWindmillN1PerKt = 0.05, kWindmillMaxN1 = 17.0, kWindmillN2PerN1 = 1.4;
 // The oil warms in a running engine; a stopped engine's oil cools slowly, in the air as on the ground.
 constexpr double kOilTimeConstant = 20.0, kOilCoolingTimeConstant = 600.0;  // s
 
@@ -118,7 +118,8 @@ void Engines::Step(double dt, const bool running[2], const double lever[2], cons
         target = idle + (clb - idle) * std::pow(share, 1.0 / kThrustExponent);
       }
     }
-    // A stopped engine in flight windmills: the air turns its fan with the speed.
+    // A stopped engine in flight windmills: the air turns its fan with the speed, never up to the 18 % at which
+    // the displays take its generator as working.
     if (!running[i] && !c.on_ground) target = std::min(kWindmillMaxN1, kWindmillN1PerKt * c.tas_kt);
     e.target_n1 = target;
     // The start: the starter brings the engine to idle in about twenty seconds, not at the spool rate.
