@@ -2,7 +2,10 @@
 // A crewlink session for a test: a fresh panel bound into the module's ImportTable, a simulated world, a
 // Documents folder of its own, module init on set-up and the stop and deinit on tear-down. The test thread
 // plays the simulator's thread: Frame() steps the world, dispatches and runs one pre-update.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -99,18 +102,30 @@ class LinkSession : public ::testing::Test {
 };
 
 // A port P for the stream with P and P + 1 free on both addresses: the link binds the stream's port on one
-// side and the datagrams' on each.
+// side and the datagrams' on each. Checked with sockets that share no port (the link's datagram sockets
+// share theirs, and the stream library's do not).
 inline int FreePortPair(const std::string& address, const std::string& other) {
-  uint32_t a = 0, b = 0;
-  net::ParseIpv4(address, &a);
-  net::ParseIpv4(other, &b);
+  sockaddr_in a{}, b{};
+  a.sin_family = b.sin_family = AF_INET;
+  net::ParseIpv4(address, &a.sin_addr.s_addr);
+  net::ParseIpv4(other, &b.sin_addr.s_addr);
+  struct Bound {
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ~Bound() { ::close(fd); }
+    bool To(sockaddr_in sa, uint16_t port) {
+      sa.sin_port = htons(port);
+      return fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
+    }
+  };
   for (int attempt = 0; attempt < 50; ++attempt) {
-    net::DatagramSocket s, t, u, v;
-    if (!s.Open() || !s.Bind(a, 0)) continue;
-    const uint16_t p = s.LocalPort();
+    Bound s, t, u, v;
+    sockaddr_in got{};
+    socklen_t len = sizeof got;
+    if (!s.To(a, 0) || ::getsockname(s.fd, reinterpret_cast<sockaddr*>(&got), &len) != 0) continue;
+    const uint16_t p = ntohs(got.sin_port);
     if (p == 0 || p >= 65534) continue;
     const auto next = static_cast<uint16_t>(p + 1);
-    if (t.Open() && t.Bind(a, next) && u.Open() && u.Bind(b, p) && v.Open() && v.Bind(b, next)) return p;
+    if (t.To(a, next) && u.To(b, p) && v.To(b, next)) return p;
   }
   return 0;
 }
