@@ -92,16 +92,9 @@ bool cLNav::ErasePassedWaypoint(cFlightPlan* plan, int toIndex, bool force) {
   cFMGC_Data& hub = *owner;
   if (plan == hub.activePlan()) {
     cFlightPlan* sec = hub.secPlan();
-    if (sec && sec != plan && sec->WptCount() > 0 && plan->WptAt(0)) {
-      const cFPWaypoint* mine = plan->WptAt(0);
-      const cFPWaypoint* theirs = sec->WptAt(0);
-      // The secondary follows only where it starts with the waypoint passed: its FROM record takes that
-      // waypoint as it leaves, and nothing else.
-      if (theirs && sec->HasAirports() && IsSameWaypoint(*mine, *theirs)) {
-        sec->fromWpt->CopyFrom(*theirs);
-        plan->DeleteIfSame(0, sec);
-      }
-    }
+    // The secondary follows only where it starts with the waypoint passed: its FROM record takes that
+    // waypoint as it leaves, and nothing else.
+    if (sec && sec != plan) plan->DeleteIfSame(0, sec);
   }
 
   cFPWaypoint* first = plan->WptAt(0);

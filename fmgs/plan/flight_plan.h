@@ -86,6 +86,7 @@ class cFlightPlan {
   int InsertClimbLeg(int altitudeFt, const cLatLon& position, double course);
   int DeleteWpt(int index, bool force);
   int DeleteRole(int role);
+  // The other plan's waypoint at index, when it is this plan's there too, leaves it as its FROM record.
   int DeleteIfSame(int index, cFlightPlan* other);
   void ResetWptFlags();
   bool SetRunway(const cNavRunway* runway, cPlanAirport* airport);

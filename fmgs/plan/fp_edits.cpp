@@ -191,7 +191,11 @@ int cFlightPlan::DeleteIfSame(int index, cFlightPlan* other) {
   const cFPWaypoint* mine = WptAt(index);
   const cFPWaypoint* theirs = other->WptAt(index);
   if (!mine || !theirs || !IsSameWaypoint(*mine, *theirs)) return -1;
-  other->DeleteWpt(index, false);
+  cFPWaypoint leaving;
+  leaving.CopyFrom(*theirs);
+  // A destination stays, and so does the FROM record: it names only a waypoint that did leave.
+  if (other->DeleteWpt(index, false) < 0) return -1;
+  other->fromWpt->CopyFrom(leaving);
   return index;
 }
 

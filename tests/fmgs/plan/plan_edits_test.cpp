@@ -269,6 +269,7 @@ TEST_F(PlanEdits, DeleteIfSameDeletesOnlyTheSameWaypointOfTheOtherPlan) {
   EXPECT_EQ(plan_->DeleteIfSame(9, other), -1);
   EXPECT_EQ(plan_->DeleteIfSame(4, other), 4);
   EXPECT_EQ(other->WptCount(), 4);
+  EXPECT_STREQ(other->fromWpt->ident, "A");  // it left as the FROM record
   // Another waypoint that took the same id (ids are counters of each plan): kept.
   AddLeg(other, "B");
   other->WptAt(4)->id = plan_->WptAt(4)->id;
@@ -282,6 +283,13 @@ TEST_F(PlanEdits, DeleteIfSameDeletesOnlyTheSameWaypointOfTheOtherPlan) {
   AddLeg(other, "C");  // another ident and id
   EXPECT_EQ(plan_->DeleteIfSame(4, other), -1);
   EXPECT_EQ(other->WptCount(), 5);
+  // The same destination first in both: its deletion is refused, and the FROM record stays what it was.
+  const cNavAirport eddm = Airport("EDDM", 7, 1487);
+  plan_->AddAirport(&eddm, 0, kLegTF, kRoleDestination);
+  other->AddAirport(&eddm, 0, kLegTF, kRoleDestination);
+  EXPECT_EQ(plan_->DeleteIfSame(0, other), -1);
+  EXPECT_EQ(other->WptAt(0)->role, kRoleDestination);
+  EXPECT_STREQ(other->fromWpt->ident, "A");
 }
 
 TEST_F(PlanEdits, SetRunwayTakesTheRunwayAndItsIls) {
