@@ -36,6 +36,8 @@ void LogBankChange(cFMGC_Data& hub, int which) {
 }  // namespace
 
 void UpdateLatModeState(cFMGC_Data& hub, int mode, int action) {
+  // The pages read the lateral modes under the flight-plan lock on the key threads.
+  std::lock_guard<os::CriticalSection> lock(hub.fpLock);
   switch (action) {
     case 2:
       if (mode != hub.latActive) hub.latChanged = 1;
@@ -242,6 +244,7 @@ void UpdateLateralGuidance(cFMGC_Data& hub, cLNav* lnav) {
 
   if (hub.latArmedMode == 3) {
     if (hub.heightAgl > 30.0 && ap.lnav.crossTrack < 10.0) {
+      std::lock_guard<os::CriticalSection> lock(hub.fpLock);
       if (hub.latActive != 3) hub.latChanged = 1;
       hub.latActive = 3;
       hub.latArmedMode = 0;

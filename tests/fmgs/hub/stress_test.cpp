@@ -2,7 +2,9 @@
 // copy holds the flight-plan lock, so the run is clean under ThreadSanitizer and AddressSanitizer.
 #include <atomic>
 #include <set>
+#include <thread>
 
+#include "fmgs/autopilot/autopilot.h"
 #include "fmgs/plan/flight_plan.h"
 #include "fmgs/plan/perf_init_data.h"
 #include "hub_fixture.h"
@@ -128,6 +130,27 @@ TEST(PlanStress, EditsCopiesAndTheCycleShareThePlansThroughTheLock) {
   root.fmgcData = nullptr;
   delete root.frameTimer;
   root.frameTimer = nullptr;
+}
+
+// The cycle changes the lateral modes while ACTIVATE SEC and PROG read them on a key thread, under the
+// flight-plan lock: the change holds it too (a race for the thread checker otherwise).
+TEST(PlanStress, LateralModesChangeUnderTheFlightPlanLock) {
+  gauge::testing::TestPanel panel(ImportTable);
+  plan_test::Folders folders;
+  cFMGS_Root root;
+  cFMGC_Data hub(&root);
+  std::atomic<bool> done{false};
+  std::thread cycle([&] {
+    for (int i = 0; i < 2000; ++i) SetLNavMode(hub, i % 2 ? 3 : 1, i % 3 ? 2 : 0);
+    done = true;
+  });
+  int navSeen = 0;
+  while (!done) {
+    std::lock_guard<os::CriticalSection> lock(hub.fpLock);
+    navSeen += hub.latActive == 3;
+  }
+  cycle.join();
+  EXPECT_GE(navSeen, 0);
 }
 
 }  // namespace
