@@ -1012,6 +1012,12 @@ bool cMCDUPage_FPlanA::ResolvePending() {
     *out = lists[list].At(*choice);
     return true;
   };
+  // A point the page names itself takes a stored-waypoint slot: with none free the entry is refused whole.
+  auto store = [&](int type, const char* prefix, const cLatLon& at) {
+    if (StorePilotWaypoint(type, prefix, at) >= 0) return true;
+    entryKind = -1;
+    return false;
+  };
   auto setPoint = [&](int kind, const char* name, const cLatLon& at) {
     pendingPoint = cLookupCandidate{};
     pendingPoint.kind = kind;
@@ -1031,8 +1037,8 @@ bool cMCDUPage_FPlanA::ResolvePending() {
       cLatLon at;
       PointFromCourseDistance(&at, from, Wrap360(entryBrg1 + GetMagVar(from.lat, from.lon)), entryDist);
       setPoint(kEntryPlaceBrgDist, "", at);
-      if (std::strncmp(place->name, "PBD", 3) != 0)
-        StorePilotWaypoint(cStoredWaypoint::kPlaceBrgDist, "PBD", at);
+      if (std::strncmp(place->name, "PBD", 3) != 0 && !store(cStoredWaypoint::kPlaceBrgDist, "PBD", at))
+        return false;
       break;
     }
     case kEntryPlaceBrgPlaceBrg: {
@@ -1045,8 +1051,8 @@ bool cMCDUPage_FPlanA::ResolvePending() {
       RadialIntersection(b, &at, a, Wrap360(entryBrg1 + GetMagVar(a.lat, a.lon)),
                          Wrap360(entryBrg2 + GetMagVar(b.lat, b.lon)));
       setPoint(kEntryPlaceBrgPlaceBrg, "", at);
-      if (std::strncmp(p1->name, "PBX", 3) != 0)
-        StorePilotWaypoint(cStoredWaypoint::kPlaceBrgPlaceBrg, "PBX", at);
+      if (std::strncmp(p1->name, "PBX", 3) != 0 && !store(cStoredWaypoint::kPlaceBrgPlaceBrg, "PBX", at))
+        return false;
       break;
     }
     case kEntryAlongTrack: {
@@ -1056,8 +1062,8 @@ bool cMCDUPage_FPlanA::ResolvePending() {
       cLatLon at;
       PointFromCourseDistance(&at, cLatLon{place->latitude, place->longitude}, refCourse, entryDist);
       setPoint(kEntryAlongTrack, "", at);
-      if (std::strncmp(place->name, "PD", 2) != 0)
-        StorePilotWaypoint(cStoredWaypoint::kPlaceBrgDist, "PD", at);
+      if (std::strncmp(place->name, "PD", 2) != 0 && !store(cStoredWaypoint::kPlaceBrgDist, "PD", at))
+        return false;
       break;
     }
     case kEntryIdentFound: {

@@ -361,7 +361,8 @@ TEST_F(FplnATest, PlaceBearingDistanceIsStoredAsPbd) {
   EXPECT_GT(w->fix.lon, 8.15);
 }
 
-// A point the page names itself (PBD, PD) needs a stored-waypoint slot: a full store says so.
+// A point the page names itself (PBD, PD) needs a stored-waypoint slot: a full store says so, and the entry
+// is refused whole (no nameless waypoint), as often as it is typed.
 TEST_F(FplnATest, FullWaypointStoreIsReportedWhenThePageStoresAPoint) {
   std::vector<std::string> names;
   for (int i = 0; i < cStoredData::kWaypointSlots; ++i) {
@@ -374,12 +375,15 @@ TEST_F(FplnATest, FullWaypointStoreIsReportedWhenThePageStoresAPoint) {
     names.push_back(w.ident);
   }
   MakePlan(hub_->secPlan(), "EDDF", names, "EDDN");  // every one in use: none can be replaced
-  for (const char* entry : {"KOMIB/090/10", "KOMIB/10"}) {
+  const std::string plan = Idents(hub_->activePlan());
+  for (const char* entry : {"KOMIB/090/10", "KOMIB/10", "KOMIB/090/10", "KOMIB/10"}) {
     SCOPED_TRACE(entry);
     device_->normalMessages.clear();
     OpenFpln();
     Enter(entry, kKeyLsk1L + 2);
     EXPECT_EQ(Message(), "LIST OF 20 IN USE");
+    EXPECT_EQ(device_->CurrentPageId(), kPageFPlanA);
+    EXPECT_EQ(Idents(hub_->activePlan()), plan);
     EXPECT_EQ(hub_->stored.waypointCount, cStoredData::kWaypointSlots);
     EXPECT_STREQ(hub_->stored.waypoints[cStoredData::kWaypointSlots - 1].ident, "W19");
   }
