@@ -834,8 +834,9 @@ void cMCDUPage_FPlanA::ScratchpadOnLine(int line) {
       Draw();
       return;
     }
+    // Nothing goes before the TO waypoint, nor before the waypoint flown from once the origin is passed.
     if (w->role == kRoleOrigin || w->role == kRoleEndOfPlan || w->role == kRoleEndOfAltn ||
-        lineRef[line].index == 1) {
+        lineRef[line].index <= 1) {
       if (line != 5) device->ShowMessage(0, "NOT ALLOWED");
       return;
     }

@@ -336,6 +336,24 @@ TEST_F(FplnATest, KeyAndInsertFlow) {
   }
 }
 
+// Once the plan is sequenced its first line is the leg the aircraft flies from: a waypoint typed there
+// would come before it, and the guidance would turn back for the old TO waypoint.
+TEST_F(FplnATest, NothingIsTypedBeforeTheWaypointFlownFrom) {
+  for (const char* entry : {"TOBAK", "SPESA"}) {  // an insertion, a collapse
+    SCOPED_TRACE(entry);
+    MakePlan(hub_->activePlan(), "EDDF", {"ANEKI", "KOMIB", "RIDSU", "SPESA"}, "EDDN");
+    hub_->activePlan()->DeleteWpt(0, true);
+    const std::string sequenced = Idents(hub_->activePlan());
+    while (device_->DismissOldestMessage()) {
+    }
+    OpenFpln();
+    Enter(entry, kKeyLsk1L);
+    EXPECT_EQ(Message(), "NOT ALLOWED");
+    EXPECT_EQ(Idents(hub_->planInUse), sequenced);
+    EXPECT_FALSE(hub_->tmpyOpen);
+  }
+}
+
 TEST_F(FplnATest, EveryPlanEditRebuildsAndExports) {
   OpenFpln();
   rebuilt_.clear();
