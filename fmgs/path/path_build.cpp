@@ -612,14 +612,18 @@ double cPathBuild::CornerReversalLength(const cFPWaypoint* p, const cFPWaypoint*
 }
 
 void cPathBuild::DeletePassedAbeamPoint() {
-  if (!toWpt || toWpt->legType != kLegDF || hub->tmpyOpen) return;
+  // Only the plan flown passes abeam points (the secondary's own T-P is nowhere near the aircraft).
+  if (!toWpt || toWpt->legType != kLegDF || hub->tmpyOpen || plan != hub->activePlan()) return;
   int tpIndex = -1;
   for (int i = 0; i < toIndex; ++i)
     if (std::strcmp(plan->WptAt(i)->ident, "T-P") == 0) tpIndex = i;
   if (tpIndex < 0) return;
   int ai = tpIndex + 1;
   cFPWaypoint* abeam = plan->RealWptAt(&ai, 0, '+');
-  if (!abeam || abeam == toWpt || !abeam->sequenced || abeam->legType == kLegNone) return;
+  // A destination a DIR TO could not delete stays, passed or not.
+  if (!abeam || abeam == toWpt || !abeam->sequenced || abeam->legType == kLegNone ||
+      abeam->role == kRoleDestination)
+    return;
   const cFPWaypoint* tp = plan->WptAt(tpIndex);
   const double xtk = std::fabs(plan->crossTrack) < 999.0 ? plan->crossTrack / kNmPerRadian : 0.0;
   // The aircraft's along-track distance from the turning point (the distance to the abeam point itself

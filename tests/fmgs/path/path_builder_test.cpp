@@ -1105,6 +1105,20 @@ TEST_F(PathFixture, AbeamPointIsDeletedOncePassed) {
   EXPECT_EQ(folders_.Log("[fly_lnav] Abeam passed: ABEAM (DIR TO: FIXA).").size(), 1u);
   EXPECT_EQ(static_cast<int>(cNamedVar("MCDUFlightPlanNextToIndex").Get()), 1);
   EXPECT_EQ(nav_->rebuildRequest, 2);  // set to 3, one quiet export since
+
+  // Only the plan flown loses an abeam point, and never its destination, passed or not.
+  cFlightPlan* sec = hub_->secPlan();
+  MakePlan({L("T-P", tp, kLegIF), L("ABEAM", At(tp, 100.0, 6.0), kLegTF),
+            L("FIXA", At(tp, 90.0, 20.0), kLegDF), L("DEST", At(tp, 90.0, 40.0), kLegTF, kRoleDestination)});
+  W(1)->sequenced = 1;
+  plan()->toIndex = 2;
+  sec->CopyFrom(*plan());
+  nav_->FPUpdate(sec, true);
+  EXPECT_STREQ(sec->WptAt(1)->ident, "ABEAM");
+  W(1)->role = kRoleDestination;  // a destination left behind a DIR TO, passed already
+  nav_->FPUpdate(plan(), true);
+  EXPECT_STREQ(W(1)->ident, "ABEAM");
+  EXPECT_TRUE(folders_.Log("[fly_lnav] Abeam passed").empty());
 }
 
 }  // namespace
