@@ -358,7 +358,8 @@ PanelGaugeValues ComputePanelGauges(const PanelGaugeInputs& in) {
   if (!(in.cruise_altitude_ft > 0.0) || !(in.gross_weight_kg > 0.0)) return v;
   v.valid = true;
   // While the aircraft climbs, its own gradient; on the ground or level below the cruise level, the plain
-  // one.
+  // one, that of the climb after a liftoff, so that the top of climb stays where it was as the aircraft lifts
+  // off (half that gradient put it twice as far on the ground as once airborne).
   double gradient = kPlainClimbGradientFtPerNm;
   if (in.vertical_speed_fpm > 300.0 && in.ground_speed_kt > 60.0)
     gradient = in.vertical_speed_fpm / (in.ground_speed_kt / 60.0);

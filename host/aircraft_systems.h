@@ -107,7 +107,8 @@ struct PanelGaugeValues {
   double tod_to_destination_nm = 0.0;
   double f_speed = 0.0, s_speed = 0.0, green_dot = 0.0;  // kt
 };
-constexpr double kPlainClimbGradientFtPerNm = 300.0;
+// A plain climb, 2500 ft/min at the speed limit's 250 kt over the ground: 600 ft per NM.
+constexpr double kPlainClimbGradientFtPerNm = 2500.0 / (250.0 / 60.0);
 constexpr double kDescentPathDeg = 3.0;
 PanelGaugeValues ComputePanelGauges(const PanelGaugeInputs& in);
 

@@ -151,6 +151,11 @@ TEST(PanelGauges, TopOfClimbTopOfDescentAndTakeoffSpeeds) {
   EXPECT_EQ(v.f_speed, 142);
   EXPECT_EQ(v.s_speed, 182);
   EXPECT_EQ(v.green_dot, 205);
+  // The plain gradient is that of a climb at 2500 ft/min and 250 kt: the top of climb stays where it was as
+  // the aircraft lifts off into such a climb.
+  in.vertical_speed_fpm = 2500;
+  in.ground_speed_kt = 250;
+  EXPECT_NEAR(host::ComputePanelGauges(in).distance_to_toc_nm, 50.0, 1e-9);
   // Climbing at 2400 ft/min and 300 kt over the ground: 480 ft per NM.
   in.vertical_speed_fpm = 2400;
   in.ground_speed_kt = 300;
