@@ -502,7 +502,9 @@ void cPathBuild::Accumulate() {
       total += Distance(cur->fix, cur->refFix) + Distance(aircraft, cur->refFix);
       if (cur->segs.Count() != cur->transition.segs.Count()) nav.rebuildRequest = 3;
     } else if (cur->segs.Count() > 0 && !IsHold(cur->legType)) {
-      total += LeftToFly(cur);
+      // The rest of the turn at the fix just sequenced is flown before this leg begins.
+      const double own = cur->interceptCount == 0 ? OwnBlockToGo() : -1.0;
+      total += own >= 0.0 ? own + Length(cur->segs) : LeftToFly(cur);
     } else {
       total += Distance(aircraft, cur->fix);
     }
@@ -519,6 +521,7 @@ void cPathBuild::Accumulate() {
       if (prevTurn && (cur->segs.Count() == 0 || Distance(cur->segs.At(0)->start, Exit(prev)) < 0.01))
         total += Length(prev->transition.segs);
       total += Length(cur->segs);
+      if (!prevTurn) total += CornerFlyByChange(prev, cur);
     } else if (prevTurn) {
       // A reversal turned from its fix lies wholly past that fix: the leg counts the turn as built, miles
       // longer than the fix-to-fix length that put the fixes after it a minute early.
@@ -589,13 +592,13 @@ double cPathBuild::CornerReversalLength(const cFPWaypoint* p, const cFPWaypoint*
     return -1.0;
   const double d = Distance(p->fix, c->fix);
   if (d < 0.01) return -1.0;
-  const double inbound = p->course, outbound = Bearing(p->fix, c->fix);
+  const double inbound = InboundAhead(p), outbound = Bearing(p->fix, c->fix);
   int dir = ShorterTurn(inbound, outbound, c->turnDir == 1 ? 0 : c->turnDir == 2 ? 1 : -1);
   if (TurnAngle(inbound, outbound, dir) > 180.0) dir = 1 - dir;
   if (TurnAngle(inbound, outbound, dir) <= 135.0) return -1.0;
   // As the TO waypoint's build turns it: at the fix onto the line to the next fix, or, when that join runs
   // past the next fix, one turn from the fix that rolls out heading for it.
-  const double r = Radius(std::max(p->predTas, 130.0));
+  const double r = RadiusAhead(p, TurnAngle(inbound, outbound, dir));
   cList<cPathSegment> join;
   JoinCourseLine(&join, p->fix, inbound, r, dir, p->fix, outbound);
   if (join.Count() > 0 && AlongTrack(join.Last()->end, p->fix, outbound) <= d) {
@@ -609,6 +612,50 @@ double cPathBuild::CornerReversalLength(const cFPWaypoint* p, const cFPWaypoint*
   if (!TangentBearingToPoint(probe.centre, rr, dir, c->fix, &tb)) return -1.0;
   const cPathSegment arc = MakeArc(probe.centre, rr, probe.startBearing, tb, dir);
   return arc.length + Distance(arc.end, c->fix);
+}
+
+double cPathBuild::InboundAhead(const cFPWaypoint* p) const {
+  // Its leg's last straight once the turn before it is built (that turn may end off the fix-to-fix line).
+  if (p->segs.Count() > 0 && p->segs.Last()->kind == cPathSegment::kStraight && p->segs.Last()->length > 0.01)
+    return EndCourse(*p->segs.Last());
+  return p->course;
+}
+
+double cPathBuild::PresentWindKt() const {
+  const double tas = hub->aircraft.tas;
+  return tas > 1.0 ? std::max(0.0, svc.PresentSpeedKt() - tas) : 0.0;
+}
+
+double cPathBuild::RadiusAhead(const cFPWaypoint* p, double angle) const {
+  const double bank = std::max(5.0, std::min(angle > 180.0 ? (360.0 - angle) / 2.0 : angle / 2.0, 25.0));
+  return Radius(std::max(p->predTas, 130.0) + PresentWindKt(), bank);
+}
+
+double cPathBuild::CornerFlyByChange(const cFPWaypoint* p, const cFPWaypoint* c) {
+  if (!p || !In(c->legType, {kLegTF, kLegDF}) || !In(p->legType, {kLegTF, kLegDF, kLegCF}) || p->overfly ||
+      (p->flags &
+       (kFlagFaf | kFlagFafFlyby | kFlagOverfly | kFlagOverflyFaf | kFlagOverflyCp | kFlagOverflyCi)) ||
+      c->procFlag == 2 || (p->transition.kind && p->transition.segs.Count() > 0) || !IsSet(p->fix) ||
+      !IsSet(c->fix) || p->segs.Count() == 0 || c->segs.Count() != 1 ||
+      Distance(c->segs.At(0)->start, p->fix) > 0.01)
+    return 0.0;
+  const double d = Distance(p->fix, c->fix);
+  const double inbound = InboundAhead(p), outbound = Bearing(p->fix, c->fix);
+  const int dir = ShorterTurn(inbound, outbound, c->turnDir == 1 ? 0 : c->turnDir == 2 ? 1 : -1);
+  const double angle = TurnAngle(inbound, outbound, dir);
+  if (angle > 135.0 || d <= 1.0 || !((angle > 8.0 && d < 10.0) || angle > 16.0)) return 0.0;
+  const double r = RadiusAhead(p, angle);
+  const double ant = TurnAnticipationDistance(inbound, outbound, r);
+  // A turn that does not fit between the fixes is built in another form: the corner stands.
+  const cPathSegment& into = *p->segs.Last();
+  if (into.kind != cPathSegment::kStraight || ant > into.length || ant > d) return 0.0;
+  return DegToRad(angle) * r - 2.0 * ant;
+}
+
+double cPathBuild::OwnBlockToGo() const {
+  const cLegTransition& own = plan->transition;
+  if (own.segs.Count() == 0 || own.tail < 0 || own.tail >= own.segs.Count()) return -1.0;
+  return PiecesToGo(own.segs, own.tail, aircraft);
 }
 
 void cPathBuild::DeletePassedAbeamPoint() {

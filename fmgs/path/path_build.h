@@ -36,6 +36,17 @@ struct cPathBuild {
   // Length from the fix of p to the fix of c along the reversal its turn will be when p becomes the TO
   // waypoint (a corner of more than 135 degrees between track legs, not yet built); -1 for any other corner.
   double CornerReversalLength(const cFPWaypoint* p, const cFPWaypoint* c);
+  // What a fly-by at the fix of p (a corner of 135 degrees or less between track legs, not yet built) takes
+  // off the two legs' fix-to-fix length once it is built at the TO waypoint: the arc less the two
+  // anticipation distances (0 when the turn will not be a plain fly-by).
+  double CornerFlyByChange(const cFPWaypoint* p, const cFPWaypoint* c);
+  // The course into the fix of p as it will be flown, and the radius a turn ahead will be built with once
+  // its fix is the TO waypoint: the predicted true airspeed there with the present wind behind it.
+  double InboundAhead(const cFPWaypoint* p) const;
+  double RadiusAhead(const cFPWaypoint* p, double angle) const;
+  double PresentWindKt() const;
+  // What is left of the turn the aircraft still flies after its fix was sequenced (the plan's own block).
+  double OwnBlockToGo() const;
   // Length of a list of pieces; what is left of a piece from the aircraft's position; what is left of the
   // TO waypoint's leg from the aircraft to where its turn begins.
   static double Length(const cList<cPathSegment>& pieces);

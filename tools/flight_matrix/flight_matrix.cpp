@@ -464,6 +464,7 @@ class Flyer {
   void Pass(double dt);
   void Observe();
   void CheckPlan();
+  void CheckDistance();
   void Pilot();
   void DoAction(const Action& a);
   void Offset(const Action& a);
@@ -508,17 +509,22 @@ class Flyer {
   struct Leaving {
     cLatLon fix{kUnsetPosition, kUnsetPosition};
     int legType = 0, piece = 0, pieces = 0, id = -1;
+    double built = 0.0;  // its pieces and its turn as last built
   } leaving_;
   double lastTurn_ = 0.0, lastEdit_ = 0.0, arcSince_ = -1.0;
   std::vector<std::string> passedOrder_;
   int lastPieceKey_ = -1;
-  // The distance check: at a quiet moment the distances the predictions use from here to each fix ahead,
-  // compared with the miles flown when each is sequenced.
+  // The distance checks: at a quiet moment the distances the predictions use from here to each fix ahead,
+  // compared with the miles flown when each is sequenced, and the distance to the runway with the length of
+  // the pieces flown to it, each leg as built when it was the TO waypoint (a turn ahead is built only then).
   struct Snapshot {
     bool valid = false;
     double flown0 = 0.0;
     std::map<int, std::pair<std::string, double>> ahead;  // waypoint id -> ident, predicted NM
     double toDest = 0.0;
+    int toId = -1;
+    std::string toIdent;
+    double built = 0.0;  // from the aircraft along the pieces flown since
   } snap_;
   bool snapTaken_ = false;
   // The pilot.
@@ -796,35 +802,39 @@ void Flyer::CheckPlan() {
   snap_.valid = true;
   snap_.flown0 = r_.flownNm;
   snap_.toDest = p->distToDest;
-  // The length built from the aircraft to the runway: what is left of the piece flown, then every piece.
-  double built = 0.0;
-  for (int i = to; i <= dest; ++i) {
-    const cFPWaypoint* w = p->WptAt(i);
-    for (int k = 0; k < w->segs.Count(); ++k) {
-      const cPathSegment& s = *w->segs.At(k);
-      if (i == to && k < w->interceptCount) continue;
-      if (i == to && k == w->interceptCount) {
-        if (s.kind == cPathSegment::kStraight)
-          built += std::max(0.0, s.length - std::max(0.0, AlongTrack(p_, s.start, s.course)));
-        else
-          built += DegToRad(TurnAngle(Bearing(s.centre, p_), s.endBearing, s.direction)) * s.radius;
-        continue;
-      }
-      built += s.length;
-    }
-    if (w->transition.kind && i < dest)
-      for (const cPathSegment& s : w->transition.segs) built += s.length;
+  snap_.toId = toW->id;
+  snap_.toIdent = toW->ident;
+  // What is left of the TO waypoint's leg: of the piece flown, then its other pieces and its turn.
+  for (int k = toW->interceptCount; k < toW->segs.Count(); ++k) {
+    const cPathSegment& s = *toW->segs.At(k);
+    if (k > toW->interceptCount)
+      snap_.built += s.length;
+    else if (s.kind == cPathSegment::kStraight)
+      snap_.built += std::max(0.0, s.length - std::max(0.0, AlongTrack(p_, s.start, s.course)));
+    else
+      snap_.built += DegToRad(TurnAngle(Bearing(s.centre, p_), s.endBearing, s.direction)) * s.radius;
   }
-  if (std::fabs(built - p->distToDest) > 0.01 * built + 0.1)
-    Fail("DIST",
-         std::string(toW->ident) + ": " + std::to_string(p->distToDest).substr(0, 5) +
-             " NM to the runway predicted, " + std::to_string(built).substr(0, 5) + " NM built",
-         std::fabs(built - p->distToDest));
+  if (toW->transition.kind && to < dest)
+    for (const cPathSegment& s : toW->transition.segs) snap_.built += s.length;
+  Event("distances taken: TO " + snap_.toIdent + ", " + std::to_string(p->distToDest).substr(0, 5) +
+        " NM to the runway predicted");
   for (int i = to; i <= dest; ++i) {
     const cFPWaypoint* w = p->WptAt(i);
     if (w->IsPseudo() || !w->legType) continue;
     snap_.ahead[w->id] = {w->ident, p->distToDest - w->distToGo};
   }
+}
+
+// At the runway: the distance predicted at the snapshot against the pieces flown since, as built.
+void Flyer::CheckDistance() {
+  if (!snap_.valid || !snapTaken_) return;
+  const double built = snap_.built;
+  if (std::fabs(built - snap_.toDest) > 0.01 * built + 0.1)
+    Fail("DIST",
+         snap_.toIdent + ": " + std::to_string(snap_.toDest).substr(0, 5) + " NM to the runway predicted, " +
+             std::to_string(built).substr(0, 5) + " NM built and flown",
+         std::fabs(built - snap_.toDest));
+  snap_.valid = false;
 }
 
 // How far the aircraft is from the path it flies, measured on the pieces themselves (not on the guidance's
@@ -907,7 +917,8 @@ void Flyer::Observe() {
                left != plan()->destination->airport.ident) {
       Fail("ORDER", ident + " is TO out of the plan's order after " + left);
     }
-    // The distance to the sequenced fix against the snapshot's.
+    // The leg just flown, as last built; the distance to the sequenced fix against the snapshot's.
+    if (snap_.valid && prevToId_ != snap_.toId) snap_.built += leaving_.built;
     if (snap_.valid) {
       auto it = snap_.ahead.find(prevToId_);
       if (it != snap_.ahead.end()) {
@@ -927,12 +938,13 @@ void Flyer::Observe() {
     toSince_ = t_;
   }
   if (trace_ && std::fmod(t_, 10.0) < 0.26) {
-    std::fprintf(
-        stderr,
-        "%7.1f TO %s[%d] role %d lt %d piece %d/%d dest %.2f dtg %.2f off %.2f phase %d alt %.0f hdg %.0f\n",
-        t_, ident.c_str(), toIndex, to ? to->role : -9, to ? to->legType : -1, to ? to->interceptCount : -1,
-        to ? to->segs.Count() : -1, p->distToDest, to ? to->distToGo : -1.0, to ? OffPath(toIndex) : -1.0,
-        w_.phase, w_.altitude, heading_);
+    std::fprintf(stderr,
+                 "%7.1f TO %s[%d] role %d lt %d piece %d/%d dest %.2f dtg %.2f flown+dest %.2f off %.2f "
+                 "phase %d alt %.0f hdg %.0f\n",
+                 t_, ident.c_str(), toIndex, to ? to->role : -9, to ? to->legType : -1,
+                 to ? to->interceptCount : -1, to ? to->segs.Count() : -1, p->distToDest,
+                 to ? to->distToGo : -1.0, r_.flownNm + p->distToDest, to ? OffPath(toIndex) : -1.0, w_.phase,
+                 w_.altitude, heading_);
   }
   // NAV stays on unless the plan ends or breaks ahead.
   if (!navOn && airborne_ && !done_) {
@@ -965,7 +977,11 @@ void Flyer::Observe() {
         for (const cPathSegment& s : to->transition.segs) r_.pieces.push_back(s);
       if (cLatLon::IsSet(&to->fix)) r_.fixes.push_back({to->ident, to->fix});
     }
-    leaving_ = {to->fix, to->legType, to->interceptCount, to->segs.Count(), to->id};
+    double built = 0.0;
+    for (const cPathSegment& s : to->segs) built += s.length;
+    if (to->transition.kind && to->role != kRoleDestination)
+      for (const cPathSegment& s : to->transition.segs) built += s.length;
+    leaving_ = {to->fix, to->legType, to->interceptCount, to->segs.Count(), to->id, built};
   }
   // The offset is flown at its distance from the route it was inserted on.
   if (offsetOn_ && t_ > offsetInsertedAt_ + 120.0 && navOn && t_ > lastTurn_ + 20.0 &&
@@ -1297,6 +1313,7 @@ Result Flyer::Run() {
       const double d = Distance(p_, threshold);
       if (d > 0.5)
         Fail("ABEAM", "runway sequenced " + std::to_string(d).substr(0, 5) + " NM from its threshold");
+      CheckDistance();
       landed_ = true;
       if (f_.goAround && !wentAround_) {
         GoAround();

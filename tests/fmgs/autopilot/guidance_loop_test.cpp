@@ -489,6 +489,54 @@ TEST_F(LoopFixture, DirectToFromTheTurningPointReachesTheFix) {
   EXPECT_EQ(toSeen_.front(), "FIXA");
 }
 
+// The distance to go is what the aircraft will fly: with what it has flown it adds up to the same figure
+// all the way, over fly-by corners, reversals turned from their fix (the rest of such a turn is flown after
+// the fix is sequenced) and corners that become reversals once their fix is the TO waypoint.
+TEST_F(LoopFixture, DistanceToGoAndDistanceFlownAddUp) {
+  struct Case {
+    std::initializer_list<double> courses;
+    double windFrom, windKt;
+  };
+  const Case cases[] = {
+      {{0.0, 90.0, 90.0, 180.0, 180.0}, 0.0, 0.0},
+      {{0.0, 0.0, 160.0, 160.0, 160.0}, 0.0, 0.0},
+      {{0.0, 0.0, 200.0, 200.0, 200.0}, 270.0, 40.0},
+      {{0.0, 0.0, 40.0, 150.0, 150.0, 150.0}, 180.0, 48.0},
+  };
+  for (const Case& c : cases) {
+    MakePlan(Route(kOrigin, c.courses, 12.0));
+    for (cFPWaypoint* w : plan()->wpts) w->predTas = w->predGs = 250.0;  // as the predictions give them
+    t_ = 0.0;
+    buildTimer_ = 2.0;
+    toSeen_.clear();
+    a_ = Aircraft{};
+    a_.p = guidance::Move(kOrigin, 0.0, 0.5);
+    a_.windFrom = c.windFrom;
+    a_.windKt = c.windKt;
+    servicesWithWind_ = true;
+    SetLNavMode(*hub_, 3, 2);
+    double flown = 0.0, low = 1e9, high = -1e9;
+    cLatLon last = a_.p;
+    std::string trace;
+    const std::string dest = "WP" + std::to_string(c.courses.size());
+    auto landed = [&] {
+      flown += Distance(last, a_.p);
+      last = a_.p;
+      if (t_ > 4.0 && std::fmod(t_, 2.0) < 0.1) {
+        const double sum = flown + plan()->distToDest;
+        low = std::min(low, sum);
+        high = std::max(high, sum);
+        char line[96];
+        std::snprintf(line, sizeof line, "%6.1f s TO %s %.2f\n", t_, ToWaypoint(plan())->ident, sum);
+        trace += line;
+      }
+      return ToWaypoint(plan())->ident == dest && Distance(a_.p, W(1)->fix) < 1.0;
+    };
+    ASSERT_TRUE(FlyUntil(1500.0, landed)) << "TO sequence ended at " << toSeen_.back();
+    EXPECT_LT(high - low, 0.01 * high) << "wind " << c.windKt << "\n" << trace;
+  }
+}
+
 // An intercept whose capture cannot fit after its own turn: NAV flies the turn past the next course and back
 // onto it (or, before a short next leg, the turn that rolls out heading for its fix) without leaving the
 // path, and sequences the intercept and the next fix.

@@ -217,21 +217,18 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
   if (!dep)
     for (cFPWaypoint* w : plan()->wpts) w->predTas = w->predGs = a_.kt + 10.0;
   nav_->FPUpdate(plan(), true);
-  // An arrival's distance to the destination is the length of the pieces built to it (a DME arc's lead-in
-  // and a runway join's turn among them) within 1 %; a hold's laps are counted apart.
+  // An arrival's distance to the destination is the length of the pieces that will be flown to it (a DME
+  // arc's lead-in, a runway join's turn and the turns at the fixes ahead among them): close to what the
+  // aircraft flies to the threshold, which adds its capture of the first leg and about 0.2 NM a turn in 25 kt
+  // of wind. A hold's laps are counted apart.
   const int dest = plan()->IndexOfDestination();
   bool holdBefore = false;
   for (int i = 0; i <= dest; ++i) holdBefore = holdBefore || IsRacetrackHold(plan()->WptAt(i)->legType);
+  double predicted = -1.0, flown = 0.0, flownToRunway = -1.0;
   if (!dep && dest > 0 && !holdBefore) {
     Sense();
     nav_->FPUpdate(plan(), true);
-    double built = -1.0;  // from the aircraft to where the pieces begin, then along them
-    for (const Piece& piece : FlightOrder(*plan())) {
-      if (piece.wpt < 1 || piece.wpt > dest) continue;
-      if (built < 0.0) built = Distance(a_.p, piece.seg.start);
-      built += piece.seg.length;
-    }
-    EXPECT_NEAR(plan()->distToDest, built, 0.01 * built) << PlanText();
+    predicted = plan()->distToDest;
   }
   // A flight that begins at a hold's own fix begins on the hold's path.
   const cFPWaypoint* second = plan()->WptAt(1);
@@ -313,9 +310,12 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
       worstAt = ident;
     }
     // The runway is sequenced at its threshold.
+    flown += gs_ * 0.1 / 3600.0;
     if (!dep && !wentAround && prevTo == plan()->destination->airport.ident && ident != prevTo &&
-        runwayDistance < 0.0)
+        runwayDistance < 0.0) {
       runwayDistance = Distance(a_.p, threshold);
+      flownToRunway = flown;
+    }
     if (!prevTo.empty() && ident != prevTo && cLatLon::IsSet(&leaving.fix) &&
         std::set<int>{kLegAF, kLegCF, kLegDF, kLegIF, kLegRF, kLegTF, kLegHF, kLegHM}.count(
             leaving.legType)) {
@@ -399,6 +399,9 @@ TEST_P(ProcedureFlight, FliesEveryWaypointInOrderOnThePath) {
   if (!dep) {
     EXPECT_GE(runwayDistance, 0.0) << "runway not sequenced; seen: " << seenText;
     EXPECT_LT(runwayDistance, 0.5) << "runway sequenced early";
+    if (predicted >= 0.0 && flownToRunway >= 0.0) {
+      EXPECT_NEAR(predicted, flownToRunway, 0.015 * flownToRunway + 0.5) << planText;
+    }
   }
   if (c.goAround) {
     EXPECT_TRUE(wentAround);

@@ -477,7 +477,9 @@ TEST_F(ExportFixture, ProfilePointsBecomePseudoWaypointsOnTheRoute) {
         after += length;
       }
       EXPECT_LT(offPath, 0.001) << line;
-      EXPECT_NEAR(toGo, want, 0.01) << line;
+      // The corners past the TO waypoint are drawn as corners and counted as the fly-bys they become: a
+      // point lies within their cut (what the drawn pieces exceed the distance to go by) of its distance.
+      EXPECT_NEAR(toGo, want, 0.01 + std::max(0.0, after - total)) << line;
     }
   }
   EXPECT_EQ(found, 4);

@@ -60,9 +60,10 @@ TEST_F(PathFixture, FlyByAtTheToWaypointAt250Kt) {
   EXPECT_EQ(static_cast<int>(cNamedVar("MCDUFlightPlanNextToIndex").Get()), 1);
   EXPECT_EQ(cNamedVar("MCDU_HOLD_Dist").Get(), -2.0);
   // The length of the pieces to fly: 5 - R to the turn, the quarter circle, 10 - R from its exit, then three
-  // legs of 10 NM.
-  const double r = 1.9641668739;
-  EXPECT_NEAR(plan()->distToDest, (5.0 - r) + kPi / 2.0 * r + (10.0 - r) + 30.0, 0.01);
+  // legs of 10 NM with WP3's corner as the fly-by it becomes at the 130 kt predicted there.
+  const double r = 1.9641668739, r3 = TurnRadius(130.0, DegToRad(25.0));
+  EXPECT_NEAR(plan()->distToDest, (5.0 - r) + kPi / 2.0 * r + (10.0 - r) + 30.0 + (kPi / 2.0 - 2.0) * r3,
+              0.01);
 }
 
 TEST_F(PathFixture, TransitionTypeFollowsTheTurnAngle) {
