@@ -159,7 +159,11 @@ bool cPathBuild::Run() {
   total = 0.0;
   destIndex = plan->IndexOfDestination();
   if (!Walk()) return false;
-  if (offsetOn == plan) nav.BuildOffsetPath(plan, off, kept);
+  if (offsetOn == plan) {
+    const double toBefore = toWpt && toWpt->segs.Count() > 0 ? LeftToFly(toWpt) : 0.0;
+    nav.BuildOffsetPath(plan, off, kept);
+    CountOffsetPath(toBefore);
+  }
 
   if (nav.armedOverfly == armedAtStart) nav.armedOverfly = 0;
   if (nav.leadCountdown > 0) {
@@ -650,6 +654,30 @@ double cPathBuild::CornerFlyByChange(const cFPWaypoint* p, const cFPWaypoint* c)
   const cPathSegment& into = *p->segs.Last();
   if (into.kind != cPathSegment::kStraight || ant > into.length || ant > d) return 0.0;
   return DegToRad(angle) * r - 2.0 * ant;
+}
+
+void cPathBuild::CountOffsetPath(double toBefore) {
+  auto length = [](const std::vector<cPathSegment>& pieces) {
+    double len = 0.0;
+    for (const cPathSegment& s : pieces) len += s.length;
+    return len;
+  };
+  const std::vector<cLNav::PerPlan::OffsetPieces>& record = nav.StateOf(plan).offsetPieces;
+  double added = 0.0;
+  for (int i = std::max(toIndex, 0); i < plan->WptCount(); ++i) {
+    cFPWaypoint* w = plan->WptAt(i);
+    // A leg the build kept was counted on the pieces it keeps, shifted already.
+    const bool keptLeg = std::find(kept.begin(), kept.end(), w->id) != kept.end();
+    for (const cLNav::PerPlan::OffsetPieces& r : record) {
+      if (r.id != w->id || keptLeg) continue;
+      if (w == toWpt)
+        added += w->segs.Count() > 0 ? LeftToFly(w) - toBefore : 0.0;
+      else
+        added += length(r.shiftedSegs) + length(r.shiftedTransSegs) - length(r.segs) - length(r.transSegs);
+    }
+    w->distToGo -= added;
+  }
+  total += added;
 }
 
 double cPathBuild::OwnBlockToGo() const {

@@ -47,6 +47,9 @@ struct cPathBuild {
   double PresentWindKt() const;
   // What is left of the turn the aircraft still flies after its fix was sequenced (the plan's own block).
   double OwnBlockToGo() const;
+  // The offset's pieces replace the route's once the distances are counted: what they add to the distance
+  // to go, from the TO waypoint on (toBefore: what was counted of the TO waypoint's leg).
+  void CountOffsetPath(double toBefore);
   // Length of a list of pieces; what is left of a piece from the aircraft's position; what is left of the
   // TO waypoint's leg from the aircraft to where its turn begins.
   static double Length(const cList<cPathSegment>& pieces);

@@ -900,6 +900,40 @@ TEST_F(PathFixture, OffsetPathLiesAtTheOffset) {
 // Inserted, the offset is flown on the active plan and built from it: an edit of the active plan is flown
 // (nothing comes back from a copy), a leg being flown is shifted once, and once the start is passed the
 // legs from the TO waypoint on stay shifted.
+// The distance to go counts the offset path that will be flown: its join, its shifted legs and the way back
+// to the route at its end, not the route beside it.
+TEST_F(PathFixture, DistanceToGoCountsTheOffsetPath) {
+  MakePlan(Route({0.0, 0.0, 30.0, 30.0, 30.0, 30.0, 30.0, 30.0}));
+  SetAircraft(At(kOrigin, 0.0, 5.0).lat, kOrigin.lon);
+  auto pieces = [&] {
+    std::vector<double> len;
+    for (const cFPWaypoint* w : plan()->wpts) {
+      double l = 0.0;
+      for (const cPathSegment& s : w->segs) l += s.length;
+      for (const cPathSegment& s : w->transition.segs) l += s.length;
+      len.push_back(l);
+    }
+    return len;
+  };
+  ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+  const std::vector<double> route = pieces();
+  const double onRoute = plan()->distToDest;
+  svc_.offsetOn = true;
+  svc_.offset = {5, 30, true, W(2)->id, W(7)->id};
+  ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+  ASSERT_TRUE(nav_->FPUpdate(plan(), true));
+  const std::vector<double> offset = pieces();
+  ASSERT_EQ(offset.size(), route.size());
+  double added = 0.0;
+  for (size_t i = 2; i < offset.size(); ++i) added += offset[i] - route[i];
+  EXPECT_GT(added, 1.0);  // the join and the way back are longer than the legs beside them
+  EXPECT_NEAR(plan()->distToDest - onRoute, added, 0.02);
+  // Each waypoint's distance to go counts the offset pieces after it.
+  double between = 0.0;
+  for (size_t i = 2; i <= 7; ++i) between += offset[i];
+  EXPECT_NEAR(W(1)->distToGo - W(7)->distToGo, between, 0.02);
+}
+
 TEST_F(PathFixture, InsertedOffsetIsBuiltFromTheActivePlan) {
   MakePlan(Route({0.0, 0.0, 30.0, 30.0, 30.0, 30.0, 30.0, 30.0}));
   SetAircraft(At(kOrigin, 0.0, 5.0).lat, kOrigin.lon);
