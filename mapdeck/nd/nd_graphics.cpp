@@ -1,5 +1,6 @@
 #include "mapdeck/nd/nd_graphics.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "mapdeck/nd/geodesy.h"
@@ -8,6 +9,9 @@ namespace mapdeck {
 
 namespace {
 draw::Color C(uint32_t argb) { return draw::Color::FromArgb(argb); }
+
+// How far a stroke may reach past its points, in pen widths: a mitred corner, at the miter limit of 10.
+constexpr float kJoinReach = 10.0f;
 
 }  // namespace
 
@@ -30,6 +34,27 @@ std::string utf8FromCp1252(const std::string& text) {
     }
   }
   return out;
+}
+
+bool NdGraphics::Reaches(float left, float top, float right, float bottom, float margin) const {
+  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const draw::PointF corner : {draw::PointF{left, top}, {right, top}, {left, bottom}, {right, bottom}}) {
+    const draw::PointF p = transform_.TransformPoint(corner);
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  // A non-finite box is the canvas's to refuse.
+  if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))) return true;
+  const float m = margin * std::sqrt(std::fabs(transform_.Determinant())) + 2.0f;
+  return x1 + m >= 0 && y1 + m >= 0 && x0 - m <= width_ && y0 - m <= height_;
+}
+
+bool NdGraphics::Reaches(const std::vector<draw::PointF>& points, float margin) const {
+  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const draw::PointF& p : points) {
+    if (!(std::isfinite(p.x) && std::isfinite(p.y))) return true;
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  return points.empty() || Reaches(x0, y0, x1, y1, margin);
 }
 
 void NdGraphics::Clear(uint32_t argb) { canvas_.Clear(C(argb)); }
@@ -73,7 +98,7 @@ void NdGraphics::DrawLine(const Pen& pen, float x0, float y0, float x1, float y1
 }
 
 void NdGraphics::DrawLines(const Pen& pen, const std::vector<draw::PointF>& points) {
-  if (points.size() < 2) return;
+  if (points.size() < 2 || !Reaches(points, kJoinReach * pen.width)) return;
   draw::PathGeometry g;
   g.BeginFigure(points[0], draw::FigureBegin::Hollow);
   for (size_t i = 1; i < points.size(); ++i) g.AddLine(points[i]);
@@ -82,7 +107,7 @@ void NdGraphics::DrawLines(const Pen& pen, const std::vector<draw::PointF>& poin
 }
 
 void NdGraphics::DrawPolygon(const Pen& pen, const std::vector<draw::PointF>& points) {
-  if (points.size() < 2) return;
+  if (points.size() < 2 || !Reaches(points, kJoinReach * pen.width)) return;
   draw::PathGeometry g;
   g.BeginFigure(points[0], draw::FigureBegin::Hollow);
   for (size_t i = 1; i < points.size(); ++i) g.AddLine(points[i]);
@@ -121,6 +146,7 @@ void NdGraphics::FillEllipse(const SolidBrush& brush, float x, float y, float w,
 
 void NdGraphics::DrawArc(const Pen& pen, float x, float y, float w, float h, float start, float sweep) {
   if (!(std::isfinite(start) && std::isfinite(sweep)) || sweep == 0) return;
+  if (!Reaches(x, y, x + w, y + h, pen.width)) return;
   if (std::fabs(sweep) >= 360.0f) return DrawEllipse(pen, x, y, w, h);
   const double cx = x + w / 2.0, cy = y + h / 2.0, rx = w / 2.0, ry = h / 2.0;
   const double a0 = start * M_PI / 180.0, a1 = (start + sweep) * M_PI / 180.0;
@@ -139,6 +165,12 @@ void NdGraphics::DrawString(const std::string& text, const Font& font, float x, 
                             const StringFormat* format, const SolidBrush& brush) {
   const StringAlignment a = format ? format->alignment : StringAlignment::Near;
   if (textLog) textLog->push_back({text, x, y, a, brush.colour, font.size()});
+  // Glyphs reach at most two sizes a character from the point, and a size above and before it.
+  const float size = font.size(), reach = 2.0f * size * static_cast<float>(text.size() + 1);
+  float lines = 1;
+  for (char c : text) lines += c == '\n';
+  const float left = a == StringAlignment::Near ? x : a == StringAlignment::Far ? x - reach : x - reach / 2;
+  if (std::isfinite(size) && !Reaches(left, y, left + reach, y + 3.0f * size * lines, 2.0f * size)) return;
   constexpr float kWide = 4000.0f, kTall = 1000.0f;
   draw::RectF r{x, y, x + kWide, y + kTall};
   if (a == StringAlignment::Far) r = {x - kWide, y, x, y + kTall};

@@ -27,7 +27,10 @@ struct DrawnText {
 
 class NdGraphics {
  public:
-  explicit NdGraphics(const gauge::Surface& surface) : canvas_(surface) {}
+  explicit NdGraphics(const gauge::Surface& surface)
+      : canvas_(surface),
+        width_(static_cast<float>(surface.width)),
+        height_(static_cast<float>(surface.height)) {}
   bool IsValid() const { return canvas_.IsValid(); }
 
   void BeginFrame() {
@@ -70,9 +73,15 @@ class NdGraphics {
   void Stroke(const Pen& pen, const draw::PathGeometry& g);
   void BeginPen(const Pen& pen);
   void EndPen(const Pen& pen);
+  // Whether the box (current coordinates) widened by margin reaches the surface. A shape wholly off it
+  // paints nothing, but cairo still strokes its outline or shapes its glyphs first: most of a 300-waypoint
+  // plan's labels lie beyond the picture.
+  bool Reaches(float left, float top, float right, float bottom, float margin) const;
+  bool Reaches(const std::vector<draw::PointF>& points, float margin) const;
 
   draw::Canvas canvas_;
   draw::Matrix transform_;
+  float width_, height_;
 };
 
 }  // namespace mapdeck

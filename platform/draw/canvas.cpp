@@ -99,6 +99,8 @@ Canvas::Canvas(int width, int height) {
 }
 
 Canvas::~Canvas() {
+  for (auto& [key, kept] : images_)
+    if (kept.surface) cairo_surface_destroy(kept.surface);
   if (cr_) {
     // The context may hold a scaled font's last reference: its end touches the shared font caches.
     std::lock_guard lock(os::ProcessFontLock());
@@ -147,15 +149,22 @@ void Canvas::SetDash(const std::vector<float>& lengths) {
   cairo_set_dash(cr_, total > 0 ? d.data() : nullptr, total > 0 ? static_cast<int>(d.size()) : 0, 0);
 }
 
-void Canvas::DrawImage(const RgbaImage& image, RectF r) {
-  if (!Drawable() || Refuse(r.IsFinite())) return;
-  if (image.width <= 0 || image.height <= 0 ||
-      image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4 || r.Width() == 0 || r.Height() == 0)
-    return;
+cairo_surface_t* Canvas::ImageSurface(const RgbaImage& image) {
+  KeptImage& kept = images_[&image];
+  if (kept.surface && kept.width == image.width && kept.height == image.height && kept.pixels == image.pixels)
+    return kept.surface;
+  if (images_.size() > 256) {  // images that come and go: start again rather than grow
+    for (auto& [key, k] : images_)
+      if (k.surface) cairo_surface_destroy(k.surface);
+    images_.clear();
+    return ImageSurface(image);
+  }
+  if (kept.surface) cairo_surface_destroy(kept.surface);
+  kept = {};
   cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
   if (cairo_surface_status(src) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(src);
-    return;
+    return nullptr;
   }
   cairo_surface_flush(src);
   uint8_t* out = cairo_image_surface_get_data(src);
@@ -170,6 +179,18 @@ void Canvas::DrawImage(const RgbaImage& image, RectF r) {
     }
   }
   cairo_surface_mark_dirty(src);
+  kept = {src, image.width, image.height, image.pixels};
+  return src;
+}
+
+void Canvas::DrawImage(const RgbaImage& image, RectF r) {
+  if (!Drawable() || Refuse(r.IsFinite())) return;
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4 || r.Width() == 0 ||
+      r.Height() == 0)
+    return;
+  cairo_surface_t* src = ImageSurface(image);
+  if (!src) return;
   cairo_save(cr_);
   cairo_new_path(cr_);
   cairo_rectangle(cr_, r.left, r.top, r.Width(), r.Height());
@@ -180,7 +201,6 @@ void Canvas::DrawImage(const RgbaImage& image, RectF r) {
   cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
   cairo_paint(cr_);
   cairo_restore(cr_);
-  cairo_surface_destroy(src);
 }
 
 void Canvas::DrawArgbPixels(const uint32_t* argb, int width, int height, float x, float y) {
@@ -479,14 +499,52 @@ Canvas::TextLayout Canvas::LayOut(std::string_view utf8, const TextFormat& forma
   return layout;
 }
 
+const Canvas::ShapedText& Canvas::Shaped(std::string_view utf8, const TextFormat& format, double max_width) {
+  const bool wrap = format.word_wrapping() == WordWrapping::Wrap;
+  const cairo_font_face_t* face = format.font().face();
+  const double size = format.size();
+  const float linear[4] = {transform_.m11, transform_.m12, transform_.m21, transform_.m22};
+  shaped_key_.assign(reinterpret_cast<const char*>(&face), sizeof face);
+  shaped_key_.append(reinterpret_cast<const char*>(&size), sizeof size);
+  shaped_key_.append(reinterpret_cast<const char*>(linear), sizeof linear);
+  if (wrap) shaped_key_.append(reinterpret_cast<const char*>(&max_width), sizeof max_width);
+  shaped_key_.push_back(wrap ? 'w' : 'n');
+  shaped_key_.append(utf8);
+  if (auto found = shaped_.find(shaped_key_); found != shaped_.end()) return found->second;
+  if (shaped_.size() >= 2048) shaped_.clear();  // labels come and go: start again rather than grow
+  ShapedText shaped;
+  shaped.layout = LayOut(utf8, format, max_width);
+  cairo_scaled_font_t* font = cairo_get_scaled_font(cr_);
+  for (const Line& line : shaped.layout.lines) {
+    std::vector<Glyph>& out = shaped.glyphs.emplace_back();
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (!line.text.empty() && cairo_scaled_font_text_to_glyphs(
+                                  font, 0, 0, line.text.data(), static_cast<int>(line.text.size()), &glyphs,
+                                  &count, nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS) {
+      for (int i = 0; i < count; ++i) {
+        cairo_glyph_t one = {glyphs[i].index, 0, 0};
+        cairo_text_extents_t e;
+        cairo_scaled_font_glyph_extents(font, &one, 1, &e);
+        out.push_back({glyphs[i].index, e.x_advance, e.y_advance});
+      }
+    }
+    cairo_glyph_free(glyphs);
+  }
+  return shaped_.emplace(shaped_key_, std::move(shaped)).first->second;
+}
+
 void Canvas::DrawText(std::string_view utf8, const TextFormat& format, RectF layout_rect, Color color) {
   if (!Drawable() || Refuse(layout_rect.IsFinite() && color.IsFinite() && std::isfinite(format.size()) &&
                             format.size() >= 0))
     return;
   if (format.size() == 0) return;  // nothing to see; cairo would take a zero size as an error
   const RectF r = layout_rect.Normalized();
-  const FontScope fonts(cr_);
-  const TextLayout layout = LayOut(utf8, format, r.Width());
+  const FontScope fonts(cr_);  // the shaping of a text not kept yet included
+  const ShapedText& shaped = Shaped(utf8, format, r.Width());
+  const TextLayout& layout = shaped.layout;
+  cairo_set_font_face(cr_, format.font().face());
+  cairo_set_font_size(cr_, format.size());
   const double block = layout.line_height * layout.lines.size();
   double top = r.top;
   if (format.paragraph_alignment() == ParagraphAlignment::Far)
@@ -494,6 +552,7 @@ void Canvas::DrawText(std::string_view utf8, const TextFormat& format, RectF lay
   else if (format.paragraph_alignment() == ParagraphAlignment::Center)
     top = r.top + (r.Height() - block) / 2;
   SetSource(color);
+  static thread_local std::vector<cairo_glyph_t> placed;
   for (size_t i = 0; i < layout.lines.size(); ++i) {
     const Line& line = layout.lines[i];
     if (line.text.empty()) continue;
@@ -502,8 +561,19 @@ void Canvas::DrawText(std::string_view utf8, const TextFormat& format, RectF lay
       x = r.right - line.width;
     else if (format.text_alignment() == TextAlignment::Center)
       x = r.left + (r.Width() - line.width) / 2;
-    cairo_move_to(cr_, x, top + layout.line_height * i + layout.ascent);
-    cairo_show_text(cr_, line.text.c_str());
+    const double y = top + layout.line_height * i + layout.ascent;
+    // Placed as cairo_show_text places them: from the current point (kept in device fixed point), one
+    // advance after the other.
+    cairo_move_to(cr_, x, y);
+    double gx = x, gy = y;
+    cairo_get_current_point(cr_, &gx, &gy);
+    placed.clear();
+    for (const Glyph& g : shaped.glyphs[i]) {
+      placed.push_back({g.index, gx, gy});
+      gx += g.advance_x;
+      gy += g.advance_y;
+    }
+    cairo_show_glyphs(cr_, placed.data(), static_cast<int>(placed.size()));
   }
   cairo_new_path(cr_);
 }

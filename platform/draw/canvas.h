@@ -7,7 +7,9 @@
 // the shapes. A call with a coordinate, size, colour or width that is not finite draws nothing and makes
 // EndDraw report InvalidArgument; everything else in the frame is drawn as usual.
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/draw/path_geometry.h"
@@ -101,12 +103,24 @@ class Canvas {
     std::vector<Line> lines;
     double ascent, line_height;
   };
+  struct Glyph {
+    unsigned long index;
+    double advance_x, advance_y;
+  };
+  // A text laid out and shaped once for its font, size, wrapping width and the transform's linear part (the
+  // advances depend on them all): a display draws the same labels every frame. Shaped is called under the
+  // process font lock, as all that touches cairo's fonts.
+  struct ShapedText {
+    TextLayout layout;
+    std::vector<std::vector<Glyph>> glyphs;  // each line's
+  };
   bool Refuse(bool ok);
   bool Drawable() const;
   void SetSource(Color color);
   void ApplyGeometryPath(const PathGeometry& geometry, bool only_filled);
   void EllipsePath(PointF center, float rx, float ry);
   TextLayout LayOut(std::string_view utf8, const TextFormat& format, double max_width);
+  const ShapedText& Shaped(std::string_view utf8, const TextFormat& format, double max_width);
 
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
@@ -123,6 +137,16 @@ class Canvas {
     float opacity;
   };
   std::vector<LayerState> layers_;
+  std::unordered_map<std::string, ShapedText> shaped_;
+  // Each image drawn, converted to a cairo surface, kept while its pixels stay as they were copied.
+  struct KeptImage {
+    cairo_surface_t* surface = nullptr;
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+  };
+  cairo_surface_t* ImageSurface(const RgbaImage& image);
+  std::unordered_map<const RgbaImage*, KeptImage> images_;
+  std::string shaped_key_;
 };
 
 }  // namespace draw

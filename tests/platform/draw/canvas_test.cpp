@@ -378,6 +378,38 @@ TEST(CanvasImages, ArgbPixelsAsTheSameRgbaImage) {
   EXPECT_EQ(a.Snapshot().pixels, b.Snapshot().pixels);
 }
 
+// A canvas keeps the images it converted and the texts it shaped from frame to frame: a changed image, or the
+// same text in another size, width or turn, draws as a canvas that never saw the first draws it.
+TEST(CanvasKept, ImagesAndTextsFollowEveryChange) {
+  struct Frame {
+    float size, turn, width;
+    uint8_t red;
+  };
+  const Frame kFrames[] = {{16, 0, 200, 255}, {16, 0, 200, 40}, {22, 0, 200, 40},
+                           {16, 30, 200, 40}, {16, 0, 60, 255}, {16, 0, 200, 255}};
+  RgbaImage image{4, 4, std::vector<uint8_t>(64, 255)};
+  Canvas kept(240, 160);
+  for (const Frame& f : kFrames) {
+    SCOPED_TRACE(::testing::Message() << f.size << " " << f.turn << " " << f.width << " " << int(f.red));
+    for (size_t i = 1; i < image.pixels.size(); i += 4)
+      image.pixels[i] = f.red;  // the same image, other pixels
+    auto draw = [&](Canvas* c, const RgbaImage& img) {
+      TextFormat format("DejaVu Sans", f.size);
+      format.SetWordWrapping(WordWrapping::Wrap);
+      c->BeginDraw();
+      c->Clear(kBlack);
+      c->DrawImage(img, {4, 4, 20, 20});
+      c->SetTransform(Matrix::Rotation(f.turn, {120, 80}));
+      c->DrawText("HEXA 123 WRAPPED", format, {30, 40, 30 + f.width, 150}, kWhite);
+      EXPECT_EQ(c->EndDraw(), DrawResult::Ok);
+      return c->Snapshot().pixels;
+    };
+    Canvas fresh(240, 160);
+    const RgbaImage copy = image;
+    EXPECT_EQ(draw(&kept, image), draw(&fresh, copy));
+  }
+}
+
 TEST(CanvasTransforms, ComposeFirstThenSecond) {
   const Matrix m = Matrix::Translation(10, 0) * Matrix::Rotation(90);
   const PointF p = m.TransformPoint({1, 0});
