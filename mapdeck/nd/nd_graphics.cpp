@@ -115,6 +115,31 @@ void NdGraphics::DrawPolygon(const Pen& pen, const std::vector<draw::PointF>& po
   Stroke(pen, g);
 }
 
+void NdGraphics::DrawDiamonds(const Pen& pen, const std::vector<draw::PointF>& centres, float half) {
+  // A pen of width w moves each side w / 2 out and in: the square corners, mitred, w / sqrt(2) along the
+  // axes.
+  const float out = half + pen.width * static_cast<float>(M_SQRT1_2),
+              in = half - pen.width * static_cast<float>(M_SQRT1_2);
+  draw::PathGeometry g;
+  g.SetFillMode(draw::FillMode::Winding);
+  for (const draw::PointF& c : centres) {
+    if (!Reaches(c.x - out, c.y - out, c.x + out, c.y + out, 0)) continue;
+    g.BeginFigure({c.x, c.y - out}, draw::FigureBegin::Filled);
+    g.AddLine({c.x + out, c.y});
+    g.AddLine({c.x, c.y + out});
+    g.AddLine({c.x - out, c.y});
+    g.EndFigure(draw::FigureEnd::Closed);
+    if (in <= 0) continue;
+    // The hole, the other way round.
+    g.BeginFigure({c.x, c.y - in}, draw::FigureBegin::Filled);
+    g.AddLine({c.x - in, c.y});
+    g.AddLine({c.x, c.y + in});
+    g.AddLine({c.x + in, c.y});
+    g.EndFigure(draw::FigureEnd::Closed);
+  }
+  if (!g.IsEmpty()) canvas_.FillGeometry(g, C(pen.colour));
+}
+
 void NdGraphics::FillPolygon(const SolidBrush& brush, const std::vector<draw::PointF>& points) {
   if (points.size() < 3) return;
   draw::PathGeometry g;

@@ -49,6 +49,10 @@ class NdGraphics {
   void DrawLine(const Pen& pen, float x0, float y0, float x1, float y1);
   void DrawLines(const Pen& pen, const std::vector<draw::PointF>& points);  // open polyline
   void DrawPolygon(const Pen& pen, const std::vector<draw::PointF>& points);
+  // Diamonds (squares on a corner) about each centre, corners `half` from it, outlined with the pen as
+  // DrawPolygon outlines one: hundreds of them are one fill, the outline's ring, where cairo would stroke
+  // each.
+  void DrawDiamonds(const Pen& pen, const std::vector<draw::PointF>& centres, float half);
   void FillPolygon(const SolidBrush& brush, const std::vector<draw::PointF>& points);
   void DrawRectangle(const Pen& pen, float x, float y, float w, float h);
   void FillRectangle(const SolidBrush& brush, float x, float y, float w, float h);

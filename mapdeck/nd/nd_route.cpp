@@ -341,13 +341,41 @@ void drawWaypointLabels(mapdeck_Gauge& g, double refLat, double refLon, bool rot
   ModulePalette& pal = modulePalette();
   const NdInputs& in = ndInputs();
   const int count = std::min(MCDUFPLWaypointCounter, sizeFlightPlanWaypointArray);
+  auto shown = [&](const NdFplWaypoint& w) {
+    if (w.legType == 0 || !ValidPosition(w.latitude, w.longitude)) return false;
+    return !((w.tag == L"WPTMAP" && !showMissedApproach) || (w.tag == L"WPTALT" && !showAlternate) ||
+             (w.tag == L"WPTMAPALT" && !showMissedApproachAlt));
+  };
+  auto isAirport = [&](const NdFplWaypoint& w) {
+    return w.tag == L"APT" || (w.tag == L"APT2" && in.secActive);
+  };
+  // The diamonds first, one fill per colour (a plan of hundreds of waypoints stroked them one by one), then
+  // the labels over them.
+  static thread_local std::vector<ScreenOffset> at;
+  static thread_local std::vector<std::pair<Pen, std::vector<draw::PointF>>> diamonds;  // centres by pen
+  at.assign(std::max(count, 0), ScreenOffset{});
+  for (auto& [pen, points] : diamonds) points.clear();
   for (int k = 0; k < count; ++k) {
     const NdFplWaypoint& w = g.waypoints[k];
-    if (w.legType == 0 || !ValidPosition(w.latitude, w.longitude)) continue;
-    const ScreenOffset s = projectToND(refLat, w.latitude, w.longitude, refLon, rotate);
-    const float x = s.x, y = s.y;
+    if (!shown(w)) continue;
+    at[k] = projectToND(refLat, w.latitude, w.longitude, refLon, rotate);
+    if (isAirport(w)) continue;
+    const Pen& pen = k == in.nextToIndex ? pal.penLabelWhite2
+                     : w.tag == L"WPT0"  ? Pen(labelOverlayColour(w.overlayColour), pal.penLabelBright2.width)
+                                         : pal.penLabelGreen2;
+    auto batch = std::find_if(diamonds.begin(), diamonds.end(), [&](const auto& d) {
+      return d.first.colour == pen.colour && d.first.width == pen.width;
+    });
+    if (batch == diamonds.end()) batch = diamonds.insert(diamonds.end(), {pen, {}});
+    batch->second.push_back({at[k].x, at[k].y});
+  }
+  for (const auto& [pen, centres] : diamonds) gr.DrawDiamonds(pen, centres, 4);
+  for (int k = 0; k < count; ++k) {
+    const NdFplWaypoint& w = g.waypoints[k];
+    if (!shown(w)) continue;
+    const float x = at[k].x, y = at[k].y;
     const bool to = k == in.nextToIndex;
-    if (w.tag == L"APT" || (w.tag == L"APT2" && in.secActive)) {
+    if (isAirport(w)) {
       if (w.runwayValid && ValidPosition(w.runwayLatitude, w.runwayLongitude)) {
         const ScreenOffset t = projectToND(refLat, w.runwayLatitude, w.runwayLongitude, refLon, rotate);
         const float a = rotate ? normalizeDegreesF(static_cast<float>(w.runwayCourse) - in.headingGyro)
@@ -374,22 +402,14 @@ void drawWaypointLabels(mapdeck_Gauge& g, double refLat, double refLon, bool rot
       }
       continue;
     }
-    if ((w.tag == L"WPTMAP" && !showMissedApproach) || (w.tag == L"WPTALT" && !showAlternate) ||
-        (w.tag == L"WPTMAPALT" && !showMissedApproachAlt))
-      continue;
-    const bool overlay = w.tag == L"WPT0";
-    const Pen* diamond = &pal.penLabelGreen2;
     const SolidBrush* identBrush = &g.brushLabelGreen;
     if (to) {
-      diamond = &pal.penLabelWhite2;
       identBrush = &g.brushLabelWhite;
-    } else if (overlay) {
+    } else if (w.tag == L"WPT0") {
       pal.penLabelBright2.SetColor(labelOverlayColour(w.overlayColour));
       g.brushWhiteBright.SetColor(labelOverlayColour(w.overlayColour));
-      diamond = &pal.penLabelBright2;
       identBrush = &g.brushWhiteBright;
     }
-    gr.DrawPolygon(*diamond, {{x, y - 4}, {x + 4, y}, {x, y + 4}, {x - 4, y}, {x, y - 4}});
     gr.DrawString(Narrow(w.ident), g.fontGlass12, x + 5, y - 2, nullptr, *identBrush);
     if (in.efisCstr == 1) {
       float line = y + 8;
