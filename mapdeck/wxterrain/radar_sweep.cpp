@@ -53,7 +53,10 @@ void WxTerrainSystem::startWorkerThreads() {
   if (!ok0) finished_[0] = true;
   for (int i = 1; i < 3; ++i) {
     const bool ok = threads_[i].Start([this, i] {
-      while (!stop_.load(std::memory_order_acquire)) os::Sleep(100);
+      if (i == 1)
+        setBuilderLoop();
+      else
+        while (!stop_.load(std::memory_order_acquire)) os::Sleep(100);
       finished_[i] = true;
     });
     // A thread that never started has nothing to wait for.
@@ -61,6 +64,7 @@ void WxTerrainSystem::startWorkerThreads() {
       finished_[i] = true;
       s_.logError("startWorkerThreads: thread " + std::to_string(i) + " could not be started");
     }
+    if (i == 1) builderStarted_ = ok;
   }
   if (!ok0) s_.logError("startWorkerThreads: the radar worker could not be started");
   workerStarted_ = true;
@@ -72,8 +76,28 @@ void WxTerrainSystem::stopWorkerThreads() {
   for (auto& t : threads_)
     if (t.Joinable()) t.Join();
   workerStarted_ = false;
+  builderStarted_ = false;
   busy_ = false;
   request_ = false;
+  // An order the builder left is built here, or its grid would wait for it for ever.
+  for (auto& g : grids_)
+    if (g.building.load(std::memory_order_acquire)) {
+      buildSet(g);
+      g.building.store(false, std::memory_order_release);
+    }
+}
+
+void WxTerrainSystem::setBuilderLoop() {
+  while (!stop_.load(std::memory_order_acquire)) {
+    bool built = false;
+    for (auto& g : grids_)
+      if (g.building.load(std::memory_order_acquire)) {
+        buildSet(g);
+        g.building.store(false, std::memory_order_release);
+        built = true;
+      }
+    if (!built) os::Sleep(1);
+  }
 }
 
 void WxTerrainSystem::copyDisplayPicture(uint32_t* out) const {
@@ -326,21 +350,31 @@ void WxTerrainSystem::colourSweptWedge() {
       false);
 }
 
+void WxTerrainSystem::orderSet(ObservationGrid& g) {
+  g.order = {g.filling, in_.latitude, in_.longitude, g.scale};
+  g.rebuild = false;
+  if (!builderStarted_) return buildSet(g);  // no threads (tests): built at once
+  g.building.store(true, std::memory_order_release);
+}
+
 void WxTerrainSystem::buildSet(ObservationGrid& g) {
-  std::lock_guard<std::mutex> lock(setsLock_);
-  ObservationSet& s = g.sets[g.filling];
-  s.originLat = in_.latitude, s.originLon = in_.longitude, s.scale = g.scale;
+  const ObservationGrid::SetOrder o = g.order;
   // Points 4.08 display pixels apart, laid east and north of the aircraft along great circles (flat steps
   // of latitude and longitude do not hold across a pole or the 180-degree line).
-  const double spacingNm = 60 / (0.29411764705882354 * 50 * g.scale);
+  const double spacingNm = 60 / (0.29411764705882354 * 50 * o.scale);
+  static thread_local std::vector<float> at(2 * kGridPoints);
   for (int i = 0; i < kGridPoints; ++i) {
     double lat = 0, lon = 0;
-    pointAtOffset(s.originLat, s.originLon, (i % 100 - 50) * spacingNm, -(i / 100 - 50) * spacingNm, &lat,
+    pointAtOffset(o.latitude, o.longitude, (i % 100 - 50) * spacingNm, -(i / 100 - 50) * spacingNm, &lat,
                   &lon);
-    s.points[i].latitude = static_cast<float>(lat);
-    s.points[i].longitude = static_cast<float>(lon);
+    at[2 * i] = static_cast<float>(lat);
+    at[2 * i + 1] = static_cast<float>(lon);
   }
-  g.rebuild = false;
+  std::lock_guard<std::mutex> lock(setsLock_);
+  ObservationSet& s = g.sets[o.set];
+  s.originLat = o.latitude, s.originLon = o.longitude, s.scale = o.scale;
+  for (int i = 0; i < kGridPoints; ++i)
+    s.points[i].latitude = at[2 * i], s.points[i].longitude = at[2 * i + 1];
 }
 
 void WxTerrainSystem::resolveSkipped(int gi) {
@@ -370,6 +404,7 @@ void WxTerrainSystem::resolveSkipped(int gi) {
 
 void WxTerrainSystem::runGridRequests(int gi, int batch) {
   ObservationGrid& g = grids_[gi];
+  if (g.building.load(std::memory_order_acquire)) return;  // its next set is not there yet
   const int replies = g.replies.load();
   if (replies == g.sent) {
     if (replies > 0 && !g.slots.empty()) {
@@ -419,7 +454,7 @@ void WxTerrainSystem::runGridRequests(int gi, int batch) {
         std::lock_guard<std::mutex> lock(setsLock_);
         g.filling ^= 1;
       }
-      buildSet(g);
+      orderSet(g);
     }
   } else {
     if (replies == g.lastReplies) {

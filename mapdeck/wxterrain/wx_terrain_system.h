@@ -2,11 +2,12 @@
 // The weather radar and the terrain picture of the ND: one object that holds their state and offers the
 // calls the ND core makes (module start and stop, draw cycle, SimConnect replies, ND frame).
 //
-// Threads: everything runs on the gauge (simulator) thread except the radar worker. The worker and the
-// gauge thread meet through atomics (request, busy, stop), a snapshot of the inputs taken under inputLock_,
-// the display picture under pictureLock_, the precipitation grid published whole under gridLock_ and the
-// observation texts under setsLock_. Lock order: setsLock_, then gridLock_; pictureLock_ and inputLock_ are
-// never held with another lock.
+// Threads: everything runs on the gauge (simulator) thread except the radar worker and the set builder. The
+// builder takes a grid's order through its `building` flag and writes the set under setsLock_. The worker and
+// the gauge thread meet through atomics (request, busy, stop), a snapshot of the inputs taken under
+// inputLock_, the display picture under pictureLock_, the precipitation grid published whole under gridLock_
+// and the observation texts under setsLock_. Lock order: setsLock_, then gridLock_; pictureLock_ and
+// inputLock_ are never held with another lock.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -104,6 +105,14 @@ struct ObservationGrid {
   // The batch last issued: its first point and size, so that its skipped points settle where they belong.
   int batchFirst = 0, batchSize = 0;
   std::vector<SkippedSlot> slots;  // 60 / 30 / none
+  // The next set's positions, ordered by the gauge thread and built by the set builder (10,000 points on
+  // great circles take milliseconds): which set, about where, at what scale. The order is written before
+  // `building` is set; the grid asks nothing until the builder clears it.
+  struct SetOrder {
+    int set = 0;
+    double latitude = 0, longitude = 0, scale = 0;
+  } order;
+  std::atomic<bool> building{false};
 };
 
 // One cell of the precipitation grid: up to 49 layers, then the end record.
@@ -283,7 +292,9 @@ class WxTerrainSystem {
   mutable std::mutex gridLock_;
   std::shared_ptr<PrecipGrid> precip_;
   std::array<PrecipLayerRecord, 50> metarPrecipLayers_{};
+  void orderSet(ObservationGrid& g);
   void buildSet(ObservationGrid& g);
+  void setBuilderLoop();
   void runGridRequests(int gi, int batch);
   void resolveSkipped(int gi);
 
@@ -299,6 +310,7 @@ class WxTerrainSystem {
   std::atomic<bool> finished_[3];
   os::Thread threads_[3];
   bool workerStarted_ = false;
+  bool builderStarted_ = false;  // the first of the two other threads builds the observation sets
   std::mutex inputLock_;
   WorkerInputs pending_, work_in_;
   bool redoRangePending_ = false;

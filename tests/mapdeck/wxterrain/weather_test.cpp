@@ -373,6 +373,58 @@ TEST(Radar, WorkerStopsRestartsAndSurvivesAFailedCycle) {
   sys.stopWorkerThreads();
 }
 
+// With the threads running, the observation sets are built beside the gauge thread: each grid waits for its
+// next set and then asks the positions that the gauge thread would have built itself, about where the
+// aircraft was when the set was ordered (the aircraft moves on while it is built), set after set.
+TEST(Radar, SetsBuiltBesideTheGaugeThreadAreTheSetsItBuilds) {
+  FakeNd ndInline, ndThreads;
+  WxTerrainSystem inlineSys(ndInline), threaded(ndThreads);
+  Sky sky;
+  sky.stormLat = 50 + 20.0 / 60, sky.stormLon = 8.5;
+  NdInputs in = cruise();
+  in.wxBackgroundScan = 0;
+  in.rangeSelector = 5;  // 320 NM: grid 1 asks every point, so its sets close within the test
+  for (WxTerrainSystem* sys : {&inlineSys, &threaded}) {
+    sys->createCloudScans();
+    sys->setInputs(in);
+  }
+  threaded.startWorkerThreads();
+  auto building = [&] {
+    for (int g = 0; g < 3; ++g)
+      if (threaded.observationGrid(g).building.load()) return true;
+    return false;
+  };
+  int closed = 0;
+  for (int f = 0; f < 360; ++f) {
+    const int filling = inlineSys.observationGrid(0).filling;
+    runFrames(inlineSys, ndInline, sky, 1, false);
+    threaded.processCloudScan();
+    threaded.doProcessWxRadar();
+    in.latitude += 0.002;
+    inlineSys.setInputs(in);
+    threaded.setInputs(in);
+    for (int i = 0; i < 20000 && building(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    sky.answer(ndThreads, threaded);
+    ndThreads.advance(40);
+    closed += inlineSys.observationGrid(0).filling != filling;
+  }
+  threaded.stopWorkerThreads();
+  EXPECT_GE(closed, 2);
+  for (int g = 0; g < 3; ++g)
+    for (int set = 0; set < 2; ++set) {
+      SCOPED_TRACE(::testing::Message() << "grid " << g << " set " << set);
+      const ObservationSet& a = inlineSys.observationGrid(g).sets[set];
+      const ObservationSet& b = threaded.observationGrid(g).sets[set];
+      EXPECT_EQ(a.originLat, b.originLat);
+      EXPECT_EQ(a.scale, b.scale);
+      for (int i = 0; i < kGridPoints; i += 97)
+        ASSERT_TRUE(a.points[i].latitude == b.points[i].latitude &&
+                    a.points[i].longitude == b.points[i].longitude)
+            << i;
+    }
+  EXPECT_EQ(inlineSys.observationGrid(0).filling, threaded.observationGrid(0).filling);
+}
+
 TEST(RadarPicture, ColoursAndTexts) {
   FakeNd nd;
   WxTerrainSystem sys(nd);
