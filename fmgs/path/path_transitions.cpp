@@ -657,26 +657,22 @@ bool cPathBuild::OverflyForms(double radius, int dir, double inbound, double out
     }
     return true;
   }
-  // A single arc started at the fix, aimed so that it leaves toward the next fix.
-  const double between = next ? Distance(cur->fix, next->fix) : radius * 2.0;
-  double r = std::min(between / 2.0, radius);
-  if ((f & kFlagOverflyCp) && phase >= 3) r = radius;
-  r = std::max(r, 0.05);
+  // A turn started at the fix at the radius of the speed flown that rolls out heading for the next fix; with
+  // that fix inside its circle, flown on until it is not. (Capped at half the distance between the fixes, the
+  // turn was down to 0.05 NM, far tighter than the aircraft can turn.)
   ClearTransition(cur);
-  const cPathSegment probe = ArcFrom(cur->fix, inbound, r, 0.0, dir);
-  double tb = probe.startBearing;
-  TangentBearingToPoint(probe.centre, r, dir, next->fix, &tb);
-  cPathSegment arc = MakeArc(probe.centre, r, probe.startBearing, tb, dir);
-  arc.start = cur->fix;
-  cur->transition.segs.Add(arc);
+  TurnToFix(&cur->transition.segs, cur->fix, inbound, next->fix, std::max(radius, 0.05), dir);
   cur->transition.kind = 1;
   cur->transition.values[2] = 0.01;
-  cur->transition.values[3] = arc.length;
-  // The stored radius is the turn radius when the form was set: compared with the turn radius, not with the
-  // curve's (limited to half the distance between the fixes, it would clear the form on the next build).
+  cur->transition.values[3] = Length(cur->transition.segs);
+  // The stored radius is the turn radius when the form was set: compared with the turn radius. The form is
+  // left once the radius has moved and the next fix lies well outside a curve from the fix of at most half
+  // the distance between them.
   const int newTenths = static_cast<int>(std::min(63L, std::lround(radius * 10.0)));
   const int diff = std::abs(StoredTenths(f) - newTenths);
-  const double outside = Distance(probe.centre, next->fix) - r;
+  const double between = next ? Distance(cur->fix, next->fix) : radius * 2.0;
+  const double r = std::max(std::min(between / 2.0, radius), 0.05);
+  const double outside = Distance(ArcFrom(cur->fix, inbound, r, 0.0, dir).centre, next->fix) - r;
   if ((f & (kFlagOverfly | kFlagOverflyCp)) && ((diff > 1 && outside > 0.2) || diff > 14)) {
     cur->flags &= ~(kFlagOverfly | kFlagOverflyCp);
     LogLine(g_fmgsLog, "Overfly/Overshoot cleared: 0x%X. [%s; R=%d].\n", cur->flags, cur->ident, newTenths);

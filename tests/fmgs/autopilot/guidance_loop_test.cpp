@@ -67,6 +67,36 @@ TEST_F(LoopFixture, NavFliesFlyByAndOverflyWaypointsOnThePath) {
   EXPECT_EQ(hub_->latActive, 3);
 }
 
+// A waypoint flown over (its form set here as the builder sets it once a fly-by would end past the next fix)
+// onto a leg of 1.5 NM with a turn of 100 degrees at 250 kt: the turn from it is at least the radius of the
+// speed flown (it was capped at half the distance to the next fix, 0.75 NM, down to 0.05) and rolls out
+// heading for the next fix, where the next leg begins; the aircraft flies it and the legs after it.
+TEST_F(LoopFixture, OverflyTurnAtTheRadiusOfTheSpeedFlown) {
+  const cLatLon wp2 = guidance::Move(kOrigin, 90.0, 20.0);
+  const cLatLon wp3 = guidance::Move(wp2, 190.0, 1.5);
+  MakePlan({L("ORIG", kOrigin, kLegIF, kRoleOrigin), L("WP2", wp2, kLegTF), L("WP3", wp3, kLegTF),
+            L("WP4", guidance::Move(wp3, 240.0, 12.0), kLegTF),
+            L("WP5", guidance::Move(wp3, 240.0, 30.0), kLegTF, kRoleDestination)});
+  const double tightest = TurnRadius(250.0, DegToRad(25.0));
+  a_.p = guidance::Move(wp2, 270.0, 6.0);
+  a_.heading = 90.0;
+  Engage(250.0, 0.0, 0.0);
+  const int to = 1;
+  W(to)->flags |= kFlagOverfly | (static_cast<uint32_t>(std::lround(tightest * 10.0)) << 26);
+  Sense();
+  nav_->FPUpdate(plan(), true);
+  const cList<cPathSegment>& turn = W(to)->transition.segs;
+  ASSERT_GT(turn.Count(), 0);
+  for (const cPathSegment& s : turn)
+    if (s.kind == cPathSegment::kArc) EXPECT_GT(s.radius, tightest * 0.99) << "NM, the turn from WP2";
+  const cPathSegment& last = *turn.Last();
+  EXPECT_LT(std::fabs(AngleDiff180(EndCourse(last), Bearing(last.end, wp3))), 2.0) << "rolls out for WP3";
+  ASSERT_GT(W(to + 1)->segs.Count(), 0);
+  EXPECT_LT(Distance(W(to + 1)->segs.At(0)->start, last.end), 0.01) << "NM between the turn and WP3's leg";
+  EXPECT_TRUE(FlyUntil(900.0, [&] { return std::strcmp(ToWaypoint(plan())->ident, "WP5") == 0; }));
+  EXPECT_EQ(toSeen_, (std::vector<std::string>{"WP2", "WP3", "WP4", "WP5"}));
+}
+
 // Sequencing keeps the state the aircraft passed the waypoint in (for the pages' actual values); the
 // waypoints ahead keep their predictions.
 TEST_F(LoopFixture, SequencingRecordsTheActualStateInThePassedWaypoint) {

@@ -66,13 +66,15 @@ TEST_F(OverflyFixture, ArmedThenSetThenKeptUntilTheRadiusMoves) {
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(Build());
   EXPECT_EQ(FplDataRevision(), revision + 3);
 
-  // One curve started at the fix that leaves heading for WP2, within half the distance between the fixes.
+  // From the fix a turn at the radius of the speed flown that leaves heading for WP2; WP2 lies inside its
+  // circle, so the straight before it goes on until it does not.
   const cFPWaypoint* w1 = W(1);
-  ASSERT_EQ(w1->transition.segs.Count(), 1);
-  const cPathSegment& arc = *w1->transition.segs.At(0);
+  ASSERT_EQ(w1->transition.segs.Count(), 2);
+  EXPECT_EQ(w1->transition.segs.At(0)->kind, cPathSegment::kStraight);
+  EXPECT_LT(Distance(w1->transition.segs.At(0)->start, w1->fix), 0.01);
+  const cPathSegment& arc = *w1->transition.segs.At(1);
   EXPECT_EQ(arc.kind, cPathSegment::kArc);
-  EXPECT_LT(Distance(arc.start, w1->fix), 0.01);
-  EXPECT_NEAR(arc.radius, 1.5, 1e-6);
+  EXPECT_NEAR(arc.radius, w1->transition.radius, 1e-6);
   EXPECT_LT(std::fabs(AngleDiff180(EndCourse(arc), Bearing(arc.end, W(2)->fix))), 0.5);
   EXPECT_TRUE(CheckPath(*plan()).empty()) << Dump(CheckPath(*plan()));
   EXPECT_TRUE(folders_.Log("Overfly/Overshoot flag armed").empty());
@@ -91,7 +93,7 @@ TEST_F(OverflyFixture, ArmedThenSetThenKeptUntilTheRadiusMoves) {
 }
 
 // A 150 degree turn back at WP1 with WP2 3 NM behind its exit: set as the "CP" form, a curve from the fix
-// to WP2 whose radius is held to half the distance between the fixes below the cruise phase only.
+// to WP2 at the radius of the speed flown in every phase.
 TEST_F(OverflyFixture, TurnBackIsSetAsTheCurveToTheNextPoint) {
   for (int phase : {2, 4}) {
     phase_ = phase;
@@ -107,10 +109,11 @@ TEST_F(OverflyFixture, TurnBackIsSetAsTheCurveToTheNextPoint) {
     const std::vector<std::string> set = folders_.Log("Overfly/Overshoot CP SET: ");
     ASSERT_EQ(set.size(), 1u) << phase;
     EXPECT_NE(W(1)->flags & kFlagOverflyCp, 0u);
-    ASSERT_EQ(W(1)->transition.segs.Count(), 1);
-    const cPathSegment& arc = *W(1)->transition.segs.At(0);
-    EXPECT_LT(Distance(arc.start, wp1), 0.01);
-    EXPECT_NEAR(arc.radius, phase < 3 ? 1.5 : W(1)->transition.radius, 1e-6) << phase;
+    ASSERT_GE(W(1)->transition.segs.Count(), 1);
+    EXPECT_LT(Distance(W(1)->transition.segs.At(0)->start, wp1), 0.01);
+    const cPathSegment& arc = *W(1)->transition.segs.Last();
+    EXPECT_EQ(arc.kind, cPathSegment::kArc);
+    EXPECT_NEAR(arc.radius, W(1)->transition.radius, 1e-6) << phase;
     EXPECT_TRUE(CheckPath(*plan()).empty()) << phase << "\n" << Dump(CheckPath(*plan()));
   }
 }
