@@ -156,10 +156,15 @@ class ProcedureFlight : public LoopFixture, public ::testing::WithParamInterface
     } else {
       const std::string text = std::string(c.proc[0] == 'I' ? "ILS" : "RNV") + c.runway;
       ASSERT_TRUE(p->InsertArrivalProc(p, ProcIndex(c.icao, c.proc, c.procField), kRoleApproach, text.c_str()));
-      if (c.trans) ASSERT_TRUE(p->InsertArrivalProc(p, ProcIndex(c.icao, c.trans, c.transField), kRoleStar, ""));
-      if (c.starTrans)
+      if (c.trans) {
+        ASSERT_TRUE(p->InsertArrivalProc(p, ProcIndex(c.icao, c.trans, c.transField), kRoleStar, ""));
+      }
+      if (c.starTrans) {
         ASSERT_TRUE(p->InsertArrivalProc(p, ProcIndex(c.icao, c.trans, c.starTrans), kRoleStarTrans, c.starTrans));
-      if (c.via) ASSERT_TRUE(p->InsertApproachVia(false, p, ProcIndex(c.icao, c.proc, c.via)));
+      }
+      if (c.via) {
+        ASSERT_TRUE(p->InsertApproachVia(false, p, ProcIndex(c.icao, c.proc, c.via)));
+      }
       // Flown from the first fix of the arrival: what lies before it is behind the aircraft.
       while (p->WptCount() > 1 &&
              (c.from ? std::strcmp(p->WptAt(0)->ident, c.from) != 0
