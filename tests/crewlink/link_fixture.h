@@ -103,14 +103,15 @@ class LinkSession : public ::testing::Test {
 
 // A port P for the stream with P and P + 1 free on both addresses: the link binds the stream's port on one
 // side and the datagrams' on each. Checked with sockets that share no port (the link's datagram sockets
-// share theirs, and the stream library's do not).
+// share theirs, and the stream library's do not). Non-blocking: their numbers are reused at once, and a
+// thread of the library that still reads an old number must not wait on one of them.
 inline int FreePortPair(const std::string& address, const std::string& other) {
   sockaddr_in a{}, b{};
   a.sin_family = b.sin_family = AF_INET;
   net::ParseIpv4(address, &a.sin_addr.s_addr);
   net::ParseIpv4(other, &b.sin_addr.s_addr);
   struct Bound {
-    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     ~Bound() { ::close(fd); }
     bool To(sockaddr_in sa, uint16_t port) {
       sa.sin_port = htons(port);
