@@ -43,13 +43,17 @@ function(add_test_folder name)
   target_compile_options(${name} PRIVATE ${TEST_OPTIMIZE})
   target_compile_definitions(${name} PRIVATE TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
                              TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  # Each build's tests keep their scratch folders in the build: two builds testing on one machine at once
+  # (a sanitizer build beside a plain one) wrote the same folders under /tmp and failed each other's tests.
+  set(_tmp ${CMAKE_BINARY_DIR}/test-tmp)
+  file(MAKE_DIRECTORY ${_tmp})
   if(TESTS_PER_PROGRAM)
     # A sanitizer build spends a third of a second starting each process (relocations, shadow memory, the
     # leak scan at exit); a process per test was most of its test time. The program's own output names the
     # test that failed.
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 1500)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1500 ENVIRONMENT TEST_TMPDIR=${_tmp})
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 ENVIRONMENT TEST_TMPDIR=${_tmp})
   endif()
 endfunction()

@@ -48,7 +48,9 @@ class ModulesTest : public ::testing::Test {
  protected:
   // documents: the name of the Documents folder under the test's folder.
   void UseFolders(const std::string& test, const std::string& documents) {
-    root_ = std::filesystem::path(::testing::TempDir()) / test;
+    // A folder per test: ctest runs a fixture's tests at once, and each clears its folder first.
+    root_ = std::filesystem::path(::testing::TempDir()) / test /
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(root_);
     documents_ = root_ / documents;
     std::filesystem::create_directories(documents_ / "Kestrane" / "Tessaro");  // the installer's part
